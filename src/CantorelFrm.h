@@ -1,0 +1,105 @@
+#pragma once
+#include <wx/wx.h>
+#include <wx/listbox.h>
+#include "Settings/ProxySettings.h"
+#include "Settings/Song.h"
+#include "Settings/SongbookOptions.h"
+
+class ListControlPanel;
+
+// Control ids of the main window.
+enum {
+    ID_ADD_SONG = 1,
+    ID_GEN_SONGBOOK = 2,
+    ID_LISTBOX = 3,
+    ID_SAVE_TEX = 4,
+    ID_EDIT = 5,
+    ID_DELETE = 6,
+    ID_CLEAR = 7,
+    ID_OPEN = 8,
+    ID_FILTER_TAGS = 9,
+    ID_DOWNLOAD = 10,
+    ID_OPTIONS = 12,
+    ID_SAVE = 13,
+    ID_PROXY = 14,
+};
+
+// Process-wide state shared by the window, its dialogs and its handlers.
+extern wxTextCtrl* songCtrl;
+extern SongList songList;
+extern SongbookOptions songbookOpt;
+extern ProxySettings ps;
+
+class CantorelFrm : public wxFrame {
+public:
+    CantorelFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = wxT("Cantorel"),
+                const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX |
+                             wxMAXIMIZE_BOX | wxCLOSE_BOX);
+    virtual ~CantorelFrm();
+
+    // Start-up (CantorelFrm.cpp)
+    void CreateGUIControls();
+    void initOptions();
+    void initProxy();
+    void OnClose(wxCloseEvent& event);
+
+    // Song list editing (CantorelFrm.cpp)
+    SongList::iterator GetSelectedSong();
+    void wxAddSongClick(wxCommandEvent& event);
+    void OnListBox(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnClear(wxCommandEvent& event);
+    void OnEdit(wxCommandEvent& event);
+    void OnOptions(wxCommandEvent& event);
+
+    // Project file (CantorelFrm.cpp)
+    void OnSave(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void FileError();
+
+    // Song files (CantorelFrm.cpp)
+    int ProcessSong(SongList::iterator it1, wxString auttitle);
+    void OnSaveTex(wxCommandEvent& event);
+
+    // Songbook build (CantorelFrmBuild.cpp)
+    void OnGenSong(wxCommandEvent& event);
+
+    // Web import (CantorelFrmWeb.cpp)
+    wxString GetURLPage(wxString URL);
+    void OnDownload(wxCommandEvent& event);
+    wxArrayString Parse(wxString page);
+    wxString GetLongestPRE(wxString page);
+    wxString FilterTags(wxString text);
+    void OnFilter(wxCommandEvent& event);
+    void OnProxy(wxCommandEvent& event);
+
+    // The controls, for the handlers and for tests.
+    wxMenuBar* menubar = nullptr;
+    wxMenu* file = nullptr;
+    wxMenu* edit = nullptr;
+    wxMenu* help = nullptr;
+    wxStaticText* titleText = nullptr;
+    wxTextCtrl* titleCtrl = nullptr;
+    wxStaticText* authorText = nullptr;
+    wxTextCtrl* authorCtrl = nullptr;
+    wxStaticText* songText = nullptr;
+    wxListBox* listBox = nullptr;
+    ListControlPanel* btnPanel = nullptr;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The panel with the song list's four buttons; their clicks travel up to
+// the main window.
+class ListControlPanel : public wxPanel {
+public:
+    ListControlPanel(wxPanel* parent, wxListBox* list);
+
+    wxListBox* lb = nullptr;
+    wxButton* m_newb = nullptr;
+    wxButton* m_renameb = nullptr;
+    wxButton* m_clearb = nullptr;
+    wxButton* m_deleteb = nullptr;
+};

@@ -1,0 +1,4 @@
+#include "CantorelFrm.h"
+
+// "Generate Songbook": not built yet.
+void CantorelFrm::OnGenSong(wxCommandEvent&) {}

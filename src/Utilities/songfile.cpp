@@ -1,0 +1,112 @@
+#include "Utilities/songfile.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include "Utilities/utils.h"
+#include "chords/traduttore.h"
+
+namespace {
+
+int pick(int song, int book) { return song == -1 ? book : song; }
+
+void set(std::string* error, const std::string& what, const std::string& path, int err) {
+    if (!error) return;
+    *error = path + ": " + what;
+    if (err) *error += std::string(": ") + std::strerror(err);
+}
+
+bool readAll(const std::string& path, std::string* out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool writeAll(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& book) {
+    EffectiveOptions e;
+    e.ch = book.getCh();
+    e.onlyW = book.getOnlyW();
+    e.onlyC = book.getOnlyC();
+    e.tr = book.getTransposition();
+    if (!song) return e;
+    SongOptions& s = const_cast<SongOptions&>(*song);
+    e.ch = pick(s.getCh(), e.ch);
+    e.onlyW = pick(s.getOnlyW(), e.onlyW);
+    e.onlyC = pick(s.getOnlyC(), e.onlyC);
+    e.tr = pick(s.getTransposition(), e.tr);
+    return e;
+}
+
+std::string SongHeader(SongOptions* opt) {
+    if (!opt) return "{}{}{}{}{}{}";
+    return "{" + ToUtf8(opt->getTitle()) + "}{" + ToUtf8(opt->getKey()) + "}{" +
+           ToUtf8(opt->getCopyright()) + "}{" + ToUtf8(opt->getAuthors()) + "}{" +
+           ToUtf8(opt->getScriptures()) + "}{" + ToUtf8(opt->getLicensing()) + "}";
+}
+
+std::string EscapeHashes(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16 + 1);
+    size_t i = 0, n = bytes.size();
+    while (i < n) {
+        char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            out += '\n';
+            i += (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ? 2 : 1;
+            continue;
+        }
+        if (c == '#') out += '\\';
+        out += c;
+        ++i;
+        if (i == n) out += '\n';
+    }
+    return out;
+}
+
+int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+                  const std::string& path, std::string* error) {
+    if (!writeAll("input.txt", text + "\n")) {
+        set(error, "cannot write the scratch file", "input.txt", errno);
+        return 1;
+    }
+    int result = traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
+                         opt.tr);
+    if (result != 0) {
+        if (error) *error = traduci_error();
+        return result;
+    }
+    if (opt.ch == 1) {
+        // A sheet without lines writes no song file; a file already at the
+        // path belongs to someone else and is left alone.
+        std::string song;
+        if (!lines || !readAll(path, &song)) {
+            set(error, "no song file was written (the chord sheet has no lines)", path, 0);
+            return 1;
+        }
+        if (!writeAll(path, EscapeHashes(song))) {
+            set(error, "cannot rewrite the song file", path, errno);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
+                std::string* error) {
+    return WriteSongFile(ToUtf8(song.getText()), SongHeader(song.getOptions()),
+                         ResolveOptions(song.getOptions(), book), ToUtf8(path), error);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// One song of the list into one LaTeX song file: the scratch file
+// "input.txt", the song header, the effective options, the translation and,
+// with chord figures, the escaping of every "#".
+#include <string>
+#include <wx/string.h>
+#include "Settings/Song.h"
+
+struct EffectiveOptions {
+    int ch = 0;     // chord figures (1 on)
+    int onlyW = 0;  // also lone text lines
+    int onlyC = 0;  // also lone chord lines
+    int tr = 0;     // transposition in semitones
+};
+
+// Each of the song's values, or the songbook's where the song's is -1.
+// A song without options takes all four from the songbook.
+EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& book);
+
+// "{title}{key}{copyright}{authors}{scriptures}{licensing}" in UTF-8;
+// "{}{}{}{}{}{}" for a song without options.
+std::string SongHeader(SongOptions* opt);
+
+// Writes `text` plus a line feed to "input.txt", translates it into the song
+// file `path` and, with chord figures on, rewrites that file with every "#"
+// escaped. Returns 0 on success; 1 on failure, with the reason in *error.
+int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+                  const std::string& path, std::string* error = nullptr);
+
+// The whole preparation for a song of the list.
+int ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
+                std::string* error = nullptr);
+
+// The "#" rewrite alone: every line end becomes a line feed, the text ends
+// with one, and every "#" becomes "\#".
+std::string EscapeHashes(const std::string& bytes);

@@ -1,0 +1,39 @@
+#pragma once
+// Bump allocation for the records of one translation: tokens, lines, name
+// copies, cache entries, notes. Everything goes at once when the next
+// translation starts (translation_reset) or the program ends.
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+class Arena {
+public:
+    Arena() = default;
+    ~Arena() { clear(); }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    void* alloc(size_t n, size_t align = alignof(std::max_align_t));
+    char* str(const char* s, size_t n) {
+        char* p = static_cast<char*>(alloc(n + 1, 1));
+        if (n) std::memcpy(p, s, n);
+        p[n] = '\0';
+        return p;
+    }
+    char* str(const char* s) { return str(s, std::strlen(s)); }
+    template <class T> T* make() { return new (alloc(sizeof(T), alignof(T))) T(); }
+    void clear();
+    size_t bytes() const { return total_; }
+
+private:
+    struct Block { Block* prev; size_t size; };
+    Block* head_ = nullptr;
+    char* cur_ = nullptr;
+    size_t left_ = 0;
+    size_t total_ = 0;
+};
+
+// The arena of the translation under way.
+Arena& translation_arena();
+// The arena of the chord dictionary, which lives for the whole run.
+Arena& dictionary_arena();

@@ -1,0 +1,67 @@
+#include "chords/fingerpos.h"
+#include <cstdio>
+#include <cstring>
+#include "chords/arena.h"
+#include "chords/chordarray.h"
+#include "chords/chords.h"
+#include "chords/notes.h"
+
+const char* const NO_FINGERING = "{x,x,x,x,x,x}";
+
+namespace {
+
+const char* orNull(const char* s) { return s ? s : "(null)"; }
+
+// The fingering of one chord, with its traces in "co.txt" and "notes.txt".
+char* compute(const char* name, chord* dict, FILE* co, FILE* nf) {
+    if (co) std::fprintf(co, "Accordo: %s\n", name);
+    char** arr = get_chord_array(name);
+    if (!arr) {
+        if (co) std::fprintf(co, "not recognized chord\n\n");
+        return const_cast<char*>(NO_FINGERING);
+    }
+    if (co)
+        std::fprintf(co, "ch_arr[0]: %s\nch_arr[1]: %s\nch_arr[2]: %s\n", orNull(arr[0]),
+                     orNull(arr[1]), orNull(arr[2]));
+    interval* degrees = get_interval(arr[2], dict);
+    if (!degrees && co) std::fprintf(co, "not recognized chord\n");
+    for (interval* i = degrees; i; i = i->next)
+        if (co) std::fprintf(co, "[%s] ", i->note_alt);
+    if (co) std::fprintf(co, "\n");
+
+    const char* ton = arr[1] ? append(arr[0], arr[1]) : arr[0];
+    get_notes(ton, degrees);
+    if (arr[1] && co) std::fprintf(co, "ton:%s\n", ton);
+    if (nf) {
+        for (note* n = notes; n; n = n->next) std::fprintf(nf, "[%s] ", n->note);
+        std::fprintf(nf, "\n");
+    }
+    if (!degrees) return const_cast<char*>(NO_FINGERING);
+    int* pos = get_fingerpos_array(notes);
+    if (pos && co)
+        std::fprintf(co, "%d %d %d %d %d %d \n", pos[0], pos[1], pos[2], pos[3], pos[4], pos[5]);
+    return array_to_fingerpos(pos);
+}
+
+}  // namespace
+
+int construct_fingerpos(chordint* list, chord* dict) {
+    FILE* nf = std::fopen("notes.txt", "a");
+    FILE* co = std::fopen("co.txt", "a");
+    for (chordint* tmp = list; tmp; tmp = tmp->next) tmp->fingerpos = compute(tmp->name, dict, co, nf);
+    if (co) std::fclose(co);
+    if (nf) std::fclose(nf);
+    return 0;
+}
+
+char* getfingerpos(chordint* list, const char* chord) {
+    for (chordint* c = list; c; c = c->next)
+        if (chord && std::strcmp(c->name, chord) == 0) return c->fingerpos;
+    return const_cast<char*>(NO_FINGERING);
+}
+
+char* fingering_of(const char* name, chord* dict) {
+    chordint one{const_cast<char*>(name), nullptr, nullptr};
+    construct_fingerpos(&one, dict);
+    return one.fingerpos;
+}

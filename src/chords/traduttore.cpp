@@ -1,0 +1,454 @@
+#include "chords/traduttore.h"
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+#include "chords/arena.h"
+#include "chords/chords.h"
+#include "chords/fingerpos.h"
+#include "chords/notes.h"
+#include "chords/trace.h"
+#include "chords/transposition.h"
+
+FILE* yyin = nullptr;
+FILE* yyout = nullptr;
+char* yytext = nullptr;
+size_t yyleng = 0;
+int yylineno = 1;
+struct line* lines = nullptr;
+token* curr_words = nullptr;
+chordint* chord_list = nullptr;
+
+namespace {
+
+// Scanner state of the line being read.
+int col = 1;
+int onlyC = 1;
+int onlyW = 1;
+token* words_tail = nullptr;
+struct line* lines_tail = nullptr;
+
+chordint* chord_list_tail = nullptr;
+std::unordered_map<std::string_view, chordint*>& chord_index() {
+    static std::unordered_map<std::string_view, chordint*> m;
+    return m;
+}
+
+std::string last_error;
+
+// ---- Characters ----
+
+using uchar = unsigned char;
+
+inline bool cont(uchar c) { return (c & 0xC0) == 0x80; }
+
+// Length in bytes of the character at p: a valid UTF-8 sequence, else 1.
+// The buffer carries NUL padding, so looking ahead up to 3 bytes is safe.
+inline size_t u8len(const uchar* p) {
+    uchar c = p[0];
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(p[1]) ? 2 : 1;
+    if (c >= 0xE0 && c <= 0xEF) {
+        uchar lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return (p[1] >= lo && p[1] <= hi && cont(p[2])) ? 3 : 1;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        uchar lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return (p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3])) ? 4 : 1;
+    }
+    return 1;
+}
+
+// Length in bytes of the word character at p, or 0 when it is none. Word
+// characters: ASCII letters and digits, the apostrophe, and U+00B4 and U+00C2
+// (also as the single 8-bit bytes 0xB4 and 0xC2).
+inline size_t word_char(const uchar* p) {
+    uchar c = p[0];
+    if (c < 0x80)
+        return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                c == '\'')
+                   ? 1
+                   : 0;
+    size_t n = u8len(p);
+    if (n == 1) return (c == 0xB4 || c == 0xC2) ? 1 : 0;
+    if (n == 2 && ((c == 0xC2 && p[1] == 0xB4) || (c == 0xC3 && p[1] == 0x82))) return 2;
+    return 0;
+}
+
+inline bool note_letter(uchar c) { return c >= 'A' && c <= 'G'; }
+
+const char* const SUFFIXES[] = {"5",   "9",  "7sus", "7sus4", "M",    "M7",  "MA",   "MA7",
+                                "Ma",  "m",  "m7",   "mi",    "mi7",  "ma",  "ma7",  "maj7",
+                                "dim", "dim7", "sus", "sus2", "sus4", "add9"};
+
+// Longest chord at p (bytes; a chord is all ASCII), or 0 when p holds no
+// note letter: letter, optional accidental, optional suffix, optional bass.
+size_t match_chord(const uchar* p) {
+    if (!note_letter(p[0])) return 0;
+    size_t best = 1;
+    size_t accEnds[2] = {1, 0};
+    int nAcc = 1;
+    if (p[1] == '#' || p[1] == 'b') accEnds[nAcc++] = 2;
+    for (int a = 0; a < nAcc; ++a) {
+        size_t q = accEnds[a];
+        size_t ends[32];
+        int n = 0;
+        ends[n++] = q;
+        size_t sevens = 0;
+        while (p[q + sevens] == '7') ++sevens;
+        if (sevens) ends[n++] = q + sevens;
+        for (const char* s : SUFFIXES) {
+            size_t len = std::strlen(s);
+            if (std::memcmp(p + q, s, len) == 0) ends[n++] = q + len;
+        }
+        for (int k = 0; k < n; ++k) {
+            size_t e = ends[k];
+            if (p[e] == '/' && note_letter(p[e + 1])) e += 2;
+            if (e > best) best = e;
+        }
+    }
+    return best;
+}
+
+// Word at p: its length in bytes and in characters.
+inline size_t match_word(const uchar* p, const uchar* end, size_t* chars) {
+    size_t bytes = 0, n = 0;
+    while (p + bytes < end) {
+        size_t w = word_char(p + bytes);
+        if (!w) break;
+        bytes += w;
+        ++n;
+    }
+    *chars = n;
+    return bytes;
+}
+
+void scan_reset() {
+    lines = lines_tail = nullptr;
+    curr_words = words_tail = nullptr;
+    col = 1;
+    onlyC = onlyW = 1;
+}
+
+void emit_token(char type, size_t chars) {
+    ins_coda_token(type, col);
+    if (yyout)
+        std::fprintf(yyout, "%c:%s riga:%d colonna:%d\n", type, words_tail->name, yylineno, col);
+    col += static_cast<int>(chars);
+}
+
+}  // namespace
+
+size_t char_count(const char* s) {
+    if (!s) return 0;
+    // The terminating NUL is no continuation byte, so a sequence never runs
+    // past it.
+    const uchar* p = reinterpret_cast<const uchar*>(s);
+    size_t n = 0;
+    for (; *p; ++n) p += u8len(p);
+    return n;
+}
+
+void ins_coda_token(char type, int c) {
+    token* t = translation_arena().make<token>();
+    t->type = type;
+    t->name = translation_arena().str(yytext, yyleng);
+    t->line = 0;
+    t->col = c;
+    t->next = nullptr;
+    (words_tail ? words_tail->next : curr_words) = t;
+    words_tail = t;
+}
+
+void ins_coda_lines(int ln, int c, int w, token* words) {
+    struct line* l = translation_arena().make<struct line>();
+    l->tokens = words;
+    l->line = ln;
+    l->onlyC = c;
+    l->onlyW = w;
+    l->next = nullptr;
+    (lines_tail ? lines_tail->next : lines) = l;
+    lines_tail = l;
+}
+
+void print_tokens(token* tokens) {
+    if (!trace_out) return;
+    for (token* t = tokens; t; t = t->next) tprintf("[%s][t=%c][c=%d] ", t->name, t->type, t->col);
+    tprintf("\n");
+}
+
+void print_lines() {
+    if (!trace_out) return;
+    for (struct line* l = lines; l; l = l->next) {
+        tprintf("line %d  %s", l->line,
+                l->onlyC ? "riga di soli accordi!" : l->onlyW ? "riga di solo testo!" : "riga mista!");
+        print_tokens(l->tokens);
+    }
+}
+
+int yylex() {
+    if (!yyin) return -1;
+    // The whole input, with NUL padding for look-ahead.
+    std::vector<uchar> buf;
+    {
+        uchar chunk[1 << 16];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, yyin)) > 0) buf.insert(buf.end(), chunk, chunk + n);
+        if (std::ferror(yyin)) return -1;
+    }
+    const size_t size = buf.size();
+    buf.resize(size + 8, 0);
+    const uchar* p = buf.data();
+    const uchar* end = p + size;
+    col = 1;
+    onlyC = onlyW = 1;
+    words_tail = nullptr;
+    for (token* t = curr_words; t; t = t->next) words_tail = t;
+    lines_tail = nullptr;
+    for (struct line* l = lines; l; l = l->next) lines_tail = l;
+
+    while (p < end) {
+        uchar c = *p;
+        if (c == '\n' || (c == '\r' && p + 1 < end && p[1] == '\n')) {
+            ins_coda_lines(yylineno, onlyC, onlyW, curr_words);
+            ++yylineno;
+            curr_words = words_tail = nullptr;
+            col = 1;
+            onlyC = onlyW = 1;
+            p += c == '\n' ? 1 : 2;
+            continue;
+        }
+        size_t chordLen = match_chord(p);
+        if (chordLen && p + chordLen > end) chordLen = 0;  // never past the input
+        size_t wordChars = 0;
+        size_t wordBytes = match_word(p, end, &wordChars);
+        if (chordLen && chordLen >= wordChars) {
+            onlyW = 0;
+            yytext = const_cast<char*>(reinterpret_cast<const char*>(p));
+            yyleng = chordLen;
+            emit_token('c', chordLen);
+            p += chordLen;
+        } else if (wordBytes) {
+            onlyC = 0;
+            yytext = const_cast<char*>(reinterpret_cast<const char*>(p));
+            yyleng = wordBytes;
+            emit_token('w', wordChars);
+            p += wordBytes;
+        } else {
+            ++col;
+            size_t len = u8len(p);
+            p += p + len <= end ? len : 1;
+        }
+    }
+    yytext = nullptr;
+    yyleng = 0;
+    return 0;
+}
+
+int contains_chordint(const char* chord) {
+    return chord && chord_index().count(chord) ? 1 : 0;
+}
+
+void inscoda_chordint(char* chord) {
+    if (!chord) return;
+    chordint* e = translation_arena().make<chordint>();
+    e->name = chord;
+    e->fingerpos = nullptr;
+    e->next = nullptr;
+    (chord_list_tail ? chord_list_tail->next : chord_list) = e;
+    chord_list_tail = e;
+    chord_index().emplace(chord, e);
+}
+
+void translation_reset() {
+    scan_reset();
+    chordtr_reset();
+    chord_list = chord_list_tail = nullptr;
+    chord_index().clear();
+    reset_notes();
+    translation_arena().clear();
+}
+
+namespace {
+
+const char CH_SPACES5[] = "\\ \\ \\ \\ \\ ";
+const char CH_SPACES9[] = "\\ \\ \\ \\ \\ \\ \\ \\ \\ ";
+
+const char* fingering(const char* name) {
+    auto it = chord_index().find(name);
+    const char* fp = it == chord_index().end() ? nullptr : it->second->fingerpos;
+    return fp ? fp : NO_FINGERING;
+}
+
+void put(FILE* out, const char* s) { std::fputs(s, out); }
+
+void write_chord_alone(FILE* out, const char* name, int ch) {
+    if (ch == 1) {
+        get_intervals(name);
+        std::fprintf(out, "\\upchord{\\chord{t}%s{%s}}%s", fingering(name), name, CH_SPACES9);
+    } else {
+        std::fprintf(out, "\\Ch{%s}{}%s", name, CH_SPACES5);
+    }
+}
+
+void write_chord_word(FILE* out, const char* name, const char* word, long wordLen, int ch) {
+    if (ch == 1) {
+        get_intervals(name);
+        std::fprintf(out, "\\upchord{\\chord{t}%s{%s}} %s ", fingering(name), name, word);
+        for (long k = wordLen; k < 6; ++k) put(out, "\\ ");
+    } else {
+        std::fprintf(out, "\\Ch{%s}{%s}", name, word);
+    }
+}
+
+void write_gap(FILE* out, const token* word, long wordEnd) {
+    if (!word->next) return;
+    for (long k = word->next->col - wordEnd; k > 0; --k) std::fputc(' ', out);
+}
+
+}  // namespace
+
+int process(token* chordLine, token* wordLine, FILE* out, int ch) {
+    token* currChord = chordLine;
+    token* currWord = wordLine;
+    while (currChord || currWord) {
+        long begChord = 0, ChordLen = 0, begWord = 0, WordLen = 0;
+        if (currChord) {
+            begChord = currChord->col;
+            ChordLen = static_cast<long>(char_count(currChord->name));
+        }
+        if (currWord) {
+            begWord = currWord->col;
+            WordLen = static_cast<long>(char_count(currWord->name));
+        }
+        if (currChord && (!currWord || begChord + ChordLen < begWord)) {
+            write_chord_alone(out, currChord->name, ch);
+            currChord = currChord->next;
+        } else if (currWord && (!currChord || begWord + WordLen < begChord)) {
+            put(out, currWord->name);
+            write_gap(out, currWord, begWord + WordLen);
+            currWord = currWord->next;
+        } else {
+            write_chord_word(out, currChord->name, currWord->name, WordLen, ch);
+            write_gap(out, currWord, begWord + WordLen);
+            currChord = currChord->next;
+            currWord = currWord->next;
+        }
+    }
+    put(out, "\n\n");
+    return 0;
+}
+
+const char* traduci_error() { return last_error.c_str(); }
+
+namespace {
+
+int fail(const std::string& what, const char* path, int err) {
+    last_error = what + " " + (path ? path : "(standard input)");
+    if (err) last_error += std::string(": ") + std::strerror(err);
+    return 1;
+}
+
+// Step 6: the song's distinct chords and their fingerings.
+void prepare_figures() {
+    chord* dict = load_chords();
+    tprintf("genero lista accordi\n");
+    for (struct line* l = lines; l; l = l->next)
+        for (token* t = l->tokens; t; t = t->next)
+            if (t->type == 'c' && !contains_chordint(t->name)) inscoda_chordint(t->name);
+    for (chordint* c = chord_list; c; c = c->next)
+        tprintf("----------\nacc: %s\n----------\n", c->name);
+    construct_fingerpos(chord_list, dict);
+    if (dict) tprintf("chords: %s\n", dict->name);
+}
+
+void write_paragraphs(FILE* out, int ch, int w_opt, int c_opt) {
+    int proc = 0;
+    for (struct line* l = lines; l; l = l->next) {
+        struct line* nx = l->next;
+        if (l->tokens && l->onlyC == 1 && nx && nx->tokens && nx->onlyC == 0) {
+            tprintf("processo c:%d w:%d\n", l->line, nx->line);
+            process(l->tokens, nx->tokens, out, ch);
+            proc = 1;
+            continue;
+        }
+        if (c_opt && l->tokens && l->onlyC == 1) {
+            tprintf("processo c:%d\n", l->line);
+            process(l->tokens, nullptr, out, ch);
+        } else if (w_opt && l->tokens && !proc) {
+            tprintf("processo w:%d\n", l->line);
+            process(nullptr, l->tokens, out, ch);
+        }
+        proc = 0;
+    }
+}
+
+}  // namespace
+
+int traduci(const char* songFile, const char* auttitle, const char* options, int ch, int w_opt,
+            int c_opt, int tr) {
+    last_error.clear();
+    translation_reset();
+    tprintf("input: %s\n", songFile ? songFile : "(stdin)");
+
+    FILE* in = songFile ? std::fopen(songFile, "r") : stdin;
+    if (!in) return fail("cannot read the chord sheet", songFile, errno);
+
+    tprintf("trace: out1.txt\n");
+    yyin = in;
+    yyout = std::fopen("out1.txt", "w");
+    if (yyout) std::fprintf(yyout, "%s\n", auttitle ? auttitle : "");
+    int scanned = yylex();
+    int readErr = errno;
+    if (yyout) std::fclose(yyout);
+    yyout = nullptr;
+    yyin = nullptr;
+    auto closeInput = [&] {
+        if (in != stdin) std::fclose(in);
+    };
+    if (scanned != 0) {
+        closeInput();
+        return fail("cannot read the chord sheet", songFile, readErr);
+    }
+    print_lines();
+
+    if (tr != 0) transpose_lines(lines, tr);
+    if (ch == 1) prepare_figures();
+    if (!lines) {
+        closeInput();
+        return 0;
+    }
+
+    FILE* out = auttitle ? std::fopen(auttitle, "w") : nullptr;
+    if (!out) {
+        int err = errno;
+        closeInput();
+        return fail("cannot create the song file", auttitle, auttitle ? err : 0);
+    }
+    static char outBuf[1 << 16];
+    std::setvbuf(out, outBuf, _IOFBF, sizeof outBuf);
+    if (FILE* log = std::fopen("log.txt", "w")) {
+        std::fputs("inizio", log);
+        std::fclose(log);
+    }
+
+    if (ch == 1) intervals_trace_begin();
+    put(out, "\\begin{song}");
+    put(out, options ? options : "");
+    put(out, "\n\n");
+    write_paragraphs(out, ch, w_opt, c_opt);
+    put(out, "\n\\end{song}");
+    if (ch == 1) intervals_trace_end();
+
+    bool bad = std::ferror(out) != 0;
+    int err = errno;
+    if (std::fclose(out) != 0 && !bad) {
+        bad = true;
+        err = errno;
+    }
+    closeInput();
+    if (bad) return fail("cannot write the song file", auttitle, err);
+    return 0;
+}

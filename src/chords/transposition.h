@@ -1,0 +1,16 @@
+#pragma once
+// Chord transposition by scale degree, with a per-translation cache.
+#include "chords/types.h"
+
+extern const char* const tr_arr1[12];
+extern chordtr* tr_chords;
+
+// New text: `chord` with its root moved up by tr semitones (any sign, taken
+// modulo 12) and spelled by degree; the rest of the name is kept.
+char* transp_chord(const char* chord, int tr);
+char* get_trad_chordtr(const char* chord);
+void inscoda_chordtr(char* chord, char* transp);
+// Renames every chord token of `lines` to its transposed name.
+void transpose_lines(struct line* first, int tr);
+// Empties the cache.
+void chordtr_reset();

@@ -1,0 +1,54 @@
+#pragma once
+// The records of the chord-sheet translation and of the chord figures.
+// All of them are singly linked lists; new elements always go to the tail.
+
+// One chord ('c') or word ('w') of a scanned line.
+struct token {
+    char type;
+    char* name;   // the matched bytes; a chord's name may later be its transposed name
+    int line;     // not set by the scanner
+    int col;      // 1-based column (in characters) of the token's first character
+    token* next;
+};
+
+// One scanned input line.
+struct line {
+    token* tokens;  // null when the line has no token
+    int line;       // the line's number
+    int onlyC;      // 1 when the line holds no word
+    int onlyW;      // 1 when the line holds no chord
+    struct line* next;
+};
+
+// One transposition cache entry.
+struct chordtr {
+    char* source;
+    char* dest;
+    chordtr* next;
+};
+
+// One degree name of a dictionary entry ("1", "3b", "7").
+struct interval {
+    char* note_alt;
+    interval* next;
+};
+
+// One chord dictionary entry: a chord-type name and its degrees.
+struct chord {
+    char* name;
+    interval* int_list;
+    chord* next;
+};
+
+// One distinct chord of a song and its fingering text.
+struct chordint {
+    char* name;
+    char* fingerpos;
+    chordint* next;
+};
+
+// One spelled note of a chord.
+struct note {
+    char* note;
+    struct note* next;
+};

@@ -1,0 +1,40 @@
+// cantorel-cli: the songbook generation of Cantorel without a window.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <wx/init.h>
+#include "cli/commands.h"
+
+int usage() {
+    std::fputs(
+        "usage: cantorel-cli song SHEET OUT [--header TEXT] [--transpose N] [--figures]\n"
+        "                         [--chord-lines] [--text-lines] [--verbose]\n"
+        "       cantorel-cli fingering CHORD...\n"
+        "       cantorel-cli build PROJECT.ctp [--no-pdf]\n"
+        "\n"
+        "  song       translate the chord sheet SHEET into the LaTeX song file OUT\n"
+        "  fingering  print the guitar fingering of each CHORD (from chords.txt)\n"
+        "  build      write every song file and the master document of a project,\n"
+        "             then run pdflatex (not with --no-pdf)\n"
+        "All files are read and written in the current directory.\n",
+        stderr);
+    return 2;
+}
+
+int main(int argc, char** argv) {
+    wxInitializer wx;
+    if (!wx.IsOk()) {
+        std::fputs("cantorel-cli: cannot initialise wxWidgets\n", stderr);
+        return 1;
+    }
+    if (argc < 2) return usage();
+    const std::string cmd = argv[1];
+    if (cmd == "song") return cmd_song(argc - 2, argv + 2);
+    if (cmd == "fingering") return cmd_fingering(argc - 2, argv + 2);
+    if (cmd == "build") return cmd_build(argc - 2, argv + 2);
+    if (cmd == "-h" || cmd == "--help") {
+        usage();
+        return 0;
+    }
+    return usage();
+}

@@ -1,0 +1,99 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Utilities/songfile.h"
+#include "chords/chords.h"
+#include "chords/fingerpos.h"
+#include "chords/trace.h"
+#include "cli/commands.h"
+
+namespace {
+
+// Any integer, taken modulo 12; a non-zero multiple of 12 stays non-zero
+// (it still transposes, to the same names).
+bool parseTransposition(const char* s, int* tr) {
+    const char* p = s;
+    bool neg = false;
+    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    if (!*p) return false;
+    int mod = 0;
+    bool nonzero = false;
+    for (; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        mod = (mod * 10 + (*p - '0')) % 12;
+        nonzero = nonzero || *p != '0';
+    }
+    if (neg) mod = -mod;
+    *tr = !nonzero ? 0 : mod == 0 ? 12 : mod;
+    return true;
+}
+
+bool readAll(const char* path, std::string* out, int* err) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        *err = errno;
+        return false;
+    }
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    bool ok = !std::ferror(f);
+    *err = ok ? 0 : errno;
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+int cmd_song(int argc, char** argv) {
+    std::vector<std::string> pos;
+    std::string header = "{}{}{}{}{}{}";
+    EffectiveOptions opt;
+    bool verbose = false;
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--header" && i + 1 < argc) {
+            header = argv[++i];
+        } else if (a == "--transpose" && i + 1 < argc) {
+            if (!parseTransposition(argv[++i], &opt.tr)) return usage();
+        } else if (a == "--figures") {
+            opt.ch = 1;
+        } else if (a == "--chord-lines") {
+            opt.onlyC = 1;
+        } else if (a == "--text-lines") {
+            opt.onlyW = 1;
+        } else if (a == "--verbose") {
+            verbose = true;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            return usage();
+        } else {
+            pos.push_back(a);
+        }
+    }
+    if (pos.size() != 2) return usage();
+    trace_out = verbose ? stdout : nullptr;
+
+    std::string text;
+    int err = 0;
+    if (!readAll(pos[0].c_str(), &text, &err)) {
+        std::fprintf(stderr, "cantorel-cli: %s: cannot read the chord sheet: %s\n", pos[0].c_str(),
+                     std::strerror(err));
+        return 1;
+    }
+    std::string error;
+    if (WriteSongFile(text, header, opt, pos[1], &error) != 0) {
+        std::fprintf(stderr, "cantorel-cli: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int cmd_fingering(int argc, char** argv) {
+    if (argc < 1) return usage();
+    trace_out = nullptr;
+    chord* dict = load_chords();
+    for (int i = 0; i < argc; ++i) std::printf("%s\n", fingering_of(argv[i], dict));
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
