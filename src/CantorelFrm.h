@@ -1,5 +1,5 @@
 #pragma once
-#include <wx/wx.h>
+#include "wxgui.h"
 #include <wx/listbox.h>
 #include "Settings/ProxySettings.h"
 #include "Settings/Song.h"

@@ -1,0 +1,301 @@
+#include "CantorelFrm.h"
+#include <iterator>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/toolbar.h>
+#include "Dialogs/SongOptionsDlg.h"
+#include "Dialogs/SongbookOptionsDlg.h"
+#include "Utilities/project.h"
+#include "Utilities/songfile.h"
+
+wxTextCtrl* songCtrl = nullptr;
+SongList songList;
+SongbookOptions songbookOpt;
+ProxySettings ps;
+
+namespace {
+
+// Every message of the window: caption "Message", OK, centred, no parent.
+void Tell(const wxString& text) {
+    wxMessageBox(text, wxT("Message"), wxOK | wxCENTRE, nullptr);
+}
+
+// A modal file dialog without a parent; returns the chosen path, or an empty
+// text when the user cancels.
+wxString ChooseFile(const wxString& wildcard, long style) {
+    wxFileDialog dlg(nullptr, wxT("Choose a file"), wxEmptyString, wxEmptyString, wildcard, style,
+                     wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+    if (dlg.ShowModal() != wxID_OK) return wxString();
+    return dlg.GetPath();
+}
+
+wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + song.getAuthor(); }
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(CantorelFrm, wxFrame)
+    EVT_BUTTON(ID_ADD_SONG, CantorelFrm::wxAddSongClick)
+    EVT_BUTTON(ID_DELETE, CantorelFrm::OnDelete)
+    EVT_BUTTON(ID_SAVE_TEX, CantorelFrm::OnSaveTex)
+    EVT_BUTTON(ID_EDIT, CantorelFrm::OnEdit)
+    EVT_BUTTON(ID_CLEAR, CantorelFrm::OnClear)
+    EVT_BUTTON(ID_GEN_SONGBOOK, CantorelFrm::OnGenSong)
+    EVT_BUTTON(ID_DOWNLOAD, CantorelFrm::OnDownload)
+    EVT_BUTTON(ID_FILTER_TAGS, CantorelFrm::OnFilter)
+    EVT_BUTTON(ID_OPTIONS, CantorelFrm::OnOptions)
+    EVT_BUTTON(ID_SAVE, CantorelFrm::OnSave)
+    EVT_BUTTON(ID_OPEN, CantorelFrm::OnOpen)
+    EVT_BUTTON(ID_PROXY, CantorelFrm::OnProxy)
+    EVT_LISTBOX_DCLICK(ID_LISTBOX, CantorelFrm::OnListBox)
+    EVT_CLOSE(CantorelFrm::OnClose)
+wxEND_EVENT_TABLE()
+
+CantorelFrm::CantorelFrm(wxWindow* parent, wxWindowID id, const wxString& title,
+                         const wxPoint& position, const wxSize& size, long style)
+    : wxFrame(parent, id, title, position, size, style, wxT("frame")) {
+    CreateGUIControls();
+    initOptions();
+    initProxy();
+}
+
+CantorelFrm::~CantorelFrm() {
+    // The song text area goes with the window; nobody may reach it afterwards.
+    if (songCtrl && songCtrl->GetParent() && songCtrl->GetParent()->GetParent() == this)
+        songCtrl = nullptr;
+}
+
+void CantorelFrm::CreateGUIControls() {
+    menubar = new wxMenuBar();
+    file = new wxMenu();
+    edit = new wxMenu();
+    help = new wxMenu();
+    menubar->Append(file, wxT("&File"));
+    menubar->Append(edit, wxT("&Edit"));
+    menubar->Append(help, wxT("&Help"));
+    SetMenuBar(menubar);
+
+    wxToolBar* toolbar = CreateToolBar(wxTB_DEFAULT_STYLE, wxID_ANY, wxT("toolbar"));
+    const struct {
+        int id;
+        const char* label;
+        bool separator;
+    } tools[] = {
+        {ID_OPEN, "Open", true},      {ID_SAVE, "Save", true},   {ID_DOWNLOAD, "Download", false},
+        {ID_FILTER_TAGS, "Filter Tags", false}, {ID_PROXY, "Proxy", true},
+        {ID_OPTIONS, "Options", false},
+    };
+    for (const auto& t : tools) {
+        toolbar->AddControl(new wxButton(toolbar, t.id, wxGetTranslation(t.label),
+                                         wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                         wxT("button")));
+        if (t.separator) toolbar->AddSeparator();
+    }
+    toolbar->Realize();
+
+    wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxTAB_TRAVERSAL | wxNO_BORDER, wxT("panel"));
+    wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
+    auto label = [panel](const wxString& text) {
+        return new wxStaticText(panel, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0,
+                                wxT("staticText"));
+    };
+    auto button = [panel](int id, const wxString& text) {
+        return new wxButton(panel, id, text, wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, wxT("button"));
+    };
+
+    wxFlexGridSizer* left = new wxFlexGridSizer(3, 2, 9, 25);
+    titleText = label(wxT("Titolo"));
+    titleCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               0, wxDefaultValidator, wxT("text"));
+    authorText = label(wxT("Autore"));
+    authorCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                0, wxDefaultValidator, wxT("text"));
+    songText = label(wxT("Canzone"));
+    songCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, 1),
+                              wxTE_MULTILINE, wxDefaultValidator, wxT("text"));
+    left->Add(titleText, 0, 0, 0);
+    left->Add(titleCtrl, 1, wxEXPAND, 0);
+    left->Add(authorText, 0, 0, 0);
+    left->Add(authorCtrl, 1, wxEXPAND, 0);
+    left->Add(songText, 1, wxEXPAND, 0);
+    left->Add(songCtrl, 1, wxEXPAND, 0);
+    left->AddGrowableRow(2, 1);
+    left->AddGrowableCol(1, 1);
+
+    // Fixed pitch keeps chord lines over their lyric lines.
+    wxFont font(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
+                wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT);
+    font.SetPointSize(10);
+    songCtrl->SetFont(font);
+
+    wxFlexGridSizer* right = new wxFlexGridSizer(3, 2, 10, 10);
+    listBox = new wxListBox(panel, ID_LISTBOX, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                            wxDefaultValidator, wxT("listBox"));
+    btnPanel = new ListControlPanel(panel, listBox);
+    right->Add(button(ID_ADD_SONG, wxT("Add Song")), 1, wxEXPAND, 0);
+    right->Add(label(wxEmptyString), 0, wxEXPAND, 0);
+    right->Add(listBox, 1, wxEXPAND, 0);
+    right->Add(btnPanel, 1, wxEXPAND, 0);
+    right->Add(button(ID_GEN_SONGBOOK, wxT("Generate Songbook")), 1, wxEXPAND, 0);
+    right->Add(label(wxEmptyString), 0, wxEXPAND, 0);
+    right->AddGrowableRow(1, 1);
+    right->AddGrowableCol(0, 1);
+
+    // A horizontal row aligns nothing horizontally, so the right grid needs
+    // no alignment flag of its own.
+    sizer->Add(left, 2, wxEXPAND | wxALL, 15);
+    sizer->Add(right, 1, wxEXPAND | wxALL, 20);
+    panel->SetSizer(sizer);
+
+    SetTitle(wxT("Cantorel"));
+    SetIcon(wxNullIcon);
+    SetSize(6, 7, 823, 518, wxSIZE_AUTO);
+    Center(wxBOTH);
+}
+
+void CantorelFrm::initOptions() {
+    songbookOpt.setCh(0);
+    songbookOpt.setOnlyC(1);
+    songbookOpt.setOnlyW(0);
+    songbookOpt.setName(wxT("songbook.tex"));
+    songbookOpt.setTransposition(0);
+}
+
+void CantorelFrm::initProxy() { ps.setEnabled(false); }
+
+void CantorelFrm::OnClose(wxCloseEvent&) { Destroy(); }
+
+ListControlPanel::ListControlPanel(wxPanel* parent, wxListBox* list)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
+              wxT("panel")),
+      lb(list) {
+    auto button = [this](int id, const wxString& text) {
+        return new wxButton(this, id, text, wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, wxT("button"));
+    };
+    m_newb = button(ID_SAVE_TEX, wxT("Save Tex"));
+    m_renameb = button(ID_EDIT, wxT("Edit"));
+    m_deleteb = button(ID_DELETE, wxT("Delete"));
+    m_clearb = button(ID_CLEAR, wxT("Clear"));
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(-1, 20, 0);
+    sizer->Add(m_newb, 0, 0, 0);
+    sizer->Add(m_renameb, 0, wxTOP, 5);
+    sizer->Add(m_deleteb, 0, wxTOP, 5);
+    sizer->Add(m_clearb, 0, wxTOP, 5);
+    SetSizer(sizer);
+}
+
+// ---- the song list ----
+
+SongList::iterator CantorelFrm::GetSelectedSong() {
+    int sel = listBox->GetSelection();
+    if (sel == wxNOT_FOUND || static_cast<size_t>(sel) >= songList.size()) return songList.end();
+    return std::next(songList.begin(), sel);
+}
+
+void CantorelFrm::wxAddSongClick(wxCommandEvent&) {
+    wxString text = songCtrl->GetValue();
+    wxString author = authorCtrl->GetValue();
+    wxString title = titleCtrl->GetValue();
+    if (text.empty() || author.empty() || title.empty()) return;
+    auto options = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""),
+                                                 wxT(""), -1, -1, -1, -1);
+    auto song = std::make_shared<Song>(title, author, text, options);
+    listBox->Append(EntryText(*song));
+    songList.push_back(song);
+}
+
+void CantorelFrm::OnListBox(wxCommandEvent&) {
+    wxMessageDialog question(nullptr, wxT("Are you sure?"),
+                             wxT("You will loose the actual content of the textarea"),
+                             wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_INFORMATION);
+    if (question.ShowModal() != wxID_YES) return;
+    SongList::iterator it = GetSelectedSong();
+    if (it == songList.end()) return;
+    titleCtrl->SetValue((*it)->getTitle());
+    authorCtrl->SetValue((*it)->getAuthor());
+    songCtrl->SetValue((*it)->getText());
+}
+
+void CantorelFrm::OnDelete(wxCommandEvent&) {
+    int sel = listBox->GetSelection();
+    if (sel == wxNOT_FOUND) return;
+    listBox->Delete(sel);
+    if (static_cast<size_t>(sel) < songList.size()) songList.erase(std::next(songList.begin(), sel));
+}
+
+void CantorelFrm::OnClear(wxCommandEvent&) {
+    listBox->Clear();
+    songList.clear();
+}
+
+// ---- settings dialogs ----
+
+void CantorelFrm::OnEdit(wxCommandEvent&) {
+    if (listBox->GetSelection() == wxNOT_FOUND) return;
+    SongList::iterator it = GetSelectedSong();
+    if (it == songList.end()) return;
+    auto options = (*it)->getOptionsRef();
+    if (!options) {
+        // A song always carries a record; one made without gets its own now.
+        options = std::make_shared<SongOptions>();
+        (*it)->setOptions(options);
+    }
+    SongOptionsDlg* dlg = new SongOptionsDlg(nullptr, options, 1, wxT("Song settings"));
+    dlg->Show();
+}
+
+void CantorelFrm::OnOptions(wxCommandEvent&) {
+    SongbookOptionsDlg* dlg =
+        new SongbookOptionsDlg(nullptr, &songbookOpt, 1, wxT("Songbook settings"));
+    dlg->Show();
+}
+
+// ---- the project file ----
+
+void CantorelFrm::OnSave(wxCommandEvent&) {
+    if (songList.empty()) {
+        Tell(wxT("Nothing to save"));
+        return;
+    }
+    wxString path = ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE);
+    if (path.empty()) return;
+    wxString message;
+    if (!WriteProject(path, songbookOpt, songList, &message)) {
+        Tell(message);
+        return;
+    }
+    Tell(wxT("Succesfully saved on: ") + path);
+}
+
+void CantorelFrm::OnOpen(wxCommandEvent&) {
+    wxString path = ChooseFile(wxT("CTP files (*.ctp)|*.ctp|All files (*.*)|*.*"), wxFD_OPEN);
+    if (path.empty()) return;
+    ProjectRead result = ReadProject(path, songbookOpt, songList);
+    if (result == ProjectRead::CannotRead) return;
+    listBox->Clear();
+    for (const auto& song : songList) listBox->Append(EntryText(*song));
+    if (result == ProjectRead::FormatError) FileError();
+}
+
+void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
+
+// ---- song files ----
+
+int CantorelFrm::ProcessSong(SongList::iterator it1, wxString auttitle) {
+    return ::ProcessSong(**it1, songbookOpt, auttitle);
+}
+
+void CantorelFrm::OnSaveTex(wxCommandEvent&) {
+    if (listBox->GetSelection() == wxNOT_FOUND) return;
+    SongList::iterator it = GetSelectedSong();
+    if (it == songList.end()) return;
+    wxString path = ChooseFile(wxT("TEX files *.tex"), wxFD_SAVE);
+    if (path.empty()) return;
+    if (ProcessSong(it, path) != 0)
+        Tell(wxT("Traduction failed"));
+    else
+        Tell(wxT("Saved on:") + path);
+}

@@ -1,0 +1,61 @@
+#include "Dialogs/FixedLayout.h"
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <wx/toplevel.h>
+
+namespace {
+const int kRowTolerance = 8;  // tops closer than this share a row
+const int kMargin = 10;       // room kept right and below the last control
+}  // namespace
+
+int PlaceFixed(const std::vector<FixedSlot>& slots) {
+    std::vector<FixedSlot> order(slots);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const FixedSlot& a, const FixedSlot& b) { return a.y < b.y; });
+    int shift = 0;
+    size_t i = 0;
+    while (i < order.size()) {
+        int rowTop = order[i].y;
+        int specBottom = 0, bottom = 0;
+        for (; i < order.size() && order[i].y < rowTop + kRowTolerance; ++i) {
+            const FixedSlot& s = order[i];
+            wxSize best = s.window->GetBestSize();
+            int w = s.width < 0 ? best.x : std::max(s.width, best.x);
+            int h = s.height < 0 ? best.y : std::max(s.height, best.y);
+            s.window->SetSize(s.x, s.y + shift, w, h);
+            specBottom = std::max(specBottom, s.y + (s.height < 0 ? best.y : s.height));
+            bottom = std::max(bottom, s.y + h);
+        }
+        shift += bottom - specBottom;
+    }
+    return shift;
+}
+
+void SizeFixedDialog(wxWindow* dialog, int x, int y, int width, int height, int extraHeight) {
+    dialog->SetSize(x, y, width, height + extraHeight);
+    wxSize need(0, 0);
+    for (wxWindow* child : dialog->GetChildren()) {
+        wxRect r = child->GetRect();
+        need.x = std::max(need.x, r.GetRight() + 1 + kMargin);
+        need.y = std::max(need.y, r.GetBottom() + 1 + kMargin);
+    }
+    wxSize client = dialog->GetClientSize();
+    if (need.x > client.x || need.y > client.y)
+        dialog->SetClientSize(std::max(need.x, client.x), std::max(need.y, client.y));
+    dialog->Centre(wxBOTH);
+}
+
+int AtoiLike(const wxString& text) {
+    std::string s = text.ToStdString();
+    long v = std::strtol(s.c_str(), nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+wxArrayString TranspositionChoices() {
+    wxArrayString items;
+    for (int i = 0; i < 12; ++i) items.Add(wxString::Format("%i", i));
+    return items;
+}

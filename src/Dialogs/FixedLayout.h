@@ -1,0 +1,27 @@
+#pragma once
+// Fixed-pixel placement of a dialog's controls that still keeps every
+// control readable: a control that needs more room than its given size
+// (GTK widgets are often taller than the classic sizes) gets its natural
+// size, and the rows below it move down so that nothing overlaps.
+#include "wxgui.h"
+#include <vector>
+
+struct FixedSlot {
+    wxWindow* window;
+    int x, y, width, height;  // -1 width or height: the natural size
+};
+
+// Places the controls and returns how many pixels the rows grew in total.
+// Controls whose tops lie within a few pixels of each other form one row.
+int PlaceFixed(const std::vector<FixedSlot>& slots);
+
+// Sets the dialog's position and size, grown by `extraHeight` and widened
+// if a control would stick out, then centres it on the screen.
+void SizeFixedDialog(wxWindow* dialog, int x, int y, int width, int height, int extraHeight);
+
+// atoi: leading blanks, an optional sign and the digits up to the first other
+// character; 0 without digits. Values beyond int are clamped.
+int AtoiLike(const wxString& text);
+
+// The list items of a transposition box: "0" to "11".
+wxArrayString TranspositionChoices();

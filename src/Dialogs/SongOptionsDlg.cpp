@@ -1,0 +1,114 @@
+#include "Dialogs/SongOptionsDlg.h"
+#include "Dialogs/FixedLayout.h"
+
+wxBEGIN_EVENT_TABLE(SongOptionsDlg, wxDialog)
+    EVT_CLOSE(SongOptionsDlg::OnClose)
+    EVT_BUTTON(ID_DELETEBUTTON, SongOptionsDlg::DeleteButtonClick)
+    EVT_BUTTON(ID_OKBUTTON, SongOptionsDlg::OkButtonClick)
+wxEND_EVENT_TABLE()
+
+SongOptionsDlg::SongOptionsDlg(wxWindow* parent, std::shared_ptr<SongOptions> options,
+                               wxWindowID id, const wxString& title, const wxPoint& pos,
+                               const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style, wxT("dialog")) {
+    CreateGUIControls();
+    opt = std::move(options);
+    initValues();
+}
+
+void SongOptionsDlg::CreateGUIControls() {
+    auto label = [this](int id, const wxString& text, const char* name) {
+        return new wxStaticText(this, id, text, wxDefaultPosition, wxDefaultSize, 0, name);
+    };
+    auto field = [this](int id, const char* name) {
+        auto* c = new wxRichTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(168, 27),
+                                     0, wxDefaultValidator, name);
+        c->SetFocus();
+        return c;
+    };
+    auto check = [this](int id, const wxString& text, int w, const char* name) {
+        return new wxCheckBox(this, id, text, wxDefaultPosition, wxSize(w, 36), 0,
+                              wxDefaultValidator, name);
+    };
+    auto button = [this](int id, const wxString& text, const char* name) {
+        return new wxButton(this, id, text, wxDefaultPosition, wxSize(100, 26), 0,
+                            wxDefaultValidator, name);
+    };
+
+    transpText = label(ID_TRANSPTEXT, wxT("Transposition"), "transpText");
+    transpBox = new wxComboBox(this, ID_TRANSPBOX, wxT("semitones"), wxDefaultPosition,
+                               wxSize(168, 23), TranspositionChoices(), 0, wxDefaultValidator,
+                               "transpBox");
+    DeleteButton = button(ID_DELETEBUTTON, wxT("Delete"), "DeleteButton");
+    OkButton = button(ID_OKBUTTON, wxT("Ok"), "OkButton");
+    OnlyWBox = check(ID_ONLYWBOX, wxT("Process alone text lines"), 181, "OnlyWBox");
+    onlyChBox = check(ID_ONLYCHBOX, wxT("Process alone chord lines  "), 179, "onlyChBox");
+    figureBox = check(ID_FIGUREBOX, wxT("Chord figures"), 181, "figureBox");
+    licCtrl = field(ID_LICCTRL, "licCtrl");
+    scriptCtrl = field(ID_SCRIPTCTRL, "scriptCtrl");
+    autCtrl = field(ID_AUTCTRL, "autCtrl");
+    copyCtrl = field(ID_COPYCTRL, "copyCtrl");
+    keyCtrl = field(ID_KEYCTRL, "keyCtrl");
+    titleCtrl = field(ID_TITLECTRL, "titleCtrl");
+    licText = label(ID_LICTEXT, wxT("Licensing"), "licText");
+    scriptText = label(ID_SCRIPTTEXT, wxT("Scriptures"), "scriptText");
+    autText = label(ID_AUTTEXT, wxT("Author(s)"), "autText");
+    copyText = label(ID_COPYTEXT, wxT("Copyright"), "copyText");
+    keyText = label(ID_KEYTEXT, wxT("Key"), "keyText");
+    titleText = label(ID_TITLETEXT, wxT("Title"), "titleText");
+
+    int grown = PlaceFixed({
+        {transpText, 25, 235, -1, -1},     {transpBox, 143, 231, 168, 23},
+        {DeleteButton, 189, 362, 100, 26}, {OkButton, 65, 361, 100, 26},
+        {OnlyWBox, 99, 289, 181, 36},      {onlyChBox, 99, 259, 179, 36},
+        {figureBox, 99, 319, 181, 36},     {licCtrl, 143, 197, 168, 27},
+        {scriptCtrl, 143, 163, 168, 27},   {autCtrl, 143, 128, 168, 27},
+        {copyCtrl, 143, 96, 168, 27},      {keyCtrl, 143, 61, 168, 27},
+        {titleCtrl, 143, 24, 168, 27},     {licText, 25, 200, -1, -1},
+        {scriptText, 25, 165, -1, -1},     {autText, 25, 130, -1, -1},
+        {copyText, 25, 95, -1, -1},        {keyText, 25, 60, -1, -1},
+        {titleText, 25, 25, -1, -1},
+    });
+
+    SetTitle(wxT("Song settings"));
+    SetIcon(wxNullIcon);
+    SizeFixedDialog(this, 8, 8, 366, 440, grown);
+}
+
+void SongOptionsDlg::initValues() {
+    if (!opt) return;
+    titleCtrl->SetValue(opt->getTitle());
+    autCtrl->SetValue(opt->getAuthors());
+    licCtrl->SetValue(opt->getLicensing());
+    scriptCtrl->SetValue(opt->getScriptures());
+    copyCtrl->SetValue(opt->getCopyright());
+    keyCtrl->SetValue(opt->getKey());
+    if (opt->getTransposition() != -1) {
+        int item = transpBox->FindString(wxString::Format("%i", opt->getTransposition()), true);
+        if (item != wxNOT_FOUND) transpBox->SetSelection(item);
+    }
+    figureBox->SetValue(opt->getCh() == 1);
+    onlyChBox->SetValue(opt->getOnlyC() == 1);
+    OnlyWBox->SetValue(opt->getOnlyW() == 1);
+}
+
+void SongOptionsDlg::OnClose(wxCloseEvent&) { Destroy(); }
+
+void SongOptionsDlg::DeleteButtonClick(wxCommandEvent&) { Destroy(); }
+
+void SongOptionsDlg::OkButtonClick(wxCommandEvent&) {
+    if (opt) {
+        opt->setCh(figureBox->IsChecked() ? 1 : 0);
+        opt->setOnlyC(onlyChBox->IsChecked() ? 1 : 0);
+        opt->setOnlyW(OnlyWBox->IsChecked() ? 1 : 0);
+        if (transpBox->GetSelection() != wxNOT_FOUND)
+            opt->setTransposition(AtoiLike(transpBox->GetValue()));
+        opt->setTitle(titleCtrl->GetValue());
+        opt->setAuthors(autCtrl->GetValue());
+        opt->setCopyright(copyCtrl->GetValue());
+        opt->setKey(keyCtrl->GetValue());
+        opt->setLicensing(licCtrl->GetValue());
+        opt->setScriptures(scriptCtrl->GetValue());
+    }
+    Destroy();
+}

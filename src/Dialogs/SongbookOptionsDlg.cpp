@@ -1,0 +1,80 @@
+#include "Dialogs/SongbookOptionsDlg.h"
+#include "Dialogs/FixedLayout.h"
+
+wxBEGIN_EVENT_TABLE(SongbookOptionsDlg, wxDialog)
+    EVT_CLOSE(SongbookOptionsDlg::OnClose)
+    EVT_ACTIVATE(SongbookOptionsDlg::SongbookOptionsDlgActivate)
+    EVT_BUTTON(ID_DELETEBUTTON, SongbookOptionsDlg::DeleteButtonClick)
+    EVT_BUTTON(ID_OKBUTTON, SongbookOptionsDlg::OkButtonClick)
+wxEND_EVENT_TABLE()
+
+SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* options,
+                                       wxWindowID id, const wxString& title, const wxPoint& pos,
+                                       const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style, wxT("dialog")), opt(options) {
+    CreateGUIControls();
+    if (!opt) return;
+    WxCheckBox1->SetValue(opt->getCh() == 1);
+    WxCheckBox2->SetValue(opt->getOnlyC() == 1);
+    WxCheckBox3->SetValue(opt->getOnlyW() == 1);
+    nameCtrl->SetValue(opt->getName());
+}
+
+void SongbookOptionsDlg::CreateGUIControls() {
+    auto label = [this](int id, const wxString& text, const char* name) {
+        return new wxStaticText(this, id, text, wxDefaultPosition, wxDefaultSize, 0, name);
+    };
+    auto check = [this](int id, const wxString& text, int w, const char* name) {
+        return new wxCheckBox(this, id, text, wxDefaultPosition, wxSize(w, 36), 0,
+                              wxDefaultValidator, name);
+    };
+    auto button = [this](int id, const wxString& text, const char* name) {
+        return new wxButton(this, id, text, wxDefaultPosition, wxSize(115, 26), 0,
+                            wxDefaultValidator, name);
+    };
+
+    transpBox = new wxComboBox(this, ID_TRANSPBOX, wxT("semitones"), wxDefaultPosition,
+                               wxSize(139, 23), TranspositionChoices(), 0, wxDefaultValidator,
+                               "transpBox");
+    transpText = label(ID_TRANSPTEXT, wxT("Transposition"), "transpText");
+    nameCtrl = new wxRichTextCtrl(this, ID_NAMECTRL, wxEmptyString, wxDefaultPosition,
+                                  wxSize(140, 28), 0, wxDefaultValidator, "nameCtrl");
+    nameCtrl->SetFocus();
+    WxStaticText1 = label(ID_WXSTATICTEXT1, wxT("Songbook's name"), "WxStaticText1");
+    WxCheckBox3 = check(ID_WXCHECKBOX3, wxT("Process alone text lines"), 181, "WxCheckBox3");
+    WxCheckBox2 = check(ID_WXCHECKBOX2, wxT("Process alone chord lines  "), 179, "WxCheckBox2");
+    WxCheckBox1 = check(ID_WXCHECKBOX1, wxT("Chord figures"), 181, "WxCheckBox1");
+    DeleteButton = button(ID_DELETEBUTTON, wxT("Delete"), "DeleteButton");
+    OkButton = button(ID_OKBUTTON, wxT("Ok"), "OkButton");
+
+    int grown = PlaceFixed({
+        {transpBox, 164, 166, 139, 23},    {transpText, 40, 168, -1, -1},
+        {nameCtrl, 164, 205, 140, 28},     {WxStaticText1, 40, 209, -1, -1},
+        {WxCheckBox3, 86, 122, 181, 36},   {WxCheckBox2, 86, 74, 179, 36},
+        {WxCheckBox1, 87, 30, 181, 36},    {DeleteButton, 189, 262, 115, 26},
+        {OkButton, 39, 263, 115, 26},
+    });
+
+    SetTitle(wxT("Songbook settings"));
+    SetIcon(wxNullIcon);
+    SizeFixedDialog(this, 8, 8, 359, 346, grown);
+}
+
+void SongbookOptionsDlg::OnClose(wxCloseEvent&) { Destroy(); }
+
+void SongbookOptionsDlg::SongbookOptionsDlgActivate(wxActivateEvent&) {}
+
+void SongbookOptionsDlg::DeleteButtonClick(wxCommandEvent&) { Destroy(); }
+
+void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
+    if (opt) {
+        opt->setCh(WxCheckBox1->IsChecked() ? 1 : 0);
+        opt->setOnlyC(WxCheckBox2->IsChecked() ? 1 : 0);
+        opt->setOnlyW(WxCheckBox3->IsChecked() ? 1 : 0);
+        wxString name = nameCtrl->GetValue();
+        if (!name.empty()) opt->setName(name);
+        if (transpBox->GetSelection() != wxNOT_FOUND)
+            opt->setTransposition(AtoiLike(transpBox->GetValue()));
+    }
+    Destroy();
+}

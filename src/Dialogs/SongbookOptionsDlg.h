@@ -1,0 +1,49 @@
+#pragma once
+#include "wxgui.h"
+#include <wx/combobox.h>
+#include <wx/richtext/richtextctrl.h>
+#include "Settings/SongbookOptions.h"
+
+// "Songbook settings": edits the options of the whole songbook. Modeless;
+// "Ok" writes back and closes, "Delete" and the close box discard.
+class SongbookOptionsDlg : public wxDialog {
+public:
+    enum {
+        ID_OKBUTTON = 1001,
+        ID_DELETEBUTTON = 1002,
+        ID_WXCHECKBOX1 = 1004,
+        ID_WXCHECKBOX2 = 1005,
+        ID_WXCHECKBOX3 = 1006,
+        ID_WXSTATICTEXT1 = 1007,
+        ID_NAMECTRL = 1008,
+        ID_TRANSPTEXT = 1009,
+        ID_TRANSPBOX = 1013,
+    };
+
+    SongbookOptionsDlg(wxWindow* parent, SongbookOptions* opt, wxWindowID id = 1,
+                       const wxString& title = wxT("Songbook settings"),
+                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                       long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX |
+                                    wxDIALOG_NO_PARENT);
+
+    void CreateGUIControls();
+
+    void OnClose(wxCloseEvent& event);
+    void SongbookOptionsDlgActivate(wxActivateEvent& event);
+    void DeleteButtonClick(wxCommandEvent& event);
+    void OkButtonClick(wxCommandEvent& event);
+
+    wxComboBox* transpBox = nullptr;
+    wxStaticText* transpText = nullptr;
+    wxRichTextCtrl* nameCtrl = nullptr;
+    wxStaticText* WxStaticText1 = nullptr;
+    wxCheckBox* WxCheckBox3 = nullptr;
+    wxCheckBox* WxCheckBox2 = nullptr;
+    wxCheckBox* WxCheckBox1 = nullptr;
+    wxButton* DeleteButton = nullptr;
+    wxButton* OkButton = nullptr;
+    SongbookOptions* opt = nullptr;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,178 @@
+// Chord dictionary, fingering builder and the chord-figure form of songs.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Translate.h"
+#include "Utilities/songfile.h"
+#include "chords/chords.h"
+#include "chords/fingerpos.h"
+#include "chords/notes.h"
+
+namespace {
+
+const char* const EXAMPLE_DICT =
+    "\"\" M maj | 1 3 5\n"
+    "m min | 1 3b 5\n"
+    "7 | 1 3 5 7b\n"
+    "m7 | 1 3b 5 7b\n"
+    "maj7 Ma7 | 1 3 5 7\n"
+    "dim | 1 3b 5b\n";
+
+class Figures : public ::testing::Test {
+protected:
+    Figures() {
+        trace_out = nullptr;
+        chords_clear();
+    }
+    ~Figures() override { chords_clear(); }
+
+    chord* Load(const std::string& text) {
+        WriteFile("chords.txt", text);
+        return load_chords();
+    }
+
+    // "name: d1 d2 ...; name: ..." for every dictionary entry.
+    static std::string Dump(chord* dict) {
+        std::string out;
+        for (chord* c = dict; c; c = c->next) {
+            if (!out.empty()) out += "; ";
+            out += std::string(c->name) + ":";
+            for (interval* i = c->int_list; i; i = i->next) out += std::string(" ") + i->note_alt;
+        }
+        return out;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Figures, DictionaryLines) {
+    struct { const char* file; const char* dump; } cases[] = {
+        {"m min|1 3b 5\n", "m: 1 3b 5"},
+        {"| 1 3 5\n", ""},  // names "1" and "3" stay pending
+        {"m7 min7 \n-7 | 1 3b 5 7b\n", "m7: 1 3b 5 7b; min7: 1 3b 5 7b; -7: 1 3b 5 7b"},
+        {"\n   | 1 3 5\nm | 1 3b 5\n", "m: 1 3 5 1 3b 5"},
+        {"a ||| 1  3 5 \r\nb\t | 1\n", "a: 1 3 5; b\t: 1"},
+        {"m | 1 3b 5\nm | 1 3 5\nx m | 2", "m: 1 3b 5; x: 2"},  // an earlier entry wins
+        {"7 | 1 3 5 7b", "7: 1 3 5 7b"},  // no line end on the last line
+    };
+    for (auto& c : cases) {
+        chords_clear();
+        EXPECT_EQ(Dump(Load(c.file)), c.dump) << c.file;
+    }
+}
+
+TEST_F(Figures, DictionaryFailures) {
+    EXPECT_EQ(load_chords(), nullptr);  // no chords.txt
+    EXPECT_EQ(Load("m | 1 3b 5\n7 | 1 3 5 | 7b\nM | 1 3 5\n"), nullptr);
+    EXPECT_EQ(Dump(chords), "m: 1 3b 5");  // the lines before the error stay
+    chords_clear();
+    EXPECT_EQ(Load("\n|||\n"), nullptr);
+    // A line of any length is read whole.
+    chords_clear();
+    std::string longName(5000, 'q');
+    EXPECT_EQ(Dump(Load(longName + " | 1 3 5\n")), longName + ": 1 3 5");
+}
+
+TEST_F(Figures, ReloadingDoesNotGrow) {
+    chord* first = Load(EXAMPLE_DICT);
+    std::string once = Dump(first);
+    EXPECT_EQ(load_chords(), first);
+    EXPECT_EQ(Dump(chords), once);
+    // A name added to the file during a run comes with the next load; the
+    // names loaded before keep their degrees.
+    Load(std::string("m | 1 3 5\nsus4 | 1 4 5\n") + EXAMPLE_DICT);
+    EXPECT_EQ(Dump(chords), once + "; sus4: 1 4 5");
+    EXPECT_EQ(get_interval("Min", chords), nullptr);
+    EXPECT_EQ(std::string(get_interval("\"\"", chords)->note_alt), "1");
+}
+
+TEST_F(Figures, FingeringTable) {
+    chord* dict = Load(EXAMPLE_DICT);
+    struct { const char* chord; const char* fp; } cases[] = {
+        {"C", "{x,p3,p2,n,p1,n}"},    {"Am", "{x,n,p2,p2,p1,n}"},  {"G", "{p3,p2,n,n,n,p3}"},
+        {"F", "{p1,p3,p3,p2,p1,p1}"}, {"D", "{x,x,n,p2,p3,p2}"},   {"E", "{n,p2,p2,p1,n,n}"},
+        {"Dm", "{x,x,n,p2,p3,p1}"},   {"Bb", "{x,p1,p3,p3,p3,p1}"}, {"C7", "{x,p1,p2,n,p1,n}"},
+        {"Cmaj7", "{x,p2,p2,n,n,n}"}, {"C#m", "{x,p4,x,x,x,p4}"},  {"Xyz", "{x,x,x,x,x,x}"},
+        {"H7", "{x,x,x,x,x,x}"},      {"", "{x,x,x,x,x,x}"},       {"Cb", "{x,x,p1,x,p4,x}"},  // the root spelled -1 is never found
+    };
+    for (auto& c : cases) EXPECT_EQ(std::string(fingering_of(c.chord, dict)), c.fp) << c.chord;
+    EXPECT_EQ(std::string(fingering_of("C", nullptr)), "{x,x,x,x,x,x}");
+}
+
+TEST_F(Figures, FingeringPieces) {
+    const int all[6] = {-1, 0, 1, 2, 3, 4};
+    EXPECT_EQ(std::string(array_to_fingerpos(all)), "{x,n,p1,p2,p3,p4}");
+    EXPECT_EQ(std::string(array_to_fingerpos(nullptr)), "{x,x,x,x,x,x}");
+    EXPECT_EQ(get_index_fret(0, 3), 7);
+    EXPECT_EQ(get_index_fret(4, 1), 0);
+    EXPECT_EQ(get_index_fret(6, 0), -1);
+    EXPECT_EQ(get_fingerpos_array(nullptr), nullptr);
+    chordint list{const_cast<char*>("Am"), const_cast<char*>("{fp}"), nullptr};
+    EXPECT_EQ(std::string(getfingerpos(&list, "Am")), "{fp}");
+    EXPECT_EQ(std::string(getfingerpos(&list, "G")), "{x,x,x,x,x,x}");
+}
+
+TEST_F(Figures, ExampleDictionaryCoversEverySuffix) {
+    WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
+    chord* dict = load_chords();
+    const char* suffixes[] = {"\"\"", "5", "9", "7", "7sus", "7sus4", "M", "M7", "MA", "MA7", "Ma",
+                              "m", "m7", "mi", "mi7", "ma", "ma7", "maj7", "dim", "dim7", "sus",
+                              "sus2", "sus4", "add9"};
+    for (const char* s : suffixes) EXPECT_NE(get_interval(s, dict), nullptr) << s;
+    EXPECT_EQ(std::string(fingering_of("Cadd9", dict)), "{x,p3,n,n,p1,n}");
+    EXPECT_EQ(std::string(fingering_of("Asus2", dict)), "{x,n,p2,p2,n,n}");
+    EXPECT_EQ(std::string(fingering_of("Ddim7", dict)), "{x,x,n,p1,p3,p1}");
+}
+
+TEST_F(Figures, FigureFormsInTheSongFile) {
+    WriteFile("chords.txt", EXAMPLE_DICT);
+    const std::string S2 = "\\ \\ ", S3 = "\\ \\ \\ ";
+    EXPECT_EQ(Body(TranslateText("Am    C\nsole mio\n", 1)),
+              "\\upchord{\\chord{t}{x,n,p2,p2,p1,n}{Am}} sole " + S2 + " "
+              "\\upchord{\\chord{t}{x,p3,p2,n,p1,n}{C}} mio " + S3 + "\n\n");
+    // A word of six characters or more gets no control spaces; a lone chord
+    // gets nine; an unknown type no fingering.
+    EXPECT_EQ(Body(TranslateText("G\nsomewhere\n", 1)),
+              "\\upchord{\\chord{t}{p3,p2,n,n,n,p3}{G}} somewhere \n\n");
+    const std::string S9 = "\\ \\ \\ \\ \\ \\ \\ \\ \\ ";
+    EXPECT_EQ(Body(TranslateText("C Gsus\n", 1, 0, 1)),
+              "\\upchord{\\chord{t}{x,p3,p2,n,p1,n}{C}}" + S9 +
+                  "\\upchord{\\chord{t}{x,x,x,x,x,x}{Gsus}}" + S9 + "\n\n");
+    // Transposed figures show the new chords.
+    EXPECT_EQ(Body(TranslateText("C\nla\n", 1, 0, 0, 9)),
+              "\\upchord{\\chord{t}{x,n,p2,p2,p2,n}{A}} la " + std::string("\\ \\ \\ \\ ") + "\n\n");
+    // Each chord written adds three lines to intervals.txt.
+    std::remove("intervals.txt");
+    TranslateText("Am C\nla la la\n", 1);
+    EXPECT_EQ(ReadFile("intervals.txt"), "Am\nnote: A\nchord: m\nC\nnote: C\nchord: \"\"\n");
+}
+
+TEST_F(Figures, HashEscapeInFigureMode) {
+    WriteFile("chords.txt", EXAMPLE_DICT);
+    trace_out = nullptr;
+    EffectiveOptions fig;
+    fig.ch = 1;
+    ASSERT_EQ(WriteSongFile("F#\nla\r\n", "{C# blues}{\\#}{}{}{}{}", fig, "out.tex"), 0);
+    EXPECT_EQ(ReadFile("out.tex"),
+              "\\begin{song}{C\\# blues}{\\\\#}{}{}{}{}\n\n"
+              "\\upchord{\\chord{t}{p2,p4,p4,p3,p2,p2}{F\\#}} la \\ \\ \\ \\ \n\n\n\\end{song}\n");
+    EffectiveOptions plain;
+    ASSERT_EQ(WriteSongFile("F#\nla\n", "{C#}{}{}{}{}{}", plain, "plain.tex"), 0);
+    EXPECT_EQ(ReadFile("plain.tex"), "\\begin{song}{C#}{}{}{}{}{}\n\n\\Ch{F#}{la}\n\n\n\\end{song}");
+    EXPECT_EQ(ReadFile("input.txt"), "F#\nla\n\n");
+    EXPECT_EQ(EscapeHashes("a\r\nb\rc#\n\nd"), "a\nb\nc\\#\n\nd\n");
+    EXPECT_EQ(EscapeHashes(""), "");
+}
+
+TEST_F(Figures, EmptySheetStillMakesASong) {
+    // The scratch file always ends with a line feed, so even an empty sheet
+    // has one (empty) line and gets a song without paragraphs.
+    EffectiveOptions fig;
+    fig.ch = 1;
+    EXPECT_EQ(WriteSongFile("", "{}{}{}{}{}{}", fig, "fig.tex"), 0);
+    EXPECT_EQ(ReadFile("fig.tex"), "\\begin{song}{}{}{}{}{}{}\n\n\n\\end{song}\n");
+    EXPECT_EQ(WriteSongFile("", "{}{}{}{}{}{}", EffectiveOptions(), "plain.tex"), 0);
+    EXPECT_EQ(ReadFile("plain.tex"), "\\begin{song}{}{}{}{}{}{}\n\n\n\\end{song}");
+}
+
+}  // namespace

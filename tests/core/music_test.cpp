@@ -1,0 +1,116 @@
+// Note arithmetic, chord-name splitting and transposition.
+#include <gtest/gtest.h>
+#include <string>
+#include "chords/chordarray.h"
+#include "chords/chords.h"
+#include "chords/notes.h"
+#include "chords/transposition.h"
+
+namespace {
+
+std::string S(const char* s) { return s ? s : "<none>"; }
+
+TEST(Notes, NaturalAndChromaticIndices) {
+    const std::pair<const char*, int> nat[] = {{"A", 5}, {"B", 6}, {"C", 0}, {"D", 1},
+                                               {"c", -1}, {"Db", -1}, {"", -1}, {"H", -1}};
+    for (auto& c : nat) EXPECT_EQ(getIndiceNat(c.first), c.second) << c.first;
+    EXPECT_EQ(getIndiceNat(nullptr), -1);
+
+    const std::pair<const char*, int> crom[] = {
+        {"A#", 10}, {"Bb", 10}, {"C", 0},  {"D", 2},   {"Fb", 4},  {"E#", 5},
+        {"Ebb", 2}, {"Abb", 7}, {"Cb", -1}, {"Cbb", -2}, {"B#", 12}, {"Bx", 13},
+        {"C##", -1}, {"H", -1}, {"", -1},  {"Abbb", -1}, {"Cz", -1}};
+    for (auto& c : crom) EXPECT_EQ(getIndiceCrom(c.first), c.second) << c.first;
+    EXPECT_EQ(getIndiceCrom(nullptr), -1);
+}
+
+TEST(Notes, IntervalloSpellsByDegree) {
+    struct { const char* ton; const char* deg; const char* want; } cases[] = {
+        {"C#", "3b", "E"},  {"D", "5#", "A#"}, {"F", "2#", "G#"}, {"E", "3bb", "Gb"},
+        {"B", "3", "D#"},   {"C", "7bb", "Bbb"}, {"B#", "3", "Dx"}, {"Cb", "3", "Eb"},
+        {"C#", "8", "C#"},  {"D", "7", "C#"},  {"C", "1", "C"},   {"C", "8", "C"},
+        {"C", "4", "F"},    {"C", "5b", "Gb"}, {"G", "7b", "F"},  {"Ab", "6", "F"},
+        {"Bb", "3b", "Db"}, {"F", "4#", "B"},  {"C", "2x", "Dx"}, {"C", "11b", "C"},
+        {"Fb", "7b", "E"},  // beyond a double alteration: the plain letter
+        // Degree 9 is the second an octave up.
+        {"C", "9", "D"},    {"A", "9b", "Bb"}, {"E", "9#", "Fx"},
+        // No note: four characters, degree 0, no digit, tonic outside the seven.
+        {"C", "3bbb", nullptr}, {"C", "0", nullptr}, {"C", "b3", nullptr},
+        {"H", "3", nullptr}, {"H", "1", nullptr}, {"", "5", nullptr},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(S(intervallo(c.ton, c.deg)), S(c.want)) << c.ton << " + " << c.deg;
+    const char* ton = "Eb";
+    EXPECT_EQ(intervallo(ton, "1"), ton);  // the argument itself
+    EXPECT_EQ(intervallo(nullptr, "1"), nullptr);
+    EXPECT_EQ(intervallo("C", nullptr), nullptr);
+}
+
+TEST(Notes, SubstrAndAppend) {
+    EXPECT_EQ(S(substr("abcdef", 1, 3)), "bcd");
+    EXPECT_EQ(S(substr("abc", 2, 2)), "<none>");
+    EXPECT_EQ(S(substr("", 0, 0)), "<none>");
+    EXPECT_EQ(S(append("ab", "cd")), "abcd");
+}
+
+TEST(ChordNames, GetChordArray) {
+    struct { const char* chord; const char* n; const char* a; const char* t; } cases[] = {
+        {"A", "A", nullptr, "\"\""},  {"Ab", "A", "b", "\"\""}, {"Abb", "A", "bb", "\"\""},
+        {"Ax", "A", "x", "\"\""},     {"AMa7", "A", nullptr, "Ma7"}, {"AbMa7", "A", "b", "Ma7"},
+        {"AbbMa7", "A", "bb", "Ma7"}, {"AxMa7", "A", "x", "Ma7"}, {"Cm", "C", nullptr, "m"},
+        {"Cbm", "C", "b", "m"},       {"Bb/F", "B", "b", "/F"},
+    };
+    for (auto& c : cases) {
+        char** arr = get_chord_array(c.chord);
+        ASSERT_NE(arr, nullptr) << c.chord;
+        EXPECT_EQ(S(arr[0]), c.n) << c.chord;
+        EXPECT_EQ(S(arr[1]), S(c.a)) << c.chord;
+        EXPECT_EQ(S(arr[2]), c.t) << c.chord;
+    }
+    EXPECT_EQ(get_chord_array(""), nullptr);
+    EXPECT_EQ(get_chord_array(nullptr), nullptr);
+}
+
+TEST(ChordNames, SepNoteChord) {
+    struct { const char* chord; const char* note; const char* rest; } cases[] = {
+        {"C", "C", "\"\""},  {"Bb", "Bb", "\"\""}, {"Cm", "C", "m"},   {"C#m7", "C#", "m7"},
+        {"Abb", "Abb", "\"\""}, {"Ax", "A", "x"},  {"AxMa7", "A", "xMa7"}, {"Cmb", "Cmb", "\"\""},
+    };
+    for (auto& c : cases) {
+        char** arr = sep_note_chord(c.chord);
+        ASSERT_NE(arr, nullptr);
+        EXPECT_EQ(S(arr[0]), c.note) << c.chord;
+        EXPECT_EQ(S(arr[1]), c.rest) << c.chord;
+    }
+}
+
+TEST(Transposition, WorkedValues) {
+    struct { const char* chord; int tr; const char* want; } cases[] = {
+        {"Bb/F", 2, "C/F"}, {"E7sus4", 2, "F#7sus4"}, {"Cm", 3, "Ebm"}, {"C#m7", 1, "Dm7"},
+        {"Am/C", 5, "Dm/C"}, {"F#m7", 6, "Cm7"}, {"Gsus4/A", 7, "Dsus4/A"}, {"Db", 1, "Ebb"},
+        {"Cb", 1, "Dbb"}, {"E#", 1, "F#"}, {"B#", 2, "Cx"}, {"C", 12, "C"}, {"C", 13, "Db"},
+        {"C#", 2, "D#"}, {"C#", 4, "E#"}, {"Fb", 10, "E"},
+        // Every amount from C, and negative amounts taken modulo 12.
+        {"C", 0, "C"}, {"C", 1, "Db"}, {"C", 3, "Eb"}, {"C", 4, "E"}, {"C", 5, "F"},
+        {"C", 6, "Gb"}, {"C", 7, "G"}, {"C", 8, "Ab"}, {"C", 9, "A"}, {"C", 10, "Bb"},
+        {"C", 11, "B"}, {"C", -3, "A"}, {"C", -1, "B"}, {"C", -12, "C"}, {"C", -25, "B"},
+    };
+    for (auto& c : cases) EXPECT_EQ(S(transp_chord(c.chord, c.tr)), c.want) << c.chord << " " << c.tr;
+}
+
+TEST(Transposition, CacheKeepsFirstEntry) {
+    chordtr_reset();
+    char am[] = "Am", bm[] = "Bm", other[] = "X";
+    EXPECT_EQ(get_trad_chordtr(am), nullptr);
+    inscoda_chordtr(am, bm);
+    inscoda_chordtr(am, other);
+    inscoda_chordtr(nullptr, other);
+    EXPECT_EQ(S(get_trad_chordtr("Am")), "Bm");
+    EXPECT_EQ(get_trad_chordtr(nullptr), nullptr);
+    ASSERT_NE(tr_chords, nullptr);
+    EXPECT_EQ(tr_chords->next->dest, other);
+    EXPECT_EQ(tr_chords->next->next, nullptr);
+    chordtr_reset();
+}
+
+}  // namespace

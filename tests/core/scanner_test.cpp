@@ -1,0 +1,140 @@
+// Chord-sheet scanner: tokens, columns, line kinds and the character unit.
+#include <gtest/gtest.h>
+#include "Translate.h"
+
+namespace {
+
+struct ScanCase {
+    const char* input;
+    const char* tokens;
+};
+
+class ScannerTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(ScannerTest, TokenGrammarLongestMatchAndPriority) {
+    const ScanCase cases[] = {
+        {"A\n", "c:A@1"},
+        {"Am\n", "c:Am@1"},
+        {"Do\n", "w:Do@1"},
+        {"E7sus4\n", "c:E7sus4@1"},
+        {"Bb/F\n", "c:Bb/F@1"},
+        {"(C)\n", "c:C@2"},
+        {"C#m7\n", "c:C#m7@1"},
+        {"Cmaj7\n", "c:Cmaj7@1"},
+        {"Cmaj\n", "w:Cmaj@1"},
+        {"C#maj\n", "c:C#ma@1 w:j@5"},
+        {"C#add\n", "c:C#@1 w:add@3"},
+        {"Bb/Ab\n", "c:Bb/A@1 w:b@5"},
+        {"D/F#\n", "c:D/F@1"},
+        {"F#m7b5\n", "c:F#m7@1 w:b5@5"},
+        {"Cm7b5\n", "w:Cm7b5@1"},
+        {"C6 A2 A11 Cm9\n", "w:C6@1 w:A2@4 w:A11@7 w:Cm9@11"},
+        {"C7sus2\n", "w:C7sus2@1"},
+        {"C7+\n", "c:C7@1"},
+        {"Dm7-5\n", "c:Dm7@1 w:5@5"},
+        {"am H La Sol\n", "w:am@1 w:H@4 w:La@6 w:Sol@9"},
+        {"Do#\n", "w:Do@1"},
+        {"E'\n", "w:E'@1"},
+        {"Gb/E C#777/A\n", "c:Gb/E@1 c:C#777/A@6"},
+        {"C777 C7sus C77sus\n", "c:C777@1 c:C7sus@6 w:C77sus@12"},
+        {"CM CM7 CMA CMA7 CMa\n", "c:CM@1 c:CM7@4 c:CMA@8 c:CMA7@12 c:CMa@17"},
+        {"Cmi Cmi7 Cma7 Cdim Cdim7\n", "c:Cmi@1 c:Cmi7@5 c:Cma7@10 c:Cdim@15 c:Cdim7@20"},
+        {"Csus Csus2 Csus4 Cadd9 C5 C9\n",
+         "c:Csus@1 c:Csus2@6 c:Csus4@12 c:Cadd9@18 c:C5@24 c:C9@27"},
+        {"Cadd Caug C13 C7b9\n", "w:Cadd@1 w:Caug@6 w:C13@11 w:C7b9@15"},
+        {"Cb/", "<no line>"},
+    };
+    for (const ScanCase& c : cases) {
+        std::string got = ScanToString(c.input);
+        if (got.empty() && std::string(c.tokens) == "<no line>") continue;
+        EXPECT_EQ(got, c.tokens) << "input: " << c.input;
+    }
+}
+
+TEST_F(ScannerTest, LinesColumnsAndKinds) {
+    const std::string text =
+        "C  G  Am  F\n"        // chord line
+        "Intro: C G\n"         // mixed
+        "  \t ,.;\n"           // empty
+        "\n"                   // empty
+        "Hello, world!\r\n"    // text, CR LF ends the line once
+        "a\rb\n"               // a lone CR takes one column
+        "tail without end";    // no line record
+    translation_reset();
+    ScanToString(text);
+    struct Kind { int onlyC, onlyW; bool tokens; };
+    const Kind want[] = {{1, 0, true}, {0, 0, true}, {1, 1, false},
+                         {1, 1, false}, {0, 1, true}, {0, 1, true}};
+    int n = 0;
+    for (struct line* l = lines; l; l = l->next, ++n) {
+        ASSERT_LT(n, 6);
+        EXPECT_EQ(l->onlyC, want[n].onlyC) << "line " << n;
+        EXPECT_EQ(l->onlyW, want[n].onlyW) << "line " << n;
+        EXPECT_EQ(l->tokens != nullptr, want[n].tokens) << "line " << n;
+    }
+    EXPECT_EQ(n, 6);
+    EXPECT_EQ(ScanToString(text),
+              "c:C@1 c:G@4 c:Am@7 c:F@11 | w:Intro@1 c:C@8 c:G@10 |  |  | "
+              "w:Hello@1 w:world@8 | w:a@1 w:b@3");
+    EXPECT_EQ(ScanToString(""), "");
+    EXPECT_EQ(lines, nullptr);
+    EXPECT_EQ(ScanToString("A te\nE poi\nAm  x2\n"), "c:A@1 w:te@3 | c:E@1 w:poi@3 | c:Am@1 w:x2@5");
+}
+
+TEST_F(ScannerTest, LineNumbersKeepCountingAcrossRuns) {
+    ScanToString("a\nb\n");
+    int first = lines->next->line;
+    ScanToString("c\n");
+    EXPECT_EQ(lines->line, first + 1);
+}
+
+TEST_F(ScannerTest, CharacterUnitUtf8And8BitBytes) {
+    const ScanCase cases[] = {
+        // An accented letter is one other character and splits the word.
+        {"citt\xC3\xA0 mia\n", "w:citt@1 w:mia@7"},
+        {"\xC2\xBF" "D\xC3\xB3nde\n", "c:D@2 w:nde@4"},
+        // Old 8-bit text: every byte that is no UTF-8 is one character.
+        {"perch\xE9 D\n", "w:perch@1 c:D@8"},
+        // U+00B4 and U+00C2 are word characters, as UTF-8 and as single bytes.
+        {"l\xC2\xB4" "amore \xC3\x82x\n", "w:l\xC2\xB4" "amore@1 w:\xC3\x82x@9"},
+        {"l\xB4" "amore \xC2" "x\n", "w:l\xB4" "amore@1 w:\xC2x@9"},
+        // Any other script: one column per character, no token.
+        {"\xE6\x97\xA5\xE6\x9C\xAC G\n", "c:G@4"},
+        {"\xF0\x9F\x8E\xB8 Em\n", "c:Em@3"},
+        // Invalid sequences: overlong, surrogate, truncated, stray continuation.
+        {"\xC0\xAF" "A\n", "c:A@3"},
+        {"\xED\xA0\x80" "A\n", "c:A@4"},
+        {"\xE2\x82" "A\n", "c:A@3"},
+        {"\x80" "A\n", "c:A@2"},
+        {"\xF4\x90\x80\x80" "A\n", "c:A@5"},
+    };
+    for (const ScanCase& c : cases) EXPECT_EQ(ScanToString(c.input), c.tokens) << c.input;
+    EXPECT_EQ(ScanToString(std::string("a\0b\n", 4)), "w:a@1 w:b@3");
+}
+
+TEST_F(ScannerTest, TokensOfAnyLength) {
+    std::string word(200000, 'x');
+    EXPECT_EQ(ScanToString(word + " C\n"), "w:" + word + "@1 c:C@200002");
+    std::string chord = "C#" + std::string(100000, '7') + "/A";
+    EXPECT_EQ(ScanToString(chord + "\n"), "c:" + chord + "@1");
+}
+
+TEST_F(ScannerTest, TokenTraceGoesToYyout) {
+    WriteFile("in.txt", "Am sole\n");
+    translation_reset();
+    yyin = std::fopen("in.txt", "rb");
+    yyout = std::fopen("trace.txt", "w");
+    yylex();
+    std::fclose(yyin);
+    std::fclose(yyout);
+    yyin = yyout = nullptr;
+    std::string trace = ReadFile("trace.txt");
+    EXPECT_NE(trace.find("c:Am riga:"), std::string::npos);
+    EXPECT_NE(trace.find(" colonna:1\nw:sole riga:"), std::string::npos);
+    EXPECT_NE(trace.find(" colonna:4\n"), std::string::npos);
+}
+
+}  // namespace

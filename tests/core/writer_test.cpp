@@ -1,0 +1,116 @@
+// Song LaTeX writer: pairing of chords with words, gaps, lone lines, the
+// file frame and the translation's results.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include "Translate.h"
+#include "chords/arena.h"
+
+namespace {
+
+const std::string S5 = "\\ \\ \\ \\ \\ ";
+
+class WriterTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+struct PairCase {
+    const char* sheet;
+    std::string body;
+};
+
+TEST_F(WriterTest, PairsChordsWithWordsByColumn) {
+    const PairCase cases[] = {
+        {"Am   F        C\nThis is the first line\n",
+         "\\Ch{Am}{This} \\Ch{F}{is} the \\Ch{C}{first} line\n\n"},
+        {"Am\nsole\n", "\\Ch{Am}{sole}\n\n"},
+        {"   Am\nsole\n", "\\Ch{Am}{sole}\n\n"},  // starts on the word's last column
+        {"C     G\n    Hello\n", "\\Ch{C}{}" + S5 + "\\Ch{G}{Hello}\n\n"},
+        {"C  G\nHello\n", "\\Ch{C}{Hello}\\Ch{G}{}" + S5 + "\n\n"},
+        {"C D\nxyz abc\n", "\\Ch{C}{xyz} \\Ch{D}{}" + S5 + "abc\n\n"},
+        {"C  D\nxyz abc\n", "\\Ch{C}{xyz} \\Ch{D}{abc}\n\n"},
+        {"C           G\nHello world\n", "\\Ch{C}{Hello} world\\Ch{G}{}" + S5 + "\n\n"},
+        {"G\nlong   gap\n", "\\Ch{G}{long}   gap\n\n"},
+        // A chord in a one-column gap goes with the earlier word.
+        {"  G\nab cd\n", "\\Ch{G}{ab} cd\n\n"},
+        // Two chords on one word: the second goes on alone.
+        {"C D E\nab\n", "\\Ch{C}{ab}\\Ch{D}{}" + S5 + "\\Ch{E}{}" + S5 + "\n\n"},
+        // A chord in a wide gap comes right before the next word.
+        {"    G\nab      cd\n", "ab      \\Ch{G}{}" + S5 + "cd\n\n"},
+        // A chord line over a mixed line: the second line's chords are words.
+        {"Am\nIntro: C G\n", "\\Ch{Am}{Intro}  C G\n\n"},
+        // Accented letters are one column each: "mia" stays under "G".
+        {"C      G\ncitt\xC3\xA0 mia\n", "\\Ch{C}{citt}  \\Ch{G}{mia}\n\n"},
+    };
+    for (const PairCase& c : cases) EXPECT_EQ(Body(TranslateText(c.sheet)), c.body) << c.sheet;
+}
+
+TEST_F(WriterTest, LoneLinesFollowTheOptions) {
+    const std::string sheet = "C G\n\nHello, world!\nAm\nla la\nla la\n";
+    struct { int w, c; std::string body; } cases[] = {
+        {0, 0, "\\Ch{Am}{la} la\n\n"},
+        {0, 1, "\\Ch{C}{}" + S5 + "\\Ch{G}{}" + S5 + "\n\n\\Ch{Am}{la} la\n\n"},
+        {1, 0, "C G\n\nHello  world\n\n\\Ch{Am}{la} la\n\nla la\n\n"},
+        {1, 1, "\\Ch{C}{}" + S5 + "\\Ch{G}{}" + S5 + "\n\nHello  world\n\n\\Ch{Am}{la} la\n\nla la\n\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Body(TranslateText(sheet, 0, c.w, c.c)), c.body) << "w=" << c.w << " c=" << c.c;
+}
+
+TEST_F(WriterTest, FileFrameAndEmptyResults) {
+    EXPECT_EQ(TranslateText("Am\nsole\n"), "\\begin{song}{}{}{}{}{}{}\n\n\\Ch{Am}{sole}\n\n\n\\end{song}");
+    // Lines, but none written: header and end only.
+    EXPECT_EQ(TranslateText("only lyrics\n"), "\\begin{song}{}{}{}{}{}{}\n\n\n\\end{song}");
+    // No line at all: no song file, and no failure.
+    int result = -1;
+    EXPECT_EQ(TranslateText("", 0, 1, 1, 0, &result), "<none>");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(TranslateText("no line end", 0, 1, 1, 0, &result), "<none>");
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(WriterTest, TranspositionChangesNamesAndPairing) {
+    // "C" ends two columns before "x"; "Db" touches it.
+    EXPECT_EQ(Body(TranslateText("C\n  x\n")), "\\Ch{C}{}" + S5 + "x\n\n");
+    EXPECT_EQ(Body(TranslateText("C\n  x\n", 0, 0, 0, 1)), "\\Ch{Db}{x}\n\n");
+    // A longer name can run into the next word: the gap never goes negative.
+    EXPECT_EQ(Body(TranslateText("D/Fx\n", 0, 1, 0, 1)), "Eb/Fx\n\n");
+    // Words are never transposed, and the same chord gets the same new name.
+    EXPECT_EQ(Body(TranslateText("Bb/Ab\nwe go\nAm  Am\nla  la\n", 0, 1, 0, 2)),
+              "C/A b\n\nwe go\n\n\\Ch{Bm}{la}  \\Ch{Bm}{la}\n\n");
+    // Any sign: -3 acts as 9, 12 and 0 leave the names.
+    EXPECT_EQ(Body(TranslateText("C\nx\n", 0, 0, 0, -3)), "\\Ch{A}{x}\n\n");
+    EXPECT_EQ(Body(TranslateText("C#m\nx\n", 0, 0, 0, 12)), "\\Ch{C#m}{x}\n\n");
+    EXPECT_EQ(Body(TranslateText("C#m\nx\n", 0, 0, 0, -1213)), "\\Ch{B#m}{x}\n\n");
+}
+
+TEST_F(WriterTest, TracesAndFailures) {
+    TranslateText("Am\nsole\n");
+    EXPECT_EQ(ReadFile("out1.txt").substr(0, 9), "song.tex\n");
+    EXPECT_EQ(ReadFile("log.txt"), "inizio");
+
+    trace_out = nullptr;
+    EXPECT_NE(traduci("missing.txt", "song.tex", "{}", 0, 0, 0, 0), 0);
+    EXPECT_NE(std::string(traduci_error()).find("missing.txt"), std::string::npos);
+
+    WriteFile("sheet.txt", "Am\nsole\n");
+    EXPECT_NE(traduci("sheet.txt", "no/such/dir/song.tex", "{}", 0, 0, 0, 0), 0);
+    EXPECT_NE(std::string(traduci_error()).find("no/such/dir/song.tex"), std::string::npos);
+    // A song file that cannot be written completely is a failure too.
+    EXPECT_NE(traduci("sheet.txt", "/dev/full", "{}", 0, 0, 0, 0), 0);
+    // A folder as input: reading fails, the process goes on.
+    mkdir("folder", 0755);
+    EXPECT_NE(traduci("folder", "song.tex", "{}", 0, 0, 0, 0), 0);
+}
+
+TEST_F(WriterTest, RecordsAreReleasedByTheNextTranslation) {
+    std::string big;
+    for (int i = 0; i < 2000; ++i) big += "C   G   Am   F\nla la la la la la\n";
+    TranslateText(big, 0, 0, 0, 3);
+    TranslateText("C\nx\n");
+    EXPECT_EQ(Body(TranslateText("C\nx\n")), "\\Ch{C}{x}\n\n");
+    // A few pages at most: the big run's records are gone.
+    EXPECT_LE(translation_arena().bytes(), 256u * 1024u);
+}
+
+}  // namespace
