@@ -59,3 +59,17 @@ wxArrayString TranspositionChoices() {
     for (int i = 0; i < 12; ++i) items.Add(wxString::Format("%i", i));
     return items;
 }
+
+wxStaticText* NewLabel(wxWindow* parent, int id, const wxString& text, const char* name) {
+    return new wxStaticText(parent, id, text, wxDefaultPosition, wxDefaultSize, 0, name);
+}
+
+wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& text, int width, const char* name) {
+    return new wxCheckBox(parent, id, text, wxDefaultPosition, wxSize(width, 36), 0,
+                          wxDefaultValidator, name);
+}
+
+wxButton* NewButton(wxWindow* parent, int id, const wxString& text, int width, const char* name) {
+    return new wxButton(parent, id, text, wxDefaultPosition, wxSize(width, 26), 0,
+                        wxDefaultValidator, name);
+}

@@ -25,3 +25,9 @@ int AtoiLike(const wxString& text);
 
 // The list items of a transposition box: "0" to "11".
 wxArrayString TranspositionChoices();
+
+// Controls of the fixed-layout dialogs: style 0, default validator, placed
+// later by PlaceFixed.
+wxStaticText* NewLabel(wxWindow* parent, int id, const wxString& text, const char* name);
+wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& text, int width, const char* name);
+wxButton* NewButton(wxWindow* parent, int id, const wxString& text, int width, const char* name);

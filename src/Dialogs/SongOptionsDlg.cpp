@@ -17,45 +17,34 @@ SongOptionsDlg::SongOptionsDlg(wxWindow* parent, std::shared_ptr<SongOptions> op
 }
 
 void SongOptionsDlg::CreateGUIControls() {
-    auto label = [this](int id, const wxString& text, const char* name) {
-        return new wxStaticText(this, id, text, wxDefaultPosition, wxDefaultSize, 0, name);
-    };
     auto field = [this](int id, const char* name) {
         auto* c = new wxRichTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(168, 27),
                                      0, wxDefaultValidator, name);
         c->SetFocus();
         return c;
     };
-    auto check = [this](int id, const wxString& text, int w, const char* name) {
-        return new wxCheckBox(this, id, text, wxDefaultPosition, wxSize(w, 36), 0,
-                              wxDefaultValidator, name);
-    };
-    auto button = [this](int id, const wxString& text, const char* name) {
-        return new wxButton(this, id, text, wxDefaultPosition, wxSize(100, 26), 0,
-                            wxDefaultValidator, name);
-    };
 
-    transpText = label(ID_TRANSPTEXT, wxT("Transposition"), "transpText");
+    transpText = NewLabel(this, ID_TRANSPTEXT, wxT("Transposition"), "transpText");
     transpBox = new wxComboBox(this, ID_TRANSPBOX, wxT("semitones"), wxDefaultPosition,
                                wxSize(168, 23), TranspositionChoices(), 0, wxDefaultValidator,
                                "transpBox");
-    DeleteButton = button(ID_DELETEBUTTON, wxT("Delete"), "DeleteButton");
-    OkButton = button(ID_OKBUTTON, wxT("Ok"), "OkButton");
-    OnlyWBox = check(ID_ONLYWBOX, wxT("Process alone text lines"), 181, "OnlyWBox");
-    onlyChBox = check(ID_ONLYCHBOX, wxT("Process alone chord lines  "), 179, "onlyChBox");
-    figureBox = check(ID_FIGUREBOX, wxT("Chord figures"), 181, "figureBox");
+    DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 100, "DeleteButton");
+    OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 100, "OkButton");
+    OnlyWBox = NewCheck(this, ID_ONLYWBOX, wxT("Process alone text lines"), 181, "OnlyWBox");
+    onlyChBox = NewCheck(this, ID_ONLYCHBOX, wxT("Process alone chord lines  "), 179, "onlyChBox");
+    figureBox = NewCheck(this, ID_FIGUREBOX, wxT("Chord figures"), 181, "figureBox");
     licCtrl = field(ID_LICCTRL, "licCtrl");
     scriptCtrl = field(ID_SCRIPTCTRL, "scriptCtrl");
     autCtrl = field(ID_AUTCTRL, "autCtrl");
     copyCtrl = field(ID_COPYCTRL, "copyCtrl");
     keyCtrl = field(ID_KEYCTRL, "keyCtrl");
     titleCtrl = field(ID_TITLECTRL, "titleCtrl");
-    licText = label(ID_LICTEXT, wxT("Licensing"), "licText");
-    scriptText = label(ID_SCRIPTTEXT, wxT("Scriptures"), "scriptText");
-    autText = label(ID_AUTTEXT, wxT("Author(s)"), "autText");
-    copyText = label(ID_COPYTEXT, wxT("Copyright"), "copyText");
-    keyText = label(ID_KEYTEXT, wxT("Key"), "keyText");
-    titleText = label(ID_TITLETEXT, wxT("Title"), "titleText");
+    licText = NewLabel(this, ID_LICTEXT, wxT("Licensing"), "licText");
+    scriptText = NewLabel(this, ID_SCRIPTTEXT, wxT("Scriptures"), "scriptText");
+    autText = NewLabel(this, ID_AUTTEXT, wxT("Author(s)"), "autText");
+    copyText = NewLabel(this, ID_COPYTEXT, wxT("Copyright"), "copyText");
+    keyText = NewLabel(this, ID_KEYTEXT, wxT("Key"), "keyText");
+    titleText = NewLabel(this, ID_TITLETEXT, wxT("Title"), "titleText");
 
     int grown = PlaceFixed({
         {transpText, 25, 235, -1, -1},     {transpBox, 143, 231, 168, 23},

@@ -21,31 +21,22 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* option
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
-    auto label = [this](int id, const wxString& text, const char* name) {
-        return new wxStaticText(this, id, text, wxDefaultPosition, wxDefaultSize, 0, name);
-    };
-    auto check = [this](int id, const wxString& text, int w, const char* name) {
-        return new wxCheckBox(this, id, text, wxDefaultPosition, wxSize(w, 36), 0,
-                              wxDefaultValidator, name);
-    };
-    auto button = [this](int id, const wxString& text, const char* name) {
-        return new wxButton(this, id, text, wxDefaultPosition, wxSize(115, 26), 0,
-                            wxDefaultValidator, name);
-    };
 
     transpBox = new wxComboBox(this, ID_TRANSPBOX, wxT("semitones"), wxDefaultPosition,
                                wxSize(139, 23), TranspositionChoices(), 0, wxDefaultValidator,
                                "transpBox");
-    transpText = label(ID_TRANSPTEXT, wxT("Transposition"), "transpText");
+    transpText = NewLabel(this, ID_TRANSPTEXT, wxT("Transposition"), "transpText");
     nameCtrl = new wxRichTextCtrl(this, ID_NAMECTRL, wxEmptyString, wxDefaultPosition,
                                   wxSize(140, 28), 0, wxDefaultValidator, "nameCtrl");
     nameCtrl->SetFocus();
-    WxStaticText1 = label(ID_WXSTATICTEXT1, wxT("Songbook's name"), "WxStaticText1");
-    WxCheckBox3 = check(ID_WXCHECKBOX3, wxT("Process alone text lines"), 181, "WxCheckBox3");
-    WxCheckBox2 = check(ID_WXCHECKBOX2, wxT("Process alone chord lines  "), 179, "WxCheckBox2");
-    WxCheckBox1 = check(ID_WXCHECKBOX1, wxT("Chord figures"), 181, "WxCheckBox1");
-    DeleteButton = button(ID_DELETEBUTTON, wxT("Delete"), "DeleteButton");
-    OkButton = button(ID_OKBUTTON, wxT("Ok"), "OkButton");
+    WxStaticText1 = NewLabel(this, ID_WXSTATICTEXT1, wxT("Songbook's name"), "WxStaticText1");
+    WxCheckBox3 = NewCheck(this, ID_WXCHECKBOX3, wxT("Process alone text lines"), 181,
+                           "WxCheckBox3");
+    WxCheckBox2 = NewCheck(this, ID_WXCHECKBOX2, wxT("Process alone chord lines  "), 179,
+                           "WxCheckBox2");
+    WxCheckBox1 = NewCheck(this, ID_WXCHECKBOX1, wxT("Chord figures"), 181, "WxCheckBox1");
+    DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
+    OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
 
     int grown = PlaceFixed({
         {transpBox, 164, 166, 139, 23},    {transpText, 40, 168, -1, -1},
