@@ -1,0 +1,86 @@
+// cantorel-cli as a user runs it: song files, fingerings, exit statuses.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include "TempDir.h"
+
+namespace {
+
+// Runs the tool in the current folder; standard output and error go to files.
+int Cli(const std::string& args) {
+    std::string cmd = std::string("'") + CANTOREL_CLI + "' " + args + " >stdout.txt 2>stderr.txt";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::string FIXTURES = CANTOREL_FIXTURES;
+
+TEST(Cli, SongEndToEnd) {
+    TempDir dir;
+    WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
+    ASSERT_EQ(Cli("song '" + FIXTURES + "/songs/grace.txt' grace.tex --header '{Grace}{G}{}{}{}{}' "
+                  "--transpose -5 --figures --chord-lines --text-lines"),
+              0)
+        << ReadFile("stderr.txt");
+    EXPECT_EQ(ReadFile("stdout.txt"), "");  // traces only with --verbose
+    // Transposed by -5 (that is 7): G D Em C become D A Bm G. "Bm" starts right
+    // after "how" and goes with it; the "#" of the bass "F#" is no chord.
+    EXPECT_EQ(ReadFile("grace.tex"),
+              "\\begin{song}{Grace}{G}{}{}{}{}\n\n"
+              "Intro  D  A\n\n"
+              "\\upchord{\\chord{t}{x,x,n,p2,p3,p2}{D}} Amazing   "
+              "\\upchord{\\chord{t}{x,n,p2,p2,p2,n}{A}} grace \\  "
+              "\\upchord{\\chord{t}{x,p2,p4,p4,p3,p2}{Bm}} how \\ \\ \\  sweet "
+              "\\upchord{\\chord{t}{p3,p2,n,n,n,p3}{G}} the \\ \\ \\  sound\n\n"
+              "\\upchord{\\chord{t}{p4,x,p4,p4,p4,p4}{G\\#m7}} that \\ \\  "
+              "\\upchord{\\chord{t}{x,p4,x,x,x,p4}{C\\#}} saved \\  a wretch\n\n"
+              "\\upchord{\\chord{t}{x,x,x,x,x,x}{A/F}}\\ \\ \\ \\ \\ \\ \\ \\ \\ "
+              "\\upchord{\\chord{t}{x,x,x,x,x,x}{F/F}}\\ \\ \\ \\ \\ \\ \\ \\ \\ \n\n"
+              "\n\\end{song}\n");
+    EXPECT_EQ(ReadFile("input.txt"), ReadFile(FIXTURES + "/songs/grace.txt") + "\n");
+    for (const char* trace : {"out1.txt", "log.txt", "co.txt", "notes.txt", "intervals.txt"})
+        EXPECT_TRUE(FileExists(trace)) << trace;
+
+    ASSERT_EQ(Cli("song '" + FIXTURES + "/songs/grace.txt' plain.tex --verbose"), 0);
+    EXPECT_NE(ReadFile("stdout.txt").find("riga di soli accordi!"), std::string::npos);
+    EXPECT_EQ(ReadFile("plain.tex").substr(0, 26), "\\begin{song}{}{}{}{}{}{}\n\n");
+}
+
+TEST(Cli, FailuresAndUsage) {
+    TempDir dir;
+    WriteFile("s.txt", "Am\nla\n");
+    struct { std::string args; int status; const char* inError; } cases[] = {
+        {"song missing.txt out.tex", 1, "missing.txt"},
+        {"song s.txt no/dir/out.tex", 1, "no/dir/out.tex"},
+        {"song s.txt /dev/full", 1, "/dev/full"},
+        {"song s.txt", 2, "usage"},
+        {"song s.txt out.tex --transpose x", 2, "usage"},
+        {"song s.txt out.tex --bogus", 2, "usage"},
+        {"frobnicate", 2, "usage"},
+        {"", 2, "usage"},
+        {"fingering", 2, "usage"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(Cli(c.args), c.status) << c.args;
+        std::string err = ReadFile("stderr.txt");
+        EXPECT_NE(err.find(c.inError), std::string::npos) << c.args << ": " << err;
+        if (c.status == 1) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+    }
+}
+
+TEST(Cli, Fingering) {
+    TempDir dir;
+    ASSERT_EQ(Cli("fingering C Am"), 0);
+    EXPECT_EQ(ReadFile("stdout.txt"), "{x,x,x,x,x,x}\n{x,x,x,x,x,x}\n");  // no dictionary
+    WriteFile("chords.txt", "\"\" M maj | 1 3 5\nm min | 1 3b 5\n");
+    ASSERT_EQ(Cli("fingering C Am F#m Xyz ''"), 0);
+    EXPECT_EQ(ReadFile("stdout.txt"),
+              "{x,p3,p2,n,p1,n}\n{x,n,p2,p2,p1,n}\n{p2,p4,p4,p2,p2,p2}\n{x,x,x,x,x,x}\n"
+              "{x,x,x,x,x,x}\n");
+}
+
+}  // namespace
