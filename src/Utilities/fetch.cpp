@@ -1,0 +1,183 @@
+#include "Utilities/fetch.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include "Utilities/process.h"
+#include "Utilities/utils.h"
+
+namespace web {
+
+const char* const kPageFile = "search.html";
+
+wxString ProxyAddress(const ProxySettings& ps) {
+    return ps.getProxy() + ":" + ps.getPort();
+}
+
+std::vector<std::string> WgetArguments(const wxString& url, bool proxyEnabled) {
+    std::vector<std::string> argv = {"wget", ToUtf8(url), "-O", kPageFile};
+    if (proxyEnabled) {
+        argv.push_back("-Y");
+        argv.push_back("on");
+    }
+    return argv;
+}
+
+std::vector<std::pair<std::string, std::string>> WgetEnvironment(const ProxySettings& ps) {
+    if (!ps.getEnabled()) return {};
+    const std::string value = ToUtf8(ProxyAddress(ps));
+    return {{"http_proxy", value}, {"https_proxy", value}, {"HTTP_PROXY", value}};
+}
+
+wxString PageText(const std::string& bytes) {
+    std::string lf;
+    lf.reserve(bytes.size() + 1);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            lf += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            lf += bytes[i];
+        }
+    }
+    if (!lf.empty() && lf.back() != '\n') lf += '\n';
+    return FromFileBytes(lf);
+}
+
+FetchResult FetchPage(const wxString& url, const ProxySettings& ps) {
+    FetchResult r;
+    // An old page must never pass for the new one.
+    if (std::remove(kPageFile) != 0 && errno != ENOENT) {
+        r.started = true;
+        return r;
+    }
+    ProcessResult run = RunProgram(WgetArguments(url, ps.getEnabled()), WgetEnvironment(ps));
+    if (!run.started) {
+        r.error = run.error;
+        return r;
+    }
+    r.started = true;
+    std::ifstream in(kPageFile, std::ios::binary);
+    if (!in) return r;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    r.page = PageText(bytes.str());
+    return r;
+}
+
+wxArrayString Parse(wxString page) {
+    wxArrayString links;
+    page.Replace("\n", "");
+    while (!page.empty()) {
+        int href = page.Find("href");
+        if (href == wxNOT_FOUND) break;
+        page = page.Mid(href);
+        size_t open = page.find('"');
+        if (open == wxString::npos) break;
+        size_t close = page.find('"', open + 1);
+        if (close == wxString::npos) break;
+        links.Add(page.substr(open + 1, close - open - 1));
+        page = page.Mid(close + 1);
+    }
+    return links;
+}
+
+namespace {
+
+void WriteTrace(const char* name, const std::string& bytes, bool append) {
+    std::ofstream out(name, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    out << bytes;
+}
+
+}  // namespace
+
+wxString GetLongestPRE(const wxString& page, bool* found) {
+    WriteTrace("pre.txt", "", false);
+    const size_t beg = page.find("<pre>");
+    if (found) *found = beg != wxString::npos;
+    if (beg == wxString::npos) {
+        WriteTrace("pre.txt", "no occurrences of <pre>\n", true);
+        return wxString();
+    }
+    size_t end = page.find("</pre>");
+    char line[80];
+    std::snprintf(line, sizeof line, "beg: %d,end: %d\n", static_cast<int>(beg),
+                  end == wxString::npos ? -1 : static_cast<int>(end));
+    WriteTrace("pre.txt", line, true);
+    // A stray "</pre>" before the block does not close it.
+    if (end != wxString::npos && end < beg + 5) end = page.find("</pre>", beg + 5);
+    wxString block;
+    if (end == wxString::npos) {
+        if (beg + 6 < page.length()) block = page.substr(beg + 6);
+    } else {
+        block = page.substr(beg + 5, end - beg - 5);
+    }
+    WriteTrace("tab.txt", ToUtf8(page), false);
+    WriteTrace("pre.txt", ToUtf8(block), true);
+    return block;
+}
+
+wxString FilterTags(wxString text) {
+    text.Replace("<span>", "");
+    text.Replace("</span>", "");
+    text.Replace("<br>", "");
+    return text;
+}
+
+wxString TabSiteAddress() {
+    const char* value = std::getenv("CANTOREL_TAB_SITE");
+    wxString base = value ? wxString::FromUTF8(value) : wxString();
+    while (base.EndsWith("/")) base.RemoveLast();
+    return base;
+}
+
+namespace {
+
+wxString QueryValue(const wxString& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    wxString out;
+    for (unsigned char c : ToUtf8(text)) {
+        if (c == ' ') {
+            out += '+';
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+wxString SearchQuery(const wxString& author, const wxString& title) {
+    return "value=" + QueryValue(author) + "+" + QueryValue(title);
+}
+
+wxString SearchURL(const wxString& base, const wxString& author, const wxString& title) {
+    return base + "/search.php?" + SearchQuery(author, title) + "&search_type=title";
+}
+
+wxArrayString FilterLinks(const wxArrayString& links, wxString author, wxString title) {
+    author.Replace(" ", "_");
+    title.Replace(" ", "_");
+    wxArrayString kept;
+    for (const wxString& link : links) {
+        if (link.Contains("search.php") || !link.StartsWith("/tabs") ||
+            link.Contains("guitar_pro") || !link.Contains("crd") || !link.Contains(author) ||
+            !link.Contains(title))
+            continue;
+        kept.Add(link);
+    }
+    return kept;
+}
+
+size_t ChooseLink(size_t count) {
+    return static_cast<size_t>(std::rand()) % count;
+}
+
+}  // namespace web

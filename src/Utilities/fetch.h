@@ -1,0 +1,70 @@
+#pragma once
+// Web import without any window: fetching a page with wget (optionally
+// through the user's proxy), finding chord-sheet links on the tab site's
+// search page and taking the preformatted block out of a song page.
+#include <string>
+#include <utility>
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+#include "Settings/ProxySettings.h"
+
+namespace web {
+
+// The file wget writes every fetched page into (working directory).
+extern const char* const kPageFile;
+
+// "host:port" of the proxy, exactly as typed.
+wxString ProxyAddress(const ProxySettings& ps);
+
+// wget's argument vector: the URL as one element, "-O search.html", and
+// "-Y on" when the proxy is enabled.
+std::vector<std::string> WgetArguments(const wxString& url, bool proxyEnabled);
+
+// Variables added to wget's environment only: with the proxy enabled,
+// "host:port" in http_proxy, https_proxy and HTTP_PROXY; none otherwise.
+// The user name and the password go nowhere.
+std::vector<std::pair<std::string, std::string>> WgetEnvironment(const ProxySettings& ps);
+
+struct FetchResult {
+    bool started = false;  // false: wget could not be started (see error)
+    wxString page;         // the page text, line ends made single line feeds
+    std::string error;     // why wget could not be started
+};
+
+// Removes an old "search.html", runs wget on `url` and reads the page back.
+// A page that wget did not write gives the empty text.
+FetchResult FetchPage(const wxString& url, const ProxySettings& ps);
+
+// The bytes of a fetched page as text: UTF-8, else Windows-1252; every line
+// end (LF, CR LF, CR) becomes one line feed and the last line ends with one.
+wxString PageText(const std::string& bytes);
+
+// The values of the double-quoted href attributes of a page, in page order.
+wxArrayString Parse(wxString page);
+
+// The first "<pre>" block of a page, with the traces "pre.txt" and
+// "tab.txt". *found tells whether the page has a "<pre>" at all.
+wxString GetLongestPRE(const wxString& page, bool* found = nullptr);
+
+// The text without "<span>", "</span>" and "<br>" (one pass per tag).
+wxString FilterTags(wxString text);
+
+// The tab site's base address from CANTOREL_TAB_SITE, read at each call,
+// without trailing "/"; empty when it is not set.
+wxString TabSiteAddress();
+
+// "value=" + author + "+" + title, blanks as "+" and every other character
+// but ASCII letters, digits and -._~ percent-encoded (UTF-8 bytes).
+wxString SearchQuery(const wxString& author, const wxString& title);
+
+// base + "/search.php?" + query + "&search_type=title".
+wxString SearchURL(const wxString& base, const wxString& author, const wxString& title);
+
+// The links that look like chord sheets of this song, in page order.
+wxArrayString FilterLinks(const wxArrayString& links, wxString author, wxString title);
+
+// An index below `count` (at least 1) from the unseeded rand().
+size_t ChooseLink(size_t count);
+
+}  // namespace web

@@ -1,0 +1,255 @@
+#include "Utilities/songbook.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <vector>
+#include <wx/arrstr.h>
+#include "Utilities/process.h"
+#include "Utilities/songfile.h"
+#include "Utilities/utils.h"
+
+const char* const kMasterTail = "\\end{document}";
+
+namespace {
+
+bool isControl(wxUniChar c) {
+    unsigned long v = c.GetValue();
+    return v < 0x20 || v == 0x7F || (v >= 0x80 && v < 0xA0);
+}
+
+// Every character of `text` for which `bad` holds becomes "_", and so does a
+// first character found in `badFirst`.
+template <typename Pred>
+wxString replaceChars(const wxString& text, Pred bad, const char* badFirst) {
+    wxString out;
+    out.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        wxUniChar c = *it;
+        bool first = it == text.begin();
+        if (bad(c) || (first && c.IsAscii() && std::strchr(badFirst, static_cast<char>(c))))
+            out += '_';
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool inSet(wxUniChar c, const char* set) {
+    return c.IsAscii() && c != '\0' && std::strchr(set, static_cast<char>(c)) != nullptr;
+}
+
+wxString stem(const wxString& master) {
+    int dot = master.Find('.', true);
+    return dot > 0 ? master.Left(dot) : master;
+}
+
+// The modification time of a file, or false when it does not exist.
+bool modified(const wxString& path, struct timespec* when) {
+    struct stat st;
+    if (stat(ToUtf8(path).c_str(), &st) != 0) return false;
+    *when = st.st_mtim;
+    return true;
+}
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The first TeX error message ("! ...") in pdflatex's output, if any.
+wxString firstError(const std::string& output) {
+    size_t at = output.compare(0, 2, "! ") == 0 ? 0 : output.find("\n! ");
+    if (at == std::string::npos) return wxString();
+    if (output[at] == '\n') ++at;
+    const size_t end = output.find('\n', at);
+    wxString line = FromFileBytes(output.substr(at, end == std::string::npos ? end : end - at));
+    line.Replace("\r", "");
+    return line;
+}
+
+wxString quoted(const wxString& s) { return "\"" + s + "\""; }
+
+wxString errnoText(int err) { return wxString::FromUTF8(std::strerror(err)); }
+
+BuildResult failure(BuildResult r, BuildStatus status, const wxString& message) {
+    r.status = status;
+    r.message = message;
+    return r;
+}
+
+// The master document, written piece by piece; remembers the first error.
+class MasterFile {
+public:
+    explicit MasterFile(const wxString& name) : f_(std::fopen(ToUtf8(name).c_str(), "wb")) {
+        if (!f_) err_ = errno;
+    }
+    ~MasterFile() { close(); }
+    bool opened() const { return f_ != nullptr; }
+    void write(const std::string& bytes) {
+        if (f_ && !err_ && std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size())
+            err_ = errno ? errno : EIO;
+    }
+    // Closes the file; false when a write or the close failed.
+    bool close() {
+        if (!f_) return err_ == 0;
+        if (std::fclose(f_) != 0 && !err_) err_ = errno ? errno : EIO;
+        f_ = nullptr;
+        return err_ == 0;
+    }
+    int error() const { return err_; }
+
+private:
+    FILE* f_;
+    int err_ = 0;
+};
+
+}  // namespace
+
+wxString SafeFileName(const wxString& text) {
+    return replaceChars(
+        text, [](wxUniChar c) { return isControl(c) || inSet(c, "/\\:*?\"<>|%#{}~^&$"); }, ".");
+}
+
+wxString MasterDocumentName(const wxString& songbookName) {
+    return replaceChars(
+        songbookName, [](wxUniChar c) { return isControl(c) || inSet(c, "/\\"); }, ".-");
+}
+
+SongFileNames::SongFileNames(const wxString& reserved) {
+    if (!reserved.empty()) used_.insert(reserved);
+}
+
+wxString SongFileNames::Next(const wxString& author, const wxString& title) {
+    const wxString base = SafeFileName(author + " - " + title);
+    wxString name = base + ".tex";
+    for (int k = 2; used_.count(name); ++k) name = wxString::Format("%s (%d).tex", base, k);
+    used_.insert(name);
+    return name;
+}
+
+bool UsesFigures(const SongbookOptions& book, const SongList& songs) {
+    if (book.getCh() == 1) return true;
+    for (const auto& song : songs)
+        if (song && song->getOptions() && song->getOptions()->getCh() == 1) return true;
+    return false;
+}
+
+std::string MasterHead(bool figures) {
+    std::string head = "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n";
+    if (figures) head += "\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n\n";
+    head += "\\begin{document}\n\n";
+    return head;
+}
+
+std::string MasterInclude(const wxString& songFile) {
+    return "\\input{\"" + ToUtf8(songFile) + "\"}\n\n";
+}
+
+wxString PdfFileName(const wxString& master) { return stem(master) + ".pdf"; }
+wxString LogFileName(const wxString& master) { return stem(master) + ".log"; }
+
+BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
+                          const ProgressFn& progress) {
+    BuildResult r;
+    const size_t n = songs.size();
+    if (n == 0) return failure(r, BuildStatus::NoSongs, "Insert songs");
+    r.master = MasterDocumentName(book.getName());
+    progress("started generation of songbook: " + r.master + "...");
+    if (r.master.empty()) {
+        r = failure(r, BuildStatus::MasterFailed,
+                    "The songbook has no name: set the master document's file name in the "
+                    "songbook settings.");
+        progress(r.message);
+        return r;
+    }
+
+    MasterFile master(r.master);
+    if (!master.opened()) {
+        r = failure(r, BuildStatus::MasterFailed,
+                    "Cannot create the master document " + quoted(r.master) + ": " +
+                        errnoText(master.error()));
+        progress(r.message);
+        return r;
+    }
+    master.write(MasterHead(UsesFigures(book, songs)));
+
+    SongFileNames names(r.master);
+    size_t k = 0;
+    for (const auto& song : songs) {
+        ++k;
+        const wxString file = names.Next(song->getAuthor(), song->getTitle());
+        progress(wxString::Format("[%d/%d] ", static_cast<int>(k), static_cast<int>(n)) +
+                 "generating song: \"" + file + "\"...");
+        std::string error;
+        if (ProcessSong(*song, book, file, &error) != 0) {
+            master.close();
+            return failure(r, BuildStatus::SongFailed,
+                           wxString::Format("Song %d of %d (%s) was not written: ",
+                                            static_cast<int>(k), static_cast<int>(n),
+                                            quoted(file)) +
+                               wxString::FromUTF8(error.c_str()));
+        }
+        master.write(MasterInclude(file));
+        progress("Done");
+    }
+    master.write(kMasterTail);
+    if (!master.close()) {
+        r = failure(r, BuildStatus::MasterFailed,
+                    "Cannot write the master document " + quoted(r.master) + ": " +
+                        errnoText(master.error()));
+        progress(r.message);
+        return r;
+    }
+    return r;
+}
+
+BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
+    BuildResult r;
+    r.master = master;
+    progress("executing pdflatex on " + master + "...");
+    const std::vector<std::string> argv = {"pdflatex", "-interaction=nonstopmode",
+                                           ToUtf8(master)};
+    const wxString command = wxString::FromUTF8(CommandLine(argv).c_str());
+    progress(command);
+
+    const wxString pdf = PdfFileName(master), log = LogFileName(master);
+    struct timespec before = {0, 0}, after = {0, 0};
+    const bool existed = modified(pdf, &before);
+    const ProcessResult run = RunProgram(argv);
+
+    wxString problem;
+    if (!run.started) {
+        problem = "pdflatex could not be started (" + wxString::FromUTF8(run.error.c_str()) +
+                  "): is it installed and on the PATH?";
+        progress("Cannot run " + command + ": " + wxString::FromUTF8(run.error.c_str()));
+    } else {
+        if (run.exitStatus != 0)
+            problem = wxString::Format("pdflatex exited with status %d", run.exitStatus);
+        else if (!modified(pdf, &after) || (existed && sameTime(before, after)))
+            problem = "pdflatex wrote no PDF " + quoted(pdf);
+        if (!problem.empty()) {
+            progress(wxString::Format("%s ended with exit status %d.", command, run.exitStatus));
+            const wxString first = firstError(run.output);
+            if (!first.empty()) {
+                progress("First error: " + first);
+                problem += " (" + first + ")";
+            }
+            progress("The last lines of its output:");
+            wxString tail = FromFileBytes(LastLines(run.output, 20));
+            tail.Replace("\r", "");
+            for (const wxString& line : wxSplit(tail, '\n', '\0')) progress(line);
+            problem += ". See the log file " + quoted(log);
+        }
+    }
+    progress("\n");
+    if (!problem.empty())
+        r = failure(r, BuildStatus::PdfFailed, "The PDF was not made cleanly: " + problem + ".");
+    return r;
+}
+
+BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
+                          const ProgressFn& progress) {
+    BuildResult written = WriteSongbook(book, songs, progress);
+    if (!runPdf || !written.ok()) return written;
+    return RunPdflatex(written.master, progress);
+}

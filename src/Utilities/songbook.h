@@ -1,0 +1,81 @@
+#pragma once
+// The whole songbook: one song file per song, the master document that
+// includes them, and the pdflatex run. GUI-free, so that "Generate Songbook"
+// and `cantorel-cli build` write the same files and report the same progress
+// lines.
+#include <functional>
+#include <set>
+#include <string>
+#include <wx/string.h>
+#include "Settings/Song.h"
+#include "Settings/SongbookOptions.h"
+
+// `text` as a file name part: control characters, path separators and the
+// characters that LaTeX file names cannot hold (/ \ : * ? " < > | % # { } ~ ^
+// & $) become "_", and so does a leading ".".
+wxString SafeFileName(const wxString& text);
+
+// The master document's file name: the songbook name kept inside the working
+// directory (control characters and path separators become "_", and so does a
+// leading "." or "-", which pdflatex would read as an option).
+wxString MasterDocumentName(const wxString& songbookName);
+
+// Song file names of one build: author + " - " + title + ".tex", made safe;
+// a name given earlier in the same build (or reserved) gets " (2)", " (3)",
+// ... before ".tex".
+class SongFileNames {
+public:
+    explicit SongFileNames(const wxString& reserved = wxString());
+    wxString Next(const wxString& author, const wxString& title);
+
+private:
+    std::set<wxString> used_;
+};
+
+// Whether the master document loads the chord-figure packages: the
+// songbook's `ch` is 1, or some song's own `ch` is 1.
+bool UsesFigures(const SongbookOptions& book, const SongList& songs);
+
+// The pieces of the master document.
+std::string MasterHead(bool figures);
+std::string MasterInclude(const wxString& songFile);
+extern const char* const kMasterTail;
+
+// pdflatex's output files for a master document: "songbook.tex" gives
+// "songbook.pdf" and "songbook.log".
+wxString PdfFileName(const wxString& master);
+wxString LogFileName(const wxString& master);
+
+enum class BuildStatus {
+    Ok,
+    NoSongs,          // nothing to build ("Insert songs")
+    MasterFailed,     // the master document could not be created or written
+    SongFailed,       // a song could not be written; the build stopped there
+    PdfFailed,        // pdflatex missing, failing, or no PDF written
+};
+
+struct BuildResult {
+    BuildStatus status = BuildStatus::Ok;
+    wxString master;   // the master document's file name
+    wxString message;  // why the build is not clean; empty when it is
+    bool ok() const { return status == BuildStatus::Ok; }
+};
+
+// Receives each progress line, in order.
+using ProgressFn = std::function<void(const wxString&)>;
+
+// Writes the song files and the master document in the current directory,
+// reporting progress. Stops at the first song that fails, leaving the master
+// document with what it holds so far.
+BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
+                          const ProgressFn& progress);
+
+// Runs "pdflatex -interaction=nonstopmode MASTER" in the current directory.
+// Clean when pdflatex started, exited with status 0 and wrote the PDF; on
+// failure the progress gets the exit status and the last lines of its output.
+BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress);
+
+// WriteSongbook, then (with `runPdf`, and when the songs were written)
+// RunPdflatex.
+BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
+                          const ProgressFn& progress);

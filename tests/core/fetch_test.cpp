@@ -1,0 +1,291 @@
+// Web import: link and block extraction, the search query and link filters,
+// and real wget runs against a loopback server, directly and through a
+// loopback proxy.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <cstdlib>
+#include "LoopbackHttp.h"
+#include "TempDir.h"
+#include "Utilities/fetch.h"
+
+namespace {
+
+std::vector<std::string> Strings(const wxArrayString& a) {
+    std::vector<std::string> out;
+    for (const wxString& s : a) out.push_back(s.utf8_string());
+    return out;
+}
+
+wxArrayString Array(const std::vector<std::string>& v) {
+    wxArrayString out;
+    for (const std::string& s : v) out.Add(wxString::FromUTF8(s));
+    return out;
+}
+
+// Sets (or, with a null value, removes) a variable of this process for the
+// life of the object.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar() {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+TEST(Parse, DoubleQuotedHrefValuesInOrder) {
+    struct Case {
+        const char* page;
+        std::vector<std::string> links;
+    } cases[] = {
+        {"<a href=\"/a\">x</a> <a class=\"c\" href=\"/b\">y</a>", {"/a", "/b"}},
+        {"<a href=\"\">e</a><a href=\"/x\">", {"", "/x"}},
+        {"<a href=\"/ta\nbs/x\">", {"/tabs/x"}},            // line feeds are dropped
+        {"<a href='/single' title=\"t\">", {"t"}},           // next quoted text is taken
+        {"<a HREF=\"/upper\">", {}},                          // case-sensitive
+        {"<a href=\"/open", {}},                              // no closing quote
+        {"<a href=/bare>", {}},                               // no quote at all
+        {"href=\"/a\"href=\"/b\"\nhref=\"/c\"", {"/a", "/b", "/c"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Strings(web::Parse(c.page)), c.links) << c.page;
+}
+
+TEST(GetLongestPRE, FirstBlockAndTraces) {
+    struct Case {
+        const char* page;
+        const char* block;
+        bool found;
+        const char* preTrace;
+    } cases[] = {
+        {"a<pre>xyz</pre>b", "xyz", true, "beg: 1,end: 9\nxyz"},
+        {"a<pre>\nxyz", "xyz", true, "beg: 1,end: -1\nxyz"},  // one more character dropped
+        {"<pre>\nC  G\nla la\n</pre>", "\nC  G\nla la\n", true, "beg: 0,end: 17\n\nC  G\nla la\n"},
+        {"<pre>one</pre><pre>second block</pre>", "one", true, "beg: 0,end: 8\none"},
+        {"</pre><pre>x</pre>", "x", true, "beg: 6,end: 0\nx"},  // stray close tag first
+        {"<pre></pre>", "", true, "beg: 0,end: 5\n"},
+        {"x<pre>", "", true, "beg: 1,end: -1\n"},
+        {"<PRE>x</PRE>", "", false, "no occurrences of <pre>\n"},
+        {"<pre class=\"c\">x</pre>", "", false, "no occurrences of <pre>\n"},
+        {"città<pre>è</pre>", "è", true, "beg: 5,end: 11\nè"},  // positions in characters
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile("pre.txt", "an older trace that must go");
+        bool found = !c.found;
+        const wxString page = wxString::FromUTF8(c.page);
+        EXPECT_EQ(web::GetLongestPRE(page, &found).utf8_string(), c.block) << c.page;
+        EXPECT_EQ(found, c.found) << c.page;
+        EXPECT_EQ(ReadFile("pre.txt"), c.preTrace) << c.page;
+        if (c.found)
+            EXPECT_EQ(ReadFile("tab.txt"), c.page);
+        else
+            EXPECT_FALSE(FileExists("tab.txt"));
+    }
+}
+
+TEST(FilterTags, RemovesEachTagInOnePass) {
+    struct Case {
+        const char* text;
+        const char* filtered;
+    } cases[] = {
+        {"a<span>b</span><br>c", "abc"},
+        {"<sp<span>an>", "<span>"},
+        {"<span class=\"x\">G</span><br/><BR>&nbsp;", "<span class=\"x\">G<br/><BR>&nbsp;"},
+        {"C<br>\nla<br>", "C\nla"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(web::FilterTags(c.text).utf8_string(), c.filtered);
+}
+
+TEST(SearchQuery, AuthorFirstBlanksAsPlusOthersEncoded) {
+    struct Case {
+        const char* author;
+        const char* title;
+        const char* query;
+    } cases[] = {
+        {"Red Band", "Blue Sky", "value=Red+Band+Blue+Sky"},
+        {"AC/DC", "T.N.T.", "value=AC%2FDC+T.N.T."},
+        {"a&b=c", "x?y#z+%", "value=a%26b%3Dc+x%3Fy%23z%2B%25"},
+        {"Città", "Perché", "value=Citt%C3%A0+Perch%C3%A9"},
+        {"  two  ", "a~b-c_d", "value=++two+++a~b-c_d"},
+        {"tab\there", "\"q\"", "value=tab%09here+%22q%22"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(web::SearchQuery(wxString::FromUTF8(c.author), wxString::FromUTF8(c.title))
+                      .utf8_string(),
+                  c.query);
+    EXPECT_EQ(web::SearchURL("http://tabs.test", "Red Band", "Blue Sky"),
+              "http://tabs.test/search.php?value=Red+Band+Blue+Sky&search_type=title");
+}
+
+TEST(TabSiteAddress, ReadFromTheEnvironmentAtEachCall) {
+    {
+        EnvVar site("CANTOREL_TAB_SITE", nullptr);
+        EXPECT_EQ(web::TabSiteAddress(), "");
+    }
+    {
+        EnvVar site("CANTOREL_TAB_SITE", "http://127.0.0.1:8080");
+        EXPECT_EQ(web::TabSiteAddress(), "http://127.0.0.1:8080");
+    }
+    EnvVar site("CANTOREL_TAB_SITE", "http://tabs.test//");
+    EXPECT_EQ(web::TabSiteAddress(), "http://tabs.test");
+}
+
+TEST(FilterLinks, KeepsChordSheetsOfTheSongInPageOrder) {
+    const wxArrayString links = Array({
+        "/tabs/x/the_band/song_crd.htm",
+        "/search.php?page=2",
+        "/tabs/x/the_band/song_guitar_pro.htm",
+        "/tabs/x/the_band/song_tab.htm",
+        "/tabs/search.php/the_band/song_crd.htm",  // search page
+        "/other/the_band/song_crd.htm",            // not under /tabs
+        "http://elsewhere.test/tabs/the_band/song_crd.htm",
+        "/tabs/x/The_Band/song_crd.htm",  // case-sensitive
+        "/tabs/x/the_band/other_crd.htm",
+        "/tabs/y/the_band/song_crd2.htm",
+        "",
+    });
+    EXPECT_EQ(Strings(web::FilterLinks(links, "the band", "song")),
+              (std::vector<std::string>{"/tabs/x/the_band/song_crd.htm",
+                                        "/tabs/y/the_band/song_crd2.htm"}));
+    EXPECT_EQ(Strings(web::FilterLinks(Array({"/tabs/r/Red_Band/Blue_Sky_crd.htm",
+                                               "/tabs/r/Red_Band/Blue_crd.htm",
+                                               "/tabs/r/Red/Blue_Sky_crd.htm"}),
+                                        "Red Band", "Blue Sky")),
+              (std::vector<std::string>{"/tabs/r/Red_Band/Blue_Sky_crd.htm"}));
+}
+
+TEST(ChooseLink, FollowsTheUnseededGenerator) {
+    EXPECT_EQ(web::ChooseLink(1), 0u);
+    std::srand(1);  // the sequence of a generator nobody seeded
+    const int expected[] = {std::rand() % 3, std::rand() % 5};
+    std::srand(1);
+    EXPECT_EQ(web::ChooseLink(3), static_cast<size_t>(expected[0]));
+    EXPECT_EQ(web::ChooseLink(5), static_cast<size_t>(expected[1]));
+}
+
+TEST(Wget, ArgumentsAndEnvironmentCarryOnlyHostAndPort) {
+    const ProxySettings off("proxy.test", "3128", "user", "secret", false);
+    const ProxySettings on("proxy.test", "3128", "user", "secret", true);
+    const wxString url = "http://tabs.test/search.php?value=a+b&search_type=title; rm -rf x";
+    EXPECT_EQ(web::WgetArguments(url, false),
+              (std::vector<std::string>{"wget", url.utf8_string(), "-O", "search.html"}));
+    EXPECT_EQ(web::WgetArguments(url, true),
+              (std::vector<std::string>{"wget", url.utf8_string(), "-O", "search.html", "-Y", "on"}));
+    EXPECT_TRUE(web::WgetEnvironment(off).empty());
+    using Env = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(web::WgetEnvironment(on), (Env{{"http_proxy", "proxy.test:3128"},
+                                             {"https_proxy", "proxy.test:3128"},
+                                             {"HTTP_PROXY", "proxy.test:3128"}}));
+    EXPECT_EQ(web::WgetEnvironment(ProxySettings("", "", "u", "p", true)).front().second, ":");
+}
+
+TEST(PageText, LineEndsBecomeSingleLineFeeds) {
+    struct Case {
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"a", "a\n"},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\n\r\nc", "a\nb\n\nc\n"},
+        {"a\n\n", "a\n\n"},
+        {"caf\xe9 \x93q\x94", "café “q”\n"},  // not UTF-8: Windows-1252
+        {"città", "città\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(web::PageText(c.bytes).utf8_string(), c.text);
+}
+
+// Real wget against made-up pages on loopback. The proxy variables of the
+// test's own environment are cleared so that only the program's settings
+// count.
+class WgetFetch : public ::testing::Test {
+protected:
+    EnvVar http_{"http_proxy", nullptr}, https_{"https_proxy", nullptr},
+        upper_{"HTTP_PROXY", nullptr}, noProxy_{"no_proxy", nullptr},
+        noProxyUpper_{"NO_PROXY", nullptr};
+    TempDir dir_;
+    loopback::Site site_{{
+        {"/song_crd.htm", "<html>\r\n<pre>\r\nC   G\r\nla la\r\n</pre>\r\n</html>"},
+        {"/latin1.htm", std::string("<pre>caf\xe9</pre>")},
+    }};
+    loopback::Proxy proxy_;
+
+    std::string url(const std::string& path) const { return "http://" + site_.address() + path; }
+};
+
+TEST_F(WgetFetch, ReadsThePageBackWithLineFeeds) {
+    ASSERT_NE(site_.port(), 0);
+    web::FetchResult r = web::FetchPage(url("/song_crd.htm"), ProxySettings());
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.page.utf8_string(), "<html>\n<pre>\nC   G\nla la\n</pre>\n</html>\n");
+    EXPECT_TRUE(FileExists("search.html"));
+    EXPECT_EQ(site_.requestLines(), (std::vector<std::string>{"GET /song_crd.htm HTTP/1.1"}));
+    EXPECT_EQ(web::FetchPage(url("/latin1.htm"), ProxySettings()).page.utf8_string(),
+              "<pre>café</pre>\n");
+}
+
+TEST_F(WgetFetch, EnabledProxyCarriesTheRequestsDisabledDoesNot) {
+    ProxySettings ps("127.0.0.1", std::to_string(proxy_.port()), "someone", "s3cret", true);
+    web::FetchResult r = web::FetchPage(url("/song_crd.htm"), ps);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_TRUE(r.page.Contains("la la"));
+    ASSERT_EQ(proxy_.requestLines(),
+              (std::vector<std::string>{"GET " + url("/song_crd.htm") + " HTTP/1.1"}));
+    EXPECT_EQ(proxy_.heads()[0].find("s3cret"), std::string::npos);
+    EXPECT_EQ(proxy_.heads()[0].find("Proxy-Authorization"), std::string::npos);
+    EXPECT_EQ(std::getenv("http_proxy"), nullptr);  // the program's own environment is untouched
+    EXPECT_EQ(std::getenv("HTTP_PROXY"), nullptr);
+
+    ps.setEnabled(false);
+    r = web::FetchPage(url("/song_crd.htm"), ps);
+    EXPECT_TRUE(r.page.Contains("la la"));
+    EXPECT_EQ(proxy_.requestLines().size(), 1u);
+    EXPECT_EQ(site_.requestLines().size(), 2u);  // once from the proxy, once direct
+}
+
+TEST_F(WgetFetch, DisabledProxyLeavesTheUsersOwnSettingAlone) {
+    EnvVar own("http_proxy", proxy_.address().c_str());
+    web::FetchPage(url("/song_crd.htm"), ProxySettings("10.0.0.1", "1", "", "", false));
+    EXPECT_EQ(proxy_.requestLines().size(), 1u);
+}
+
+TEST_F(WgetFetch, NeverReturnsAnEarlierPage) {
+    WriteFile("search.html", "<pre>an older song</pre>");
+    web::FetchResult r = web::FetchPage(url("/missing.htm"), ProxySettings());
+    EXPECT_TRUE(r.started);
+    EXPECT_FALSE(r.page.Contains("older"));
+
+    WriteFile("search.html", "<pre>an older song</pre>");
+    r = web::FetchPage("http://127.0.0.1:1/refused", ProxySettings());
+    EXPECT_EQ(r.page, "");
+}
+
+TEST_F(WgetFetch, MissingWgetIsReportedAndTheOldPageIsGone) {
+    mkdir("empty-bin", 0700);
+    EnvVar path("PATH", (dir_.path() + "/empty-bin").c_str());
+    WriteFile("search.html", "<pre>an older song</pre>");
+    web::FetchResult r = web::FetchPage(url("/song_crd.htm"), ProxySettings());
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.page, "");
+    EXPECT_FALSE(FileExists("search.html"));
+    EXPECT_TRUE(site_.requestLines().empty());
+}
+
+}  // namespace

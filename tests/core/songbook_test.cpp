@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "Utilities/songbook.h"
+#include "Utilities/utils.h"
+#include "chords/trace.h"
+
+namespace {
+
+std::shared_ptr<Song> MakeSong(const wxString& author, const wxString& title, const wxString& text,
+                               int ch = -1) {
+    auto o = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""), wxT(""), -1,
+                                           -1, ch, -1);
+    return std::make_shared<Song>(title, author, text, o);
+}
+
+SongbookOptions Book(const wxString& name = wxT("songbook.tex"), int ch = 0) {
+    SongbookOptions b;
+    b.setCh(ch);
+    b.setOnlyC(1);
+    b.setOnlyW(0);
+    b.setName(name);
+    b.setTransposition(0);
+    return b;
+}
+
+// Collects the progress lines of a build.
+struct Lines {
+    std::vector<std::string> all;
+    ProgressFn fn() {
+        return [this](const wxString& l) { all.push_back(ToUtf8(l)); };
+    }
+    std::string joined() const {
+        std::string s;
+        for (const auto& l : all) s += l + "\n";
+        return s;
+    }
+};
+
+bool HasPdflatex() { return std::system("command -v pdflatex >/dev/null 2>&1") == 0; }
+
+class SongbookBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = trace_out;
+        trace_out = nullptr;
+    }
+    void TearDown() override { trace_out = saved_; }
+    FILE* saved_ = nullptr;
+};
+
+}  // namespace
+
+TEST(SongbookNames, SongFileNamesAreSafeAndUnique) {
+    struct Case {
+        const char* author;
+        const char* title;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Anon", "Song", "Anon - Song.tex"},
+        {"AC/DC", "Back\\in: *black*?", "AC_DC - Back_in_ _black__.tex"},
+        {"a\"b<c>d|e", "50% #1 {x} ~^&$", "a_b_c_d_e - 50_ _1 _x_ ____.tex"},
+        {"..", "up", "_. - up.tex"},
+        {"Tab\there", "bell\x07", "Tab_here - bell_.tex"},
+        {"Città", "Perché – «sì»", "Città - Perché – «sì».tex"},
+        // Equal names, also once made safe, are numbered in build order.
+        {"Anon", "Song", "Anon - Song (2).tex"},
+        {"Anon", "Song", "Anon - Song (3).tex"},
+        {"AC_DC", "Back_in_ _black__", "AC_DC - Back_in_ _black__ (2).tex"},
+        {"Anon", "Song (2)", "Anon - Song (2) (2).tex"},
+        // The master document's name is reserved.
+        {"My", "Book", "My - Book (2).tex"},
+    };
+    SongFileNames names(wxT("My - Book.tex"));
+    for (const Case& c : cases)
+        EXPECT_EQ(ToUtf8(names.Next(wxString::FromUTF8(c.author), wxString::FromUTF8(c.title))),
+                  c.expected)
+            << c.author << " / " << c.title;
+}
+
+TEST(SongbookNames, MasterDocumentStaysInTheWorkingDirectory) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"songbook.tex", "songbook.tex"},
+        {"my book.tex", "my book.tex"},
+        {"../../etc/book.tex", "_._.._etc_book.tex"},
+        {"/tmp/x.tex", "_tmp_x.tex"},
+        {"a\\b.tex", "a_b.tex"},
+        {"-draft.tex", "_draft.tex"},
+        {"libro è #1.tex", "libro è #1.tex"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToUtf8(MasterDocumentName(wxString::FromUTF8(c.first))), c.second) << c.first;
+    EXPECT_EQ(PdfFileName(wxT("my book.tex")), wxT("my book.pdf"));
+    EXPECT_EQ(LogFileName(wxT("my.book")), wxT("my.log"));
+    EXPECT_EQ(LogFileName(wxT("plain")), wxT("plain.log"));
+}
+
+TEST(SongbookNames, FigurePackagesFollowTheSongbookOrAnySongsOwnValue) {
+    struct Case {
+        int book;
+        std::vector<int> songs;  // -2: a song without options
+        bool figures;
+    };
+    const Case cases[] = {
+        {0, {-1, 1, -1}, true}, {1, {0, 0}, true},  {0, {-1, 0, -1}, false},
+        {0, {-2, 0}, false},    {1, {-2}, true},    {0, {}, false},
+    };
+    for (const Case& c : cases) {
+        SongList songs;
+        for (int ch : c.songs) {
+            auto s = MakeSong(wxT("A"), wxT("T"), wxT("C\nla"), ch);
+            if (ch == -2) s->setOptions(std::shared_ptr<SongOptions>());
+            songs.push_back(s);
+        }
+        EXPECT_EQ(UsesFigures(Book(wxT("b.tex"), c.book), songs), c.figures)
+            << "book ch " << c.book << ", " << c.songs.size() << " songs";
+    }
+    EXPECT_EQ(MasterHead(true),
+              "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n\\usepackage{gchords}\n"
+              "\\usepackage{geometry}\n\\usepackage{rotating}\n\n\\begin{document}\n\n");
+}
+
+TEST_F(SongbookBuild, TwoSongsGiveTheMasterDocumentAndProgressByteForByte) {
+    TempDir tmp;
+    SongList songs{MakeSong(wxT("Anon"), wxT("Song"), wxT("C G\nla la")),
+                   MakeSong(wxT("B"), wxT("T"), wxT("Am\nsole"))};
+    Lines lines;
+    BuildResult r = WriteSongbook(Book(), songs, lines.fn());
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(ReadFile("songbook.tex"),
+              "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n\\begin{document}\n\n"
+              "\\input{\"Anon - Song.tex\"}\n\n\\input{\"B - T.tex\"}\n\n\\end{document}");
+    EXPECT_EQ(lines.joined(),
+              "started generation of songbook: songbook.tex...\n"
+              "[1/2] generating song: \"Anon - Song.tex\"...\nDone\n"
+              "[2/2] generating song: \"B - T.tex\"...\nDone\n");
+    EXPECT_EQ(ReadFile("B - T.tex"), "\\begin{song}{T}{}{}{B}{}{}\n\n\\Ch{Am}{sole}\n\n\n\\end{song}");
+    EXPECT_EQ(ReadFile("input.txt"), "Am\nsole\n");
+}
+
+TEST_F(SongbookBuild, EmptyListWritesNothing) {
+    TempDir tmp;
+    Lines lines;
+    BuildResult r = BuildSongbook(Book(), SongList(), true, lines.fn());
+    EXPECT_EQ(r.status, BuildStatus::NoSongs);
+    EXPECT_EQ(r.message, wxT("Insert songs"));
+    EXPECT_TRUE(lines.all.empty());
+    EXPECT_FALSE(FileExists("songbook.tex"));
+}
+
+// Song 3 of 5 cannot be written: a folder holds its file name.
+TEST_F(SongbookBuild, StopsAtTheFirstFailedSong) {
+    TempDir tmp;
+    SongList songs{MakeSong(wxT("A"), wxT("One"), wxT("C\nla")),
+                   MakeSong(wxT("A"), wxT("Two"), wxT("D\nla")),
+                   MakeSong(wxT("A"), wxT("Three"), wxT("G\nla"), 1),
+                   MakeSong(wxT("A"), wxT("Four"), wxT("E\nla")),
+                   MakeSong(wxT("A"), wxT("Five"), wxT("F\nla"))};
+    ASSERT_EQ(mkdir("A - Three.tex", 0755), 0);
+    Lines lines;
+    BuildResult r = BuildSongbook(Book(wxT("book.tex")), songs, true, lines.fn());
+    EXPECT_EQ(r.status, BuildStatus::SongFailed);
+    EXPECT_NE(r.message.Find(wxT("A - Three.tex")), wxNOT_FOUND) << r.message;
+    EXPECT_EQ(ReadFile("book.tex"), MasterHead(true) + "\\input{\"A - One.tex\"}\n\n" +
+                                        "\\input{\"A - Two.tex\"}\n\n");
+    ASSERT_FALSE(lines.all.empty());
+    EXPECT_EQ(lines.all.back(), "[3/5] generating song: \"A - Three.tex\"...");
+    EXPECT_FALSE(FileExists("A - Four.tex"));
+    EXPECT_FALSE(FileExists("book.pdf"));
+}
+
+TEST_F(SongbookBuild, MasterDocumentThatCannotBeCreatedIsReported) {
+    TempDir tmp;
+    ASSERT_EQ(mkdir("songbook.tex", 0755), 0);
+    Lines lines;
+    BuildResult r = BuildSongbook(Book(), SongList{MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))},
+                                  true, lines.fn());
+    EXPECT_EQ(r.status, BuildStatus::MasterFailed);
+    EXPECT_NE(r.message.Find(wxT("songbook.tex")), wxNOT_FOUND);
+    ASSERT_EQ(lines.all.size(), 2u);
+    EXPECT_EQ(lines.all[1], ToUtf8(r.message));
+    EXPECT_FALSE(FileExists("A - T.tex"));
+}
+
+TEST(SongbookPdf, PdflatexMissingFromPathIsAFailure) {
+    TempDir tmp;
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", tmp.path().c_str(), 1);
+    Lines lines;
+    BuildResult r = RunPdflatex(wxT("my book.tex"), lines.fn());
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(r.status, BuildStatus::PdfFailed);
+    EXPECT_NE(r.message.Find(wxT("not made cleanly")), wxNOT_FOUND) << r.message;
+    EXPECT_NE(r.message.Find(wxT("could not be started")), wxNOT_FOUND) << r.message;
+    ASSERT_GE(lines.all.size(), 3u);
+    EXPECT_EQ(lines.all[0], "executing pdflatex on my book.tex...");
+    EXPECT_EQ(lines.all[1], "pdflatex -interaction=nonstopmode \"my book.tex\"");
+    EXPECT_EQ(lines.all.back(), "\n");
+}
+
+TEST(SongbookPdf, LatexErrorIsAFailureWithItsOutput) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir tmp;
+    WriteFile("book.tex", "\\documentclass{book}\n\\begin{document}\nx\\nosuchcommand\n\\end{document}");
+    WriteFile("book.pdf", "an old PDF");
+    Lines lines;
+    BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn());
+    EXPECT_EQ(r.status, BuildStatus::PdfFailed);
+    EXPECT_NE(r.message.Find(wxT("exited with status 1")), wxNOT_FOUND) << r.message;
+    EXPECT_NE(r.message.Find(wxT("\"book.log\"")), wxNOT_FOUND) << r.message;
+    const std::string text = lines.joined();
+    EXPECT_NE(text.find("exit status 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("! Undefined control sequence."), std::string::npos) << text;
+}
+
+TEST(SongbookPdf, NoNewPdfIsAFailureEvenWithExitStatusZero) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir tmp;
+    WriteFile("empty.tex", "\\documentclass{book}\n\\begin{document}\n\\end{document}");
+    WriteFile("empty.pdf", "an old PDF");
+    Lines lines;
+    BuildResult r = RunPdflatex(wxT("empty.tex"), lines.fn());
+    EXPECT_EQ(r.status, BuildStatus::PdfFailed);
+    EXPECT_NE(r.message.Find(wxT("wrote no PDF")), wxNOT_FOUND) << r.message;
+}
