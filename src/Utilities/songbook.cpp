@@ -155,22 +155,21 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
     if (n == 0) return failure(r, BuildStatus::NoSongs, "Insert songs");
     r.master = MasterDocumentName(book.getName());
     progress("started generation of songbook: " + r.master + "...");
-    if (r.master.empty()) {
-        r = failure(r, BuildStatus::MasterFailed,
-                    "The songbook has no name: set the master document's file name in the "
-                    "songbook settings.");
-        progress(r.message);
+    // The master document's problems also end up in the progress.
+    auto masterFailed = [&](const wxString& why) {
+        r = failure(r, BuildStatus::MasterFailed, why);
+        progress(why);
         return r;
-    }
+    };
+    if (r.master.empty())
+        return masterFailed(
+            "The songbook has no name: set the master document's file name in the songbook "
+            "settings.");
 
     MasterFile master(r.master);
-    if (!master.opened()) {
-        r = failure(r, BuildStatus::MasterFailed,
-                    "Cannot create the master document " + quoted(r.master) + ": " +
-                        errnoText(master.error()));
-        progress(r.message);
-        return r;
-    }
+    if (!master.opened())
+        return masterFailed("Cannot create the master document " + quoted(r.master) + ": " +
+                            errnoText(master.error()));
     master.write(MasterHead(UsesFigures(book, songs)));
 
     SongFileNames names(r.master);
@@ -193,13 +192,9 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
         progress("Done");
     }
     master.write(kMasterTail);
-    if (!master.close()) {
-        r = failure(r, BuildStatus::MasterFailed,
-                    "Cannot write the master document " + quoted(r.master) + ": " +
-                        errnoText(master.error()));
-        progress(r.message);
-        return r;
-    }
+    if (!master.close())
+        return masterFailed("Cannot write the master document " + quoted(r.master) + ": " +
+                            errnoText(master.error()));
     return r;
 }
 
