@@ -1,0 +1,207 @@
+// The main window: its controls at start, the song list editing and the
+// close request.
+#include "GuiTest.h"
+#include <wx/toolbar.h>
+
+using MainWindow = FrameTest;
+
+TEST_F(MainWindow, StartsEmptyWithTheSongbookDefaults) {
+    EXPECT_EQ(frame->GetTitle(), "Cantorel");
+    EXPECT_EQ(frame->GetId(), 1);
+    EXPECT_EQ(frame->GetSize(), wxSize(823, 518));
+    EXPECT_EQ(frame->listBox->GetCount(), 0u);
+    EXPECT_TRUE(songList.empty());
+    EXPECT_TRUE(frame->titleCtrl->IsEmpty());
+    EXPECT_TRUE(frame->authorCtrl->IsEmpty());
+    ASSERT_NE(songCtrl, nullptr);
+    EXPECT_TRUE(songCtrl->IsEmpty());
+    EXPECT_TRUE(songCtrl->IsMultiLine());
+    EXPECT_EQ(songbookOpt.getCh(), 0);
+    EXPECT_EQ(songbookOpt.getOnlyC(), 1);
+    EXPECT_EQ(songbookOpt.getOnlyW(), 0);
+    EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
+    EXPECT_EQ(songbookOpt.getTransposition(), 0);
+    EXPECT_FALSE(ps.getEnabled());
+
+    // Chord lines stay over their lyric lines only with a fixed pitch.
+    wxFont font = songCtrl->GetFont();
+    EXPECT_TRUE(font.IsFixedWidth());
+    EXPECT_EQ(font.GetPointSize(), 10);
+
+    ASSERT_EQ(frame->menubar->GetMenuCount(), 3u);
+    const char* menus[] = {"&File", "&Edit", "&Help"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(frame->menubar->GetMenuLabel(i), menus[i]);
+        EXPECT_EQ(frame->menubar->GetMenu(i)->GetMenuItemCount(), 0u);
+    }
+}
+
+TEST_F(MainWindow, ToolbarHoldsSixButtonsWithSeparators) {
+    wxToolBar* bar = frame->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    // label and id of each button; 0 marks a separator
+    const struct {
+        const char* label;
+        int id;
+    } expected[] = {{"Open", 8},     {nullptr, 0},        {"Save", 13},  {nullptr, 0},
+                    {"Download", 10}, {"Filter Tags", 9}, {"Proxy", 14}, {nullptr, 0},
+                    {"Options", 12}};
+    ASSERT_EQ(bar->GetToolsCount(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(i);
+        if (!expected[i].label) {
+            EXPECT_TRUE(tool->IsSeparator()) << i;
+            continue;
+        }
+        ASSERT_TRUE(tool->IsControl()) << i;
+        auto* button = dynamic_cast<wxButton*>(tool->GetControl());
+        ASSERT_NE(button, nullptr) << i;
+        EXPECT_EQ(button->GetLabel(), expected[i].label);
+        EXPECT_EQ(button->GetId(), expected[i].id);
+    }
+}
+
+TEST_F(MainWindow, ListButtonsSitOnTheirPanel) {
+    const struct {
+        int id;
+        const char* label;
+    } buttons[] = {{ID_ADD_SONG, "Add Song"}, {ID_GEN_SONGBOOK, "Generate Songbook"},
+                   {ID_SAVE_TEX, "Save Tex"}, {ID_EDIT, "Edit"},
+                   {ID_DELETE, "Delete"},     {ID_CLEAR, "Clear"}};
+    for (const auto& b : buttons) {
+        wxButton* button = FindButton(frame, b.id);
+        ASSERT_NE(button, nullptr) << b.label;
+        EXPECT_EQ(button->GetLabel(), b.label);
+        bool onPanel = button->GetParent() == frame->btnPanel;
+        EXPECT_EQ(onPanel, b.id >= ID_SAVE_TEX && b.id <= ID_CLEAR) << b.label;
+    }
+    EXPECT_EQ(frame->listBox->GetId(), ID_LISTBOX);
+    EXPECT_EQ(frame->btnPanel->lb, frame->listBox);
+}
+
+TEST_F(MainWindow, ResizingGrowsTheSongTextInBothDirections) {
+    wxSize text = songCtrl->GetSize(), title = frame->titleCtrl->GetSize();
+    wxSize list = frame->listBox->GetSize();
+    frame->SetSize(1023, 718);
+    frame->Layout();
+    Flush();
+    EXPECT_GT(songCtrl->GetSize().x, text.x);
+    EXPECT_GT(songCtrl->GetSize().y, text.y);
+    EXPECT_GT(frame->titleCtrl->GetSize().x, title.x);
+    EXPECT_EQ(frame->titleCtrl->GetSize().y, title.y);
+    EXPECT_GT(frame->listBox->GetSize().y, list.y);
+}
+
+TEST_F(MainWindow, CloseDestroysTheWindowWithoutAsking) {
+    AddSong("Hymn", "Anon", "C G\nla la");
+    EXPECT_NO_DIALOG(frame->Close());
+    EXPECT_TRUE(Closing(frame));
+    Flush();
+    EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
+    EXPECT_EQ(songCtrl, nullptr);
+    EXPECT_EQ(songList.size(), 1u);  // not saved, not asked about
+}
+
+// ---- song list editing ----
+
+TEST_F(MainWindow, AddSongAppendsAnEntryAndASongThatLeavesItsOptionsToTheSongbook) {
+    AddSong("Hymn - two", "Anon", "C G\nla la");
+    EXPECT_EQ(Entries(), std::vector<wxString>{"Hymn - two - Anon"});
+    ASSERT_EQ(songList.size(), 1u);
+    const Song& song = *SongAt(0);
+    EXPECT_EQ(song.getTitle(), "Hymn - two");
+    EXPECT_EQ(song.getAuthor(), "Anon");
+    EXPECT_EQ(song.getText(), "C G\nla la");
+    SongOptions* o = song.getOptions();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->getTitle(), "Hymn - two");
+    EXPECT_EQ(o->getAuthors(), "Anon");
+    EXPECT_EQ(o->getKey() + o->getCopyright() + o->getScriptures() + o->getLicensing(), "");
+    EXPECT_EQ(o->getCh(), -1);
+    EXPECT_EQ(o->getOnlyC(), -1);
+    EXPECT_EQ(o->getOnlyW(), -1);
+    EXPECT_EQ(o->getTransposition(), -1);
+
+    // The fields keep the song, so a second click adds it again.
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "Hymn - two");
+    EXPECT_EQ(frame->listBox->GetSelection(), wxNOT_FOUND);
+    Click(frame, ID_ADD_SONG);
+    EXPECT_EQ(Entries(), (std::vector<wxString>{"Hymn - two - Anon", "Hymn - two - Anon"}));
+    ASSERT_EQ(songList.size(), 2u);
+    EXPECT_NE(SongAt(0)->getOptions(), SongAt(1)->getOptions());
+}
+
+TEST_F(MainWindow, AddSongWithAnEmptyFieldAddsNothing) {
+    const struct {
+        const char *title, *author, *text;
+    } cases[] = {{"", "Anon", "C"}, {"Hymn", "", "C"}, {"Hymn", "Anon", ""}};
+    for (const auto& c : cases) {
+        EXPECT_NO_DIALOG(AddSong(c.title, c.author, c.text));
+        EXPECT_EQ(frame->listBox->GetCount(), 0u) << c.title << "/" << c.author;
+        EXPECT_TRUE(songList.empty());
+    }
+    AddSong(" ", " ", " ");  // blanks are a value
+    EXPECT_EQ(songList.size(), 1u);
+}
+
+TEST_F(MainWindow, DoubleClickLoadsTheSelectedSongOnlyOnYes) {
+    AddSong("First", "A", "C\none");
+    AddSong("Second", "B", "G\ntwo");
+    const struct {
+        int answer;
+        bool loads;
+    } cases[] = {{wxID_NO, false}, {wxID_CANCEL, false}, {wxID_YES, true}};
+    for (const auto& c : cases) {
+        AddSong("typed", "by hand", "text");
+        songList.pop_back();  // keep only the fields
+        frame->listBox->Delete(2);
+        Select(0);
+        Shown q;
+        wxTEST_DIALOG(DoubleClickList(), ExpectMessage(&q, c.answer));
+        EXPECT_EQ(q.message, "Are you sure?");
+        EXPECT_EQ(q.caption, "You will loose the actual content of the textarea");
+        EXPECT_TRUE(q.style & wxNO_DEFAULT);
+        EXPECT_TRUE(q.style & wxCANCEL);
+        EXPECT_EQ(frame->titleCtrl->GetValue(), c.loads ? "First" : "typed");
+        EXPECT_EQ(frame->authorCtrl->GetValue(), c.loads ? "A" : "by hand");
+        EXPECT_EQ(songCtrl->GetValue(), c.loads ? "C\none" : "text");
+    }
+    EXPECT_EQ(songList.size(), 2u);  // loading changes no song
+}
+
+TEST_F(MainWindow, DoubleClickWithoutSelectionAsksAndChangesNothing) {
+    AddSong("First", "A", "C\none");
+    Shown q;
+    wxTEST_DIALOG(DoubleClickList(), ExpectMessage(&q, wxID_YES));
+    EXPECT_EQ(q.message, "Are you sure?");
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "First");
+    EXPECT_EQ(songCtrl->GetValue(), "C\none");
+}
+
+TEST_F(MainWindow, DeleteRemovesTheSelectedSongFromBothLists) {
+    AddSong("One", "A", "x");
+    AddSong("Two", "B", "y");
+    AddSong("Three", "C", "z");
+    EXPECT_NO_DIALOG(Click(frame, ID_DELETE));  // nothing selected
+    EXPECT_EQ(songList.size(), 3u);
+
+    Select(1);
+    EXPECT_NO_DIALOG(Click(frame, ID_DELETE));
+    EXPECT_EQ(Entries(), (std::vector<wxString>{"One - A", "Three - C"}));
+    ASSERT_EQ(songList.size(), 2u);
+    EXPECT_EQ(SongAt(0)->getTitle(), "One");
+    EXPECT_EQ(SongAt(1)->getTitle(), "Three");
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "Three");  // fields untouched
+}
+
+TEST_F(MainWindow, ClearEmptiesBothListsWithoutAsking) {
+    EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
+    AddSong("One", "A", "x");
+    AddSong("Two", "B", "y");
+    songbookOpt.setName("mine.tex");
+    EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
+    EXPECT_EQ(frame->listBox->GetCount(), 0u);
+    EXPECT_TRUE(songList.empty());
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "Two");
+    EXPECT_EQ(songbookOpt.getName(), "mine.tex");
+}
