@@ -2,21 +2,18 @@
 #include <cstdint>
 #include <cstdlib>
 
-void* Arena::alloc(size_t n, size_t align) {
+void* Arena::grow(size_t n, size_t align) {
+    size_t want = n + align + sizeof(Block);
+    size_t size = want > 64 * 1024 ? want : 64 * 1024;
+    Block* b = static_cast<Block*>(std::malloc(size));
+    if (!b) throw std::bad_alloc();
+    b->prev = head_;
+    b->size = size;
+    head_ = b;
+    total_ += size;
+    cur_ = reinterpret_cast<char*>(b) + sizeof(Block);
+    left_ = size - sizeof(Block);
     size_t pad = (align - (reinterpret_cast<uintptr_t>(cur_) & (align - 1))) & (align - 1);
-    if (!cur_ || pad + n > left_) {
-        size_t want = n + align + sizeof(Block);
-        size_t size = want > 64 * 1024 ? want : 64 * 1024;
-        Block* b = static_cast<Block*>(std::malloc(size));
-        if (!b) throw std::bad_alloc();
-        b->prev = head_;
-        b->size = size;
-        head_ = b;
-        total_ += size;
-        cur_ = reinterpret_cast<char*>(b) + sizeof(Block);
-        left_ = size - sizeof(Block);
-        pad = (align - (reinterpret_cast<uintptr_t>(cur_) & (align - 1))) & (align - 1);
-    }
     char* p = cur_ + pad;
     cur_ = p + n;
     left_ -= pad + n;
@@ -34,10 +31,7 @@ void Arena::clear() {
     total_ = 0;
 }
 
-Arena& translation_arena() {
-    static Arena a;
-    return a;
-}
+Arena g_translation_arena;
 
 Arena& dictionary_arena() {
     static Arena a;

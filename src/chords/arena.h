@@ -13,7 +13,16 @@ public:
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 
-    void* alloc(size_t n, size_t align = alignof(std::max_align_t));
+    void* alloc(size_t n, size_t align = alignof(std::max_align_t)) {
+        size_t pad = (align - (reinterpret_cast<size_t>(cur_) & (align - 1))) & (align - 1);
+        if (cur_ && pad + n <= left_) {
+            char* p = cur_ + pad;
+            cur_ = p + n;
+            left_ -= pad + n;
+            return p;
+        }
+        return grow(n, align);
+    }
     char* str(const char* s, size_t n) {
         char* p = static_cast<char*>(alloc(n + 1, 1));
         if (n) std::memcpy(p, s, n);
@@ -26,6 +35,7 @@ public:
     size_t bytes() const { return total_; }
 
 private:
+    void* grow(size_t n, size_t align);
     struct Block { Block* prev; size_t size; };
     Block* head_ = nullptr;
     char* cur_ = nullptr;
@@ -34,6 +44,7 @@ private:
 };
 
 // The arena of the translation under way.
-Arena& translation_arena();
+extern Arena g_translation_arena;
+inline Arena& translation_arena() { return g_translation_arena; }
 // The arena of the chord dictionary, which lives for the whole run.
 Arena& dictionary_arena();

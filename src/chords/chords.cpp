@@ -189,29 +189,28 @@ interval* get_interval(const char* ch, chord* dict) {
     return nullptr;
 }
 
+namespace {
+
+// Length of the note part of a chord name, as sep_note_chord splits it; the
+// rest is what follows ("\"\"" when nothing does).
+size_t note_part_length(const char* chord) {
+    size_t n = std::strlen(chord);
+    auto accidental = [](char c) { return c == '#' || c == 'b'; };
+    if (n <= 1 || (n == 2 && accidental(chord[1]))) return n;
+    if (n == 2) return 1;
+    if (accidental(chord[2])) return 3;
+    return accidental(chord[1]) ? 2 : 1;
+}
+
+}  // namespace
+
 char** sep_note_chord(const char* chord) {
     if (!chord) return nullptr;
     Arena& a = translation_arena();
     char** arr = static_cast<char**>(a.alloc(2 * sizeof(char*), alignof(char*)));
-    size_t n = std::strlen(chord);
-    auto accidental = [](char c) { return c == '#' || c == 'b'; };
-    const char* major = MAJOR_TYPE;
-    if (n <= 1 || (n == 2 && accidental(chord[1]))) {
-        arr[0] = a.str(chord);
-        arr[1] = const_cast<char*>(major);
-    } else if (n == 2) {
-        arr[0] = a.str(chord, 1);
-        arr[1] = a.str(chord + 1);
-    } else if (accidental(chord[2])) {
-        arr[0] = a.str(chord, 3);
-        arr[1] = n > 3 ? a.str(chord + 3) : const_cast<char*>(major);
-    } else if (accidental(chord[1])) {
-        arr[0] = a.str(chord, 2);
-        arr[1] = a.str(chord + 2);
-    } else {
-        arr[0] = a.str(chord, 1);
-        arr[1] = a.str(chord + 1);
-    }
+    size_t note = note_part_length(chord);
+    arr[0] = a.str(chord, note);
+    arr[1] = chord[note] ? a.str(chord + note) : const_cast<char*>(MAJOR_TYPE);
     return arr;
 }
 
@@ -228,9 +227,10 @@ int get_intervals(const char* chord) {
     bool own = !intervals_file;
     FILE* f = own ? std::fopen("intervals.txt", "a") : intervals_file;
     if (!f) return 0;
-    char** parts = sep_note_chord(chord);
-    std::fprintf(f, "%s\nnote: %s\nchord: %s\n", chord ? chord : "", parts ? parts[0] : "",
-                 parts ? parts[1] : "");
+    if (!chord) chord = "";
+    size_t note = note_part_length(chord);
+    std::fprintf(f, "%s\nnote: %.*s\nchord: %s\n", chord, static_cast<int>(note), chord,
+                 chord[note] ? chord + note : MAJOR_TYPE);
     if (own) std::fclose(f);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "chords/traduttore.h"
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -22,6 +23,73 @@ token* curr_words = nullptr;
 chordint* chord_list = nullptr;
 
 namespace {
+
+// Buffered output without format parsing: the scanner's trace and the song
+// file are written a token at a time.
+class Out {
+public:
+    explicit Out(FILE* f = nullptr) : f_(f) {}
+    ~Out() { flush(); }
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
+    void attach(FILE* f) {
+        flush();
+        f_ = f;
+    }
+    void put(const char* s, size_t n) {
+        if (!f_) return;
+        if (n > sizeof buf_ - used_) {
+            flush();
+            if (n > sizeof buf_) {
+                std::fwrite(s, 1, n, f_);
+                return;
+            }
+        }
+        std::memcpy(buf_ + used_, s, n);
+        used_ += n;
+    }
+    // A literal: its length is known, so the copy is inlined.
+    template <size_t N>
+    void lit(const char (&s)[N]) {
+        if (!f_) return;
+        if (N - 1 > sizeof buf_ - used_) flush();
+        std::memcpy(buf_ + used_, s, N - 1);
+        used_ += N - 1;
+    }
+    void put(const char* s) { put(s, std::strlen(s)); }
+    void put(char c) {
+        if (!f_) return;
+        if (used_ == sizeof buf_) flush();
+        buf_[used_++] = c;
+    }
+    void put(long v) {
+        char tmp[24];
+        char* e = tmp + sizeof tmp;
+        char* b = e;
+        unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        do {
+            *--b = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0) *--b = '-';
+        put(b, static_cast<size_t>(e - b));
+    }
+    void spaces(long n) {
+        for (; n > 0; --n) put(' ');
+    }
+    void flush() {
+        if (f_ && used_) std::fwrite(buf_, 1, used_, f_);
+        used_ = 0;
+    }
+
+private:
+    FILE* f_;
+    size_t used_ = 0;
+    char buf_[1 << 16];
+};
+
+Out g_trace;
+inline Out& trace_writer() { return g_trace; }
 
 // Scanner state of the line being read.
 int col = 1;
@@ -64,13 +132,20 @@ inline size_t u8len(const uchar* p) {
 // Length in bytes of the word character at p, or 0 when it is none. Word
 // characters: ASCII letters and digits, the apostrophe, and U+00B4 and U+00C2
 // (also as the single 8-bit bytes 0xB4 and 0xC2).
+struct AsciiWord {
+    bool is[128] = {};
+    constexpr AsciiWord() {
+        for (int c = 'A'; c <= 'Z'; ++c) is[c] = true;
+        for (int c = 'a'; c <= 'z'; ++c) is[c] = true;
+        for (int c = '0'; c <= '9'; ++c) is[c] = true;
+        is[static_cast<int>('\'')] = true;
+    }
+};
+constexpr AsciiWord ASCII_WORD;
+
 inline size_t word_char(const uchar* p) {
     uchar c = p[0];
-    if (c < 0x80)
-        return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                c == '\'')
-                   ? 1
-                   : 0;
+    if (c < 0x80) return ASCII_WORD.is[c] ? 1 : 0;
     size_t n = u8len(p);
     if (n == 1) return (c == 0xB4 || c == 0xC2) ? 1 : 0;
     if (n == 2 && ((c == 0xC2 && p[1] == 0xB4) || (c == 0xC3 && p[1] == 0x82))) return 2;
@@ -79,9 +154,15 @@ inline size_t word_char(const uchar* p) {
 
 inline bool note_letter(uchar c) { return c >= 'A' && c <= 'G'; }
 
-const char* const SUFFIXES[] = {"5",   "9",  "7sus", "7sus4", "M",    "M7",  "MA",   "MA7",
-                                "Ma",  "m",  "m7",   "mi",    "mi7",  "ma",  "ma7",  "maj7",
-                                "dim", "dim7", "sus", "sus2", "sus4", "add9"};
+struct Suffix {
+    const char* text;
+    size_t len;
+};
+const Suffix SUFFIXES[] = {{"5", 1},    {"9", 1},     {"7sus", 4},  {"7sus4", 5}, {"M", 1},
+                           {"M7", 2},   {"MA", 2},    {"MA7", 3},   {"Ma", 2},    {"m", 1},
+                           {"m7", 2},   {"mi", 2},    {"mi7", 3},   {"ma", 2},    {"ma7", 3},
+                           {"maj7", 4}, {"dim", 3},   {"dim7", 4},  {"sus", 3},   {"sus2", 4},
+                           {"sus4", 4}, {"add9", 4}};
 
 // Longest chord at p (bytes; a chord is all ASCII), or 0 when p holds no
 // note letter: letter, optional accidental, optional suffix, optional bass.
@@ -96,12 +177,18 @@ size_t match_chord(const uchar* p) {
         size_t ends[32];
         int n = 0;
         ends[n++] = q;
-        size_t sevens = 0;
-        while (p[q + sevens] == '7') ++sevens;
-        if (sevens) ends[n++] = q + sevens;
-        for (const char* s : SUFFIXES) {
-            size_t len = std::strlen(s);
-            if (std::memcmp(p + q, s, len) == 0) ends[n++] = q + len;
+        switch (p[q]) {
+            case '5': case '7': case '9': case 'M': case 'm': case 'd': case 's': case 'a': {
+                size_t sevens = 0;
+                while (p[q + sevens] == '7') ++sevens;
+                if (sevens) ends[n++] = q + sevens;
+                for (const Suffix& s : SUFFIXES)
+                    if (s.text[0] == p[q] && std::memcmp(p + q, s.text, s.len) == 0)
+                        ends[n++] = q + s.len;
+                break;
+            }
+            default:
+                break;
         }
         for (int k = 0; k < n; ++k) {
             size_t e = ends[k];
@@ -115,6 +202,9 @@ size_t match_chord(const uchar* p) {
 // Word at p: its length in bytes and in characters.
 inline size_t match_word(const uchar* p, const uchar* end, size_t* chars) {
     size_t bytes = 0, n = 0;
+    // ASCII run first (the padding NUL stops it), then any character.
+    while (p[bytes] < 0x80 && ASCII_WORD.is[p[bytes]]) ++bytes;
+    n = bytes;
     while (p + bytes < end) {
         size_t w = word_char(p + bytes);
         if (!w) break;
@@ -134,8 +224,17 @@ void scan_reset() {
 
 void emit_token(char type, size_t chars) {
     ins_coda_token(type, col);
-    if (yyout)
-        std::fprintf(yyout, "%c:%s riga:%d colonna:%d\n", type, words_tail->name, yylineno, col);
+    if (yyout) {
+        Out& t = trace_writer();
+        t.put(type);
+        t.put(':');
+        t.put(yytext, yyleng);
+        t.lit(" riga:");
+        t.put(static_cast<long>(yylineno));
+        t.lit(" colonna:");
+        t.put(static_cast<long>(col));
+        t.put('\n');
+    }
     col += static_cast<int>(chars);
 }
 
@@ -193,6 +292,9 @@ int yylex() {
     // The whole input, with NUL padding for look-ahead.
     std::vector<uchar> buf;
     {
+        struct stat st {};
+        if (fstat(fileno(yyin), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            buf.reserve(static_cast<size_t>(st.st_size) + 8);
         uchar chunk[1 << 16];
         size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, yyin)) > 0) buf.insert(buf.end(), chunk, chunk + n);
@@ -204,6 +306,7 @@ int yylex() {
     const uchar* end = p + size;
     col = 1;
     onlyC = onlyW = 1;
+    trace_writer().attach(yyout);
     words_tail = nullptr;
     for (token* t = curr_words; t; t = t->next) words_tail = t;
     lines_tail = nullptr;
@@ -244,6 +347,7 @@ int yylex() {
     }
     yytext = nullptr;
     yyleng = 0;
+    trace_writer().attach(nullptr);
     return 0;
 }
 
@@ -282,35 +386,52 @@ const char* fingering(const char* name) {
     return fp ? fp : NO_FINGERING;
 }
 
-void put(FILE* out, const char* s) { std::fputs(s, out); }
+// The song file being written.
+Out g_song;
+inline Out& song_writer() { return g_song; }
 
-void write_chord_alone(FILE* out, const char* name, int ch) {
+void write_chord_alone(Out& out, const char* name, int ch) {
     if (ch == 1) {
         get_intervals(name);
-        std::fprintf(out, "\\upchord{\\chord{t}%s{%s}}%s", fingering(name), name, CH_SPACES9);
+        out.lit("\\upchord{\\chord{t}");
+        out.put(fingering(name));
+        out.put('{');
+        out.put(name);
+        out.lit("}}");
+        out.lit(CH_SPACES9);
     } else {
-        std::fprintf(out, "\\Ch{%s}{}%s", name, CH_SPACES5);
+        out.lit("\\Ch{");
+        out.put(name);
+        out.lit("}{}");
+        out.lit(CH_SPACES5);
     }
 }
 
-void write_chord_word(FILE* out, const char* name, const char* word, long wordLen, int ch) {
+void write_chord_word(Out& out, const char* name, const char* word, long wordLen, int ch) {
     if (ch == 1) {
         get_intervals(name);
-        std::fprintf(out, "\\upchord{\\chord{t}%s{%s}} %s ", fingering(name), name, word);
-        for (long k = wordLen; k < 6; ++k) put(out, "\\ ");
+        out.lit("\\upchord{\\chord{t}");
+        out.put(fingering(name));
+        out.put('{');
+        out.put(name);
+        out.lit("}} ");
+        out.put(word);
+        out.put(' ');
+        for (long k = wordLen; k < 6; ++k) out.lit("\\ ");
     } else {
-        std::fprintf(out, "\\Ch{%s}{%s}", name, word);
+        out.lit("\\Ch{");
+        out.put(name);
+        out.lit("}{");
+        out.put(word);
+        out.put('}');
     }
 }
 
-void write_gap(FILE* out, const token* word, long wordEnd) {
-    if (!word->next) return;
-    for (long k = word->next->col - wordEnd; k > 0; --k) std::fputc(' ', out);
+void write_gap(Out& out, const token* word, long wordEnd) {
+    if (word->next) out.spaces(word->next->col - wordEnd);
 }
 
-}  // namespace
-
-int process(token* chordLine, token* wordLine, FILE* out, int ch) {
+void write_paragraph(Out& out, token* chordLine, token* wordLine, int ch) {
     token* currChord = chordLine;
     token* currWord = wordLine;
     while (currChord || currWord) {
@@ -327,7 +448,7 @@ int process(token* chordLine, token* wordLine, FILE* out, int ch) {
             write_chord_alone(out, currChord->name, ch);
             currChord = currChord->next;
         } else if (currWord && (!currChord || begWord + WordLen < begChord)) {
-            put(out, currWord->name);
+            out.put(currWord->name);
             write_gap(out, currWord, begWord + WordLen);
             currWord = currWord->next;
         } else {
@@ -337,7 +458,16 @@ int process(token* chordLine, token* wordLine, FILE* out, int ch) {
             currWord = currWord->next;
         }
     }
-    put(out, "\n\n");
+    out.lit("\n\n");
+}
+
+}  // namespace
+
+int process(token* chordLine, token* wordLine, FILE* out, int ch) {
+    Out& w = song_writer();
+    w.attach(out);
+    write_paragraph(w, chordLine, wordLine, ch);
+    w.flush();
     return 0;
 }
 
@@ -364,22 +494,22 @@ void prepare_figures() {
     if (dict) tprintf("chords: %s\n", dict->name);
 }
 
-void write_paragraphs(FILE* out, int ch, int w_opt, int c_opt) {
+void write_paragraphs(Out& out, int ch, int w_opt, int c_opt) {
     int proc = 0;
     for (struct line* l = lines; l; l = l->next) {
         struct line* nx = l->next;
         if (l->tokens && l->onlyC == 1 && nx && nx->tokens && nx->onlyC == 0) {
             tprintf("processo c:%d w:%d\n", l->line, nx->line);
-            process(l->tokens, nx->tokens, out, ch);
+            write_paragraph(out, l->tokens, nx->tokens, ch);
             proc = 1;
             continue;
         }
         if (c_opt && l->tokens && l->onlyC == 1) {
             tprintf("processo c:%d\n", l->line);
-            process(l->tokens, nullptr, out, ch);
+            write_paragraph(out, l->tokens, nullptr, ch);
         } else if (w_opt && l->tokens && !proc) {
             tprintf("processo w:%d\n", l->line);
-            process(nullptr, l->tokens, out, ch);
+            write_paragraph(out, nullptr, l->tokens, ch);
         }
         proc = 0;
     }
@@ -427,19 +557,20 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
         closeInput();
         return fail("cannot create the song file", auttitle, auttitle ? err : 0);
     }
-    static char outBuf[1 << 16];
-    std::setvbuf(out, outBuf, _IOFBF, sizeof outBuf);
     if (FILE* log = std::fopen("log.txt", "w")) {
         std::fputs("inizio", log);
         std::fclose(log);
     }
 
     if (ch == 1) intervals_trace_begin();
-    put(out, "\\begin{song}");
-    put(out, options ? options : "");
-    put(out, "\n\n");
-    write_paragraphs(out, ch, w_opt, c_opt);
-    put(out, "\n\\end{song}");
+    Out& w = song_writer();
+    w.attach(out);
+    w.lit("\\begin{song}");
+    w.put(options ? options : "");
+    w.lit("\n\n");
+    write_paragraphs(w, ch, w_opt, c_opt);
+    w.lit("\n\\end{song}");
+    w.attach(nullptr);
     if (ch == 1) intervals_trace_end();
 
     bool bad = std::ferror(out) != 0;
