@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Cantorel needs to build, run and test,
+# where they are missing. Run as root (or through sudo).
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make libwxgtk3.2-dev libgtest-dev
+  # the songbook to PDF
+  texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-music
+  # web import
+  wget
+  # tests: a display for the window, PDF text, a small web server, fuzzing
+  xvfb xauth fonts-dejavu-core poppler-utils python3 clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
