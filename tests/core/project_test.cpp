@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <dirent.h>
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
 #include "TempDir.h"
 #include "Utilities/project.h"
 #include "Utilities/utils.h"
@@ -64,4 +73,472 @@ TEST(ProjectFile, ReadsTheHymnExample) {
     EXPECT_EQ(o->getOnlyC(), -1);
     EXPECT_EQ(o->getOnlyW(), -1);
     EXPECT_EQ(o->getTransposition(), -1);
+}
+
+namespace {
+
+// The songbook header of a file (lines 1-8) and one song record of 17 lines
+// plus one per further text line.
+const std::string kHead =
+    "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:1\nONLYC:0\nONLYW:1\nNAME:book.tex\nTRANSP:5\nOPTIONS_END\n";
+
+std::string Record(const std::string& title, const std::string& text) {
+    return "SONG_BEGIN\nOPTIONS_BEGIN\nCH:1\nONLYC:0\nONLYW:1\nTRANSP:2\nTITLE:h\nCOPY:c\nKEY:k\n"
+           "AUT:a\nLIC:l\nSCRIPT:s\nOPTIONS_END\nTITLE:" +
+           title + "\nAUTHOR:x\nTEXT:" + text + "\nSONG_END\n";
+}
+
+// A record cut just after its text, as if the file ended there.
+std::string Unterminated(const std::string& record) {
+    return record.substr(0, record.size() - std::string("\nSONG_END\n").size());
+}
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir = ".") {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+wxString WithLf(wxString s) {
+    s.Replace(wxT("\r\n"), wxT("\n"));
+    s.Replace(wxT("\r"), wxT("\n"));
+    return s;
+}
+
+// Both projects hold the same values; song texts are compared with LF line ends.
+void ExpectSameProject(const SongbookOptions& wantBook, const SongList& want,
+                       const SongbookOptions& gotBook, const SongList& got) {
+    EXPECT_EQ(gotBook.getCh(), wantBook.getCh());
+    EXPECT_EQ(gotBook.getOnlyC(), wantBook.getOnlyC());
+    EXPECT_EQ(gotBook.getOnlyW(), wantBook.getOnlyW());
+    EXPECT_EQ(gotBook.getTransposition(), wantBook.getTransposition());
+    EXPECT_EQ(gotBook.getName(), wantBook.getName());
+    ASSERT_EQ(got.size(), want.size());
+    auto g = got.begin();
+    for (const auto& w : want) {
+        const Song& gs = **g++;
+        EXPECT_EQ(gs.getTitle(), w->getTitle());
+        EXPECT_EQ(gs.getAuthor(), w->getAuthor());
+        EXPECT_EQ(gs.getText(), WithLf(w->getText()));
+        SongOptions* wo = w->getOptions();
+        SongOptions* go = gs.getOptions();
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->getTitle(), wo->getTitle());
+        EXPECT_EQ(go->getKey(), wo->getKey());
+        EXPECT_EQ(go->getCopyright(), wo->getCopyright());
+        EXPECT_EQ(go->getAuthors(), wo->getAuthors());
+        EXPECT_EQ(go->getScriptures(), wo->getScriptures());
+        EXPECT_EQ(go->getLicensing(), wo->getLicensing());
+        EXPECT_EQ(go->getCh(), wo->getCh());
+        EXPECT_EQ(go->getOnlyC(), wo->getOnlyC());
+        EXPECT_EQ(go->getOnlyW(), wo->getOnlyW());
+        EXPECT_EQ(go->getTransposition(), wo->getTransposition());
+    }
+}
+
+struct ReadCase {
+    const char* what;
+    std::string bytes;
+    ProjectRead result;
+    int errorLine;                    // 0 when read without error
+    std::vector<std::string> texts;   // the texts of the songs read, UTF-8
+    int transposition;                // of the songbook afterwards
+};
+
+}  // namespace
+
+TEST(ProjectFile, ReadingRules) {
+    const std::string song1 = Record("one", "C G\nla la");  // lines 9-25
+    const std::string song2 = Record("two", "Am");           // lines 26-42
+    const std::vector<ReadCase> cases = {
+        {"LF", kHead + song1 + song2 + "PROJECT_END\n", ProjectRead::Ok, 0, {"C G\nla la", "Am"}, 5},
+        {"CR LF", Replace(kHead + song1 + "PROJECT_END\n", "\n", "\r\n"), ProjectRead::Ok, 0,
+         {"C G\nla la"}, 5},
+        {"lone CR", Replace(kHead + song1 + "PROJECT_END", "\n", "\r"), ProjectRead::Ok, 0,
+         {"C G\nla la"}, 5},
+        {"mixed line ends in a text", kHead + Record("m", "a\r\nb\rc\n\nd") + "PROJECT_END",
+         ProjectRead::Ok, 0, {"a\nb\nc\n\nd"}, 5},
+        {"text of the old program ending with a line break", kHead + Record("t", "a\n") +
+         "PROJECT_END\n", ProjectRead::Ok, 0, {"a\n"}, 5},
+        {"lines after PROJECT_END are ignored", kHead + song1 + "PROJECT_END\ngarbage\n",
+         ProjectRead::Ok, 0, {"C G\nla la"}, 5},
+        {"eight lines, no songs", kHead, ProjectRead::Ok, 0, {}, 5},
+        {"eight lines without a last terminator", kHead.substr(0, kHead.size() - 1),
+         ProjectRead::Ok, 0, {}, 5},
+        {"OPTIONS markers by their start",
+         Replace(Replace(kHead + song1 + "PROJECT_END\n", "OPTIONS_BEGIN\n", "OPTIONS_BEGIN:x\n"),
+                 "OPTIONS_END\n", "OPTIONS_END;\n"),
+         ProjectRead::Ok, 0, {"C G\nla la"}, 5},
+        {"text lines like SONG_END but not exactly it",
+         kHead + Record("s", "x\nSONG_END \n SONG_END\nsong_end") + "PROJECT_END\n", ProjectRead::Ok,
+         0, {"x\nSONG_END \n SONG_END\nsong_end"}, 5},
+        {"text runs to the end of the file", kHead + song1 + Unterminated(Record("z", "x\n\ny")),
+         ProjectRead::Ok, 0, {"C G\nla la", "x\n\ny"}, 5},
+        {"text runs to a line feed at the end of the file",
+         kHead + Unterminated(Record("z", "x")) + "\n", ProjectRead::Ok, 0, {"x"}, 5},
+        {"empty file", "", ProjectRead::FormatError, 1, {"old"}, 77},
+        {"blank before PROJECT_BEGIN", " " + kHead, ProjectRead::FormatError, 1, {"old"}, 77},
+        {"PROJECT_BEGIN with more after it", "PROJECT_BEGIN!\n" + kHead.substr(14),
+         ProjectRead::FormatError, 1, {"old"}, 77},
+        {"bad header key keeps the options before it",
+         Replace(kHead, "TRANSP:5", "TRANS:5") + song1 + "PROJECT_END\n",
+         ProjectRead::FormatError, 7, {}, 77},
+        {"file ends inside the header", kHead.substr(0, 33), ProjectRead::FormatError, 4, {}, 77},
+        {"SONG_BEGIN with more after it", kHead + "SONG_BEGIN \n" + song1.substr(11) +
+         "PROJECT_END\n", ProjectRead::FormatError, 9, {}, 5},
+        {"PROJECT_END with more after it", kHead + song1 + "PROJECT_END \n",
+         ProjectRead::FormatError, 27, {"C G\nla la"}, 5},
+        {"bad key in the second song keeps the first",
+         kHead + song1 + Replace(song2, "COPY:", "COPYRIGHT") + "PROJECT_END\n",
+         ProjectRead::FormatError, 34, {"C G\nla la"}, 5},
+        {"song author key missing", kHead + Replace(song1, "AUTHOR:", "AUTH:") + "PROJECT_END\n",
+         ProjectRead::FormatError, 23, {}, 5},
+        {"SONG_BEGIN as the last line", kHead + song1 + "SONG_BEGIN\n",
+         ProjectRead::FormatError, 28, {"C G\nla la"}, 5},
+        {"file ends inside a song's options", kHead + song1 + song2.substr(0, 55),
+         ProjectRead::FormatError, 33, {"C G\nla la"}, 5},
+        {"missing PROJECT_END keeps all songs but the last", kHead + song1 + song2,
+         ProjectRead::FormatError, 44, {"C G\nla la"}, 5},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongbookOptions book;
+        book.setTransposition(77);
+        SongList songs{MakeSong(wxT("old"), wxT("old"), wxT("old"))};
+        int line = -1;
+        EXPECT_EQ(ReadProjectBytes(c.bytes, book, songs, &line), c.result);
+        EXPECT_EQ(line, c.errorLine);
+        EXPECT_EQ(book.getTransposition(), c.transposition);
+        std::vector<std::string> texts;
+        for (const auto& s : songs) texts.push_back(ToUtf8(s->getText()));
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
+TEST(ProjectFile, NumbersAreReadAsAtoiDoes) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"12", 12}, {" 7", 7}, {"\t-3x", -3}, {"+5", 5}, {"abc", 0}, {"", 0}, {"- 4", 0},
+        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"99999999999999999999", INT_MAX},
+        {"-99999999999999999999", INT_MIN}, {"\xD9\xA3", 0} /* an Arabic-Indic digit */,
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        SongbookOptions book;
+        SongList songs;
+        const std::string bytes = Replace(kHead + Record("n", "x") + "PROJECT_END\n", "TRANSP:5",
+                                          "TRANSP:" + c.first);
+        ASSERT_EQ(ReadProjectBytes(Replace(bytes, "CH:1\nONLYC:0\nONLYW:1\nTRANSP:2",
+                                           "CH:" + c.first + "\nONLYC:0\nONLYW:1\nTRANSP:2"),
+                                   book, songs),
+                  ProjectRead::Ok);
+        EXPECT_EQ(book.getTransposition(), c.second);
+        ASSERT_EQ(songs.size(), 1u);
+        EXPECT_EQ(songs.front()->getOptions()->getCh(), c.second);
+    }
+}
+
+// The whole file is UTF-8, or Windows-1252 when it is not valid UTF-8.
+TEST(ProjectFile, ReadsUtf8AndWindows1252Files) {
+    TempDir tmp;
+    const struct {
+        const char* what;
+        std::string title, text;  // bytes in the file
+        const char* wantTitle;    // UTF-8
+        const char* wantText;
+    } cases[] = {
+        {"UTF-8", "Perch\xC3\xA9 \xF0\x9D\x84\x9E", "Citt\xC3\xA0 \xE2\x82\xAC",
+         "Perch\xC3\xA9 \xF0\x9D\x84\x9E", "Citt\xC3\xA0 \xE2\x82\xAC"},
+        {"Windows-1252", "Perch\xE9", "Citt\xE0 \x80", "Perch\xC3\xA9", "Citt\xC3\xA0 \xE2\x82\xAC"},
+        {"one invalid byte makes the whole file Windows-1252", "Perch\xC3\xA9", "Citt\xE0",
+         "Perch\xC3\x83\xC2\xA9", "Citt\xC3\xA0"},
+        {"overlong form", "\xC0\xAF", "x", "\xC3\x80\xC2\xAF", "x"},
+        {"surrogate", "\xED\xA0\x80", "x", "\xC3\xAD\xC2\xA0\xE2\x82\xAC", "x"},
+        {"no such lead byte", "\xF5\x80", "x", "\xC3\xB5\xE2\x82\xAC", "x"},
+        {"bytes undefined in Windows-1252", "\x81\x80\x9D", "x", "\xC2\x81\xE2\x82\xAC\xC2\x9D", "x"},
+        {"sequence cut short", "\xE2\x82 ", "x", "\xC3\xA2\xE2\x80\x9A ", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("p.ctp", kHead + Record(c.title, c.text) + "PROJECT_END\n");
+        SongbookOptions book;
+        SongList songs;
+        ASSERT_EQ(ReadProject(wxT("p.ctp"), book, songs), ProjectRead::Ok);
+        ASSERT_EQ(songs.size(), 1u);
+        EXPECT_EQ(ToUtf8(songs.front()->getTitle()), c.wantTitle);
+        EXPECT_EQ(ToUtf8(songs.front()->getText()), c.wantText);
+    }
+}
+
+TEST(ProjectFile, UnreadableFileChangesNothing) {
+    TempDir tmp;
+    SongbookOptions book;
+    book.setName(wxT("kept.tex"));
+    SongList songs{MakeSong(wxT("old"), wxT("old"), wxT("old"))};
+    EXPECT_EQ(ReadProject(wxT("missing.ctp"), book, songs), ProjectRead::CannotRead);
+    EXPECT_EQ(ReadProject(wxT("."), book, songs), ProjectRead::CannotRead);  // a folder
+    EXPECT_EQ(book.getName(), wxT("kept.tex"));
+    EXPECT_EQ(songs.size(), 1u);
+}
+
+// Save and open give back each text exactly; line ends come back as LF.
+TEST(ProjectFile, SaveAndOpenRoundTripTexts) {
+    TempDir tmp;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"C G\nla la", "C G\nla la"},
+        {"C G\nla la\n", "C G\nla la\n"},
+        {"a\n\n", "a\n\n"},
+        {"\n", "\n"},
+        {"\n\nstart", "\n\nstart"},
+        {"  blanks  \n\t", "  blanks  \n\t"},
+        {"Citt\xC3\xA0 \xC2\xBF D\xC3\xB3nde \xE2\x82\xAC \xF0\x9D\x84\x9E", "Citt\xC3\xA0 \xC2\xBF D\xC3\xB3nde \xE2\x82\xAC \xF0\x9D\x84\x9E"},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\r", "a\nb\n"},
+        {"PROJECT_END\nSONG_BEGIN\n SONG_END", "PROJECT_END\nSONG_BEGIN\n SONG_END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        SongList saved{MakeSong(wxT("t"), wxT("a"), wxString::FromUTF8(c.first))};
+        wxString message;
+        ASSERT_TRUE(WriteProject(wxT("p.ctp"), DefaultBook(), saved, &message)) << message;
+        SongbookOptions book;
+        SongList songs;
+        ASSERT_EQ(ReadProject(wxT("p.ctp"), book, songs), ProjectRead::Ok);
+        ASSERT_EQ(songs.size(), 1u);
+        EXPECT_EQ(ToUtf8(songs.front()->getText()), c.second);
+    }
+}
+
+// A value that would not read back is refused before anything is written,
+// with a message that names the song and the field.
+TEST(ProjectFile, RefusesValuesThatWouldNotReadBack) {
+    TempDir tmp;
+    using Edit = void (*)(SongbookOptions&, Song&);
+    const struct {
+        const char* what;
+        Edit edit;
+        const char* field;  // in the message
+    } cases[] = {
+        {"songbook name", [](SongbookOptions& b, Song&) { b.setName(wxT("a\nb.tex")); },
+         "songbook name"},
+        {"title", [](SongbookOptions&, Song& s) { s.setTitle(wxT("Two\rlines")); }, "its title"},
+        {"author", [](SongbookOptions&, Song& s) { s.setAuthor(wxT("A\r\nB")); }, "its author"},
+        {"header title",
+         [](SongbookOptions&, Song& s) { s.getOptions()->setTitle(wxT("x\n")); }, "header title"},
+        {"key", [](SongbookOptions&, Song& s) { s.getOptions()->setKey(wxT("\nG")); }, "key"},
+        {"copyright",
+         [](SongbookOptions&, Song& s) { s.getOptions()->setCopyright(wxT("c\r")); },
+         "copyright"},
+        {"header authors",
+         [](SongbookOptions&, Song& s) { s.getOptions()->setAuthors(wxT("a\nb")); },
+         "header authors"},
+        {"scriptures",
+         [](SongbookOptions&, Song& s) { s.getOptions()->setScriptures(wxT("Ps\n23")); },
+         "scriptures"},
+        {"licensing",
+         [](SongbookOptions&, Song& s) { s.getOptions()->setLicensing(wxT("l\r\n")); },
+         "licensing"},
+        {"SONG_END line", [](SongbookOptions&, Song& s) { s.setText(wxT("a\nSONG_END\nb")); },
+         "SONG_END"},
+        {"SONG_END line with CR LF",
+         [](SongbookOptions&, Song& s) { s.setText(wxT("a\r\nSONG_END\r\n")); }, "SONG_END"},
+        {"SONG_END line with lone CR",
+         [](SongbookOptions&, Song& s) { s.setText(wxT("SONG_END\rb")); }, "SONG_END"},
+        {"SONG_END as the whole text", [](SongbookOptions&, Song& s) { s.setText(wxT("SONG_END")); },
+         "SONG_END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongbookOptions book = DefaultBook();
+        SongList songs{MakeSong(wxT("First"), wxT("a"), wxT("x")),
+                       MakeSong(wxT("Second"), wxT("b"), wxT("y"))};
+        c.edit(book, *songs.back());
+        WriteFile("p.ctp", "earlier");
+        wxString checked, written;
+        EXPECT_FALSE(CheckProject(book, songs, &checked));
+        EXPECT_FALSE(WriteProject(wxT("p.ctp"), book, songs, &written));
+        EXPECT_EQ(written, checked);
+        EXPECT_NE(written.Find(wxString::FromUTF8(c.field)), wxNOT_FOUND) << written;
+        if (std::string(c.what) != "songbook name") {
+            EXPECT_NE(written.Find(wxT("Song 2")), wxNOT_FOUND) << written;
+            EXPECT_NE(written.Find(songs.back()->getTitle()), wxNOT_FOUND) << written;
+        }
+        EXPECT_EQ(ReadFile("p.ctp"), "earlier");
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"p.ctp"});
+    }
+}
+
+// A save that fails says so, leaves no temporary file behind and keeps the
+// file that was there before.
+TEST(ProjectFile, FailedSaveKeepsTheEarlierFile) {
+    TempDir tmp;
+    SongList songs{MakeSong(wxT("Hymn"), wxT("Anon"), wxString('x', 4096))};
+    wxString message;
+
+    // No such folder.
+    EXPECT_FALSE(WriteProject(wxT("no/such/folder/p.ctp"), DefaultBook(), songs, &message));
+    EXPECT_NE(message.Find(wxT("no/such/folder/p.ctp")), wxNOT_FOUND) << message;
+
+    // The path is a folder: the rename over it fails.
+    ASSERT_EQ(mkdir("taken.ctp", 0755), 0);
+    WriteFile("taken.ctp/inside", "kept");
+    message.clear();
+    EXPECT_FALSE(WriteProject(wxT("taken.ctp"), DefaultBook(), songs, &message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(ReadFile("taken.ctp/inside"), "kept");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"taken.ctp"});
+
+    // The disk takes no more than 1000 bytes (a file size limit works for
+    // root too): the write fails.
+    WriteFile("p.ctp", "earlier");
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    message.clear();
+    const bool saved = WriteProject(wxT("p.ctp"), DefaultBook(), songs, &message);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(message.Find(wxT("unchanged")), wxNOT_FOUND) << message;
+    EXPECT_EQ(ReadFile("p.ctp"), "earlier");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"p.ctp", "taken.ctp"}));
+}
+
+// The saved file has the permissions of the file it replaces, or those of a
+// newly created file.
+TEST(ProjectFile, SaveKeepsPermissions) {
+    TempDir tmp;
+    SongList songs{MakeSong(wxT("Hymn"), wxT("Anon"), wxT("x"))};
+    const mode_t oldMask = umask(022);
+    ASSERT_TRUE(WriteProject(wxT("new.ctp"), DefaultBook(), songs, nullptr));
+    WriteFile("old.ctp", "earlier");
+    chmod("old.ctp", 0640);
+    ASSERT_TRUE(WriteProject(wxT("old.ctp"), DefaultBook(), songs, nullptr));
+    umask(oldMask);
+    struct stat st;
+    ASSERT_EQ(stat("new.ctp", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(stat("old.ctp", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+namespace {
+
+// Random projects: texts of letters, blanks, accents and other scripts, with
+// LF, CR LF and lone CR line ends, now and then a line break in a one-line
+// value or a text line that is exactly "SONG_END".
+class RandomProject {
+public:
+    explicit RandomProject(unsigned seed) : rng_(seed) {}
+
+    void Make(SongbookOptions& book, SongList& songs) {
+        book.setCh(Number());
+        book.setOnlyC(Number());
+        book.setOnlyW(Number());
+        book.setTransposition(Number());
+        book.setName(Value());
+        songs.clear();
+        for (int n = Pick(5); n > 0; --n) {
+            auto o = std::make_shared<SongOptions>(Value(), Value(), Value(), Value(), Value(),
+                                                   Value(), Number(), Number(), Number(),
+                                                   Number());
+            songs.push_back(std::make_shared<Song>(Value(), Value(), Text(), o));
+        }
+    }
+
+private:
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    int Number() {
+        static const int special[] = {-1, 0, 1, 11, INT_MIN, INT_MAX};
+        return Pick(3) ? special[Pick(6)] : std::uniform_int_distribution<int>()(rng_);
+    }
+
+    wxString Chars(int max) {
+        static const char* const pieces[] = {"a", "Z", "7", " ", "\t", ":", "#", "C#m7", "la",
+                                             "\xC3\xA0", "\xC3\xA9", "\xC2\xBF", "\xE2\x82\xAC",
+                                             "\xE3\x81\x82", "\xF0\x9D\x84\x9E", "SONG_END",
+                                             "PROJECT_END", "TEXT:"};
+        wxString s;
+        for (int n = Pick(max + 1); n > 0; --n) s += wxString::FromUTF8(pieces[Pick(18)]);
+        return s;
+    }
+
+    wxString Value() {
+        wxString s = Chars(6);
+        if (Pick(60) == 0) s.insert(Pick(static_cast<int>(s.length()) + 1), LineEnd());
+        return s;
+    }
+
+    wxString LineEnd() {
+        static const wxChar* const ends[] = {wxT("\n"), wxT("\r\n"), wxT("\r")};
+        return ends[Pick(3)];
+    }
+
+    wxString Text() {
+        wxString s;
+        for (int n = Pick(6); n > 0; --n) {
+            s += Pick(25) == 0 ? wxString(wxT("SONG_END")) : Chars(8);
+            if (n > 1 || Pick(2)) s += LineEnd();
+        }
+        return s;
+    }
+
+    std::mt19937 rng_;
+};
+
+}  // namespace
+
+// Whatever saving accepts opens back identical; whatever it refuses is
+// refused with a message and writes nothing.
+TEST(ProjectFile, RandomProjectsRoundTripOrAreRefused) {
+    TempDir tmp;
+    RandomProject random(20261216);
+    int accepted = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE(round);
+        SongbookOptions book;
+        SongList songs;
+        random.Make(book, songs);
+        wxString message;
+        if (!CheckProject(book, songs, &message)) {
+            ++refused;
+            EXPECT_FALSE(message.empty());
+            EXPECT_FALSE(WriteProject(wxT("p.ctp"), book, songs, &message));
+            EXPECT_TRUE(FolderEntries().empty());
+            continue;
+        }
+        ++accepted;
+        std::string bytes = ProjectBytes(book, songs);
+        if (round % 100 == 0) {  // through the file now and then (each save is flushed to disk)
+            ASSERT_TRUE(WriteProject(wxT("p.ctp"), book, songs, &message)) << message;
+            bytes = ReadFile("p.ctp");
+            ASSERT_EQ(unlink("p.ctp"), 0);
+        }
+        SongbookOptions gotBook;
+        SongList got;
+        int line = -1;
+        ASSERT_EQ(ReadProjectBytes(bytes, gotBook, got, &line), ProjectRead::Ok) << line;
+        ExpectSameProject(book, songs, gotBook, got);
+        if (HasFailure()) break;
+    }
+    // Both kinds of project came up often enough to mean something.
+    EXPECT_GT(accepted, 500);
+    EXPECT_GT(refused, 500);
 }
