@@ -1,0 +1,44 @@
+// The whole translation from bytes: the first bytes choose the options
+// (figures, lone lines, any transposition) and, in figure mode, a dictionary.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "FuzzDir.h"
+#include "Utilities/songfile.h"
+#include "chords/chords.h"
+#include "chords/trace.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    EnterFuzzDir();
+    trace_out = nullptr;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 6) return 0;
+    EffectiveOptions opt;
+    opt.ch = data[0] & 1;
+    opt.onlyW = (data[0] >> 1) & 1;
+    opt.onlyC = (data[0] >> 2) & 1;
+    int32_t tr;
+    std::memcpy(&tr, data + 1, 4);
+    opt.tr = tr;
+    size_t dictLen = data[5];
+    const char* rest = reinterpret_cast<const char*>(data + 6);
+    size_t restLen = size - 6;
+    if (dictLen > restLen) dictLen = restLen;
+    if (opt.ch == 1) {
+        if (FILE* f = std::fopen("chords.txt", "wb")) {
+            std::fwrite(rest, 1, dictLen, f);
+            std::fclose(f);
+        }
+        chords_clear();
+    }
+    std::string sheet(rest + dictLen, restLen - dictLen);
+    WriteSongFile(sheet, "{t}{k}{}{}{}{}", opt, "song.tex");
+    std::remove("intervals.txt");
+    std::remove("co.txt");
+    std::remove("notes.txt");
+    return 0;
+}
