@@ -23,11 +23,16 @@ int PlaceFixed(const std::vector<FixedSlot>& slots) {
             wxSize best = s.window->GetBestSize();
             int w = s.width < 0 ? best.x : std::max(s.width, best.x);
             int h = s.height < 0 ? best.y : std::max(s.height, best.y);
-            s.window->SetSize(s.x, s.y + shift, w, h);
+            int top = s.y;
+            if (s.centre && best.y < h) {
+                top += (h - best.y) / 2;
+                h = best.y;
+            }
+            s.window->SetSize(s.x, top + shift, w, h);
             specBottom = std::max(specBottom, s.y + (s.height < 0 ? best.y : s.height));
-            bottom = std::max(bottom, s.y + h);
+            bottom = std::max(bottom, top + h);
         }
-        shift += bottom - specBottom;
+        shift += std::max(0, bottom - specBottom);
     }
     return shift;
 }
@@ -65,11 +70,11 @@ wxStaticText* NewLabel(wxWindow* parent, int id, const wxString& text, const cha
 }
 
 wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& text, int width, const char* name) {
-    return new wxCheckBox(parent, id, text, wxDefaultPosition, wxSize(width, 36), 0,
+    return new wxCheckBox(parent, id, text, wxDefaultPosition, wxSize(width, -1), 0,
                           wxDefaultValidator, name);
 }
 
 wxButton* NewButton(wxWindow* parent, int id, const wxString& text, int width, const char* name) {
-    return new wxButton(parent, id, text, wxDefaultPosition, wxSize(width, 26), 0,
+    return new wxButton(parent, id, text, wxDefaultPosition, wxSize(width, -1), 0,
                         wxDefaultValidator, name);
 }

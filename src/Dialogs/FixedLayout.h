@@ -9,6 +9,9 @@
 struct FixedSlot {
     wxWindow* window;
     int x, y, width, height;  // -1 width or height: the natural size
+    // Check boxes: the natural height, centred in the given one, so that
+    // boxes whose given heights overlap do not overlap on screen.
+    bool centre = false;
 };
 
 // Places the controls and returns how many pixels the rows grew in total.
@@ -26,8 +29,8 @@ int AtoiLike(const wxString& text);
 // The list items of a transposition box: "0" to "11".
 wxArrayString TranspositionChoices();
 
-// Controls of the fixed-layout dialogs: style 0, default validator, placed
-// later by PlaceFixed.
+// Controls of the fixed-layout dialogs: style 0, default validator, the
+// given width and their natural height; PlaceFixed places them.
 wxStaticText* NewLabel(wxWindow* parent, int id, const wxString& text, const char* name);
 wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& text, int width, const char* name);
 wxButton* NewButton(wxWindow* parent, int id, const wxString& text, int width, const char* name);

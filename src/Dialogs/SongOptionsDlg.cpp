@@ -49,8 +49,8 @@ void SongOptionsDlg::CreateGUIControls() {
     int grown = PlaceFixed({
         {transpText, 25, 235, -1, -1},     {transpBox, 143, 231, 168, 23},
         {DeleteButton, 189, 362, 100, 26}, {OkButton, 65, 361, 100, 26},
-        {OnlyWBox, 99, 289, 181, 36},      {onlyChBox, 99, 259, 179, 36},
-        {figureBox, 99, 319, 181, 36},     {licCtrl, 143, 197, 168, 27},
+        {OnlyWBox, 99, 289, 181, 36, true},      {onlyChBox, 99, 259, 179, 36, true},
+        {figureBox, 99, 319, 181, 36, true},     {licCtrl, 143, 197, 168, 27},
         {scriptCtrl, 143, 163, 168, 27},   {autCtrl, 143, 128, 168, 27},
         {copyCtrl, 143, 96, 168, 27},      {keyCtrl, 143, 61, 168, 27},
         {titleCtrl, 143, 24, 168, 27},     {licText, 25, 200, -1, -1},

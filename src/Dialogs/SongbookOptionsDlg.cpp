@@ -41,8 +41,8 @@ void SongbookOptionsDlg::CreateGUIControls() {
     int grown = PlaceFixed({
         {transpBox, 164, 166, 139, 23},    {transpText, 40, 168, -1, -1},
         {nameCtrl, 164, 205, 140, 28},     {WxStaticText1, 40, 209, -1, -1},
-        {WxCheckBox3, 86, 122, 181, 36},   {WxCheckBox2, 86, 74, 179, 36},
-        {WxCheckBox1, 87, 30, 181, 36},    {DeleteButton, 189, 262, 115, 26},
+        {WxCheckBox3, 86, 122, 181, 36, true},   {WxCheckBox2, 86, 74, 179, 36, true},
+        {WxCheckBox1, 87, 30, 181, 36, true},    {DeleteButton, 189, 262, 115, 26},
         {OkButton, 39, 263, 115, 26},
     });
 

@@ -1,0 +1,355 @@
+// The song settings ("Edit") and songbook settings ("Options") dialogs:
+// what they show, what "Ok" writes back, what "Delete" and the close box
+// discard, and a layout in which every control is readable.
+#include "GuiTest.h"
+#include "Dialogs/SongOptionsDlg.h"
+#include "Dialogs/SongbookOptionsDlg.h"
+
+namespace {
+
+// The size a control of the same kind and text takes on its own.
+wxSize NaturalSize(wxWindow* w) {
+    wxWindow* probe = nullptr;
+    wxWindow* parent = w->GetParent();
+    if (auto* c = dynamic_cast<wxCheckBox*>(w))
+        probe = new wxCheckBox(parent, wxID_ANY, c->GetLabel());
+    else if (auto* b = dynamic_cast<wxButton*>(w))
+        probe = new wxButton(parent, wxID_ANY, b->GetLabel());
+    else if (auto* t = dynamic_cast<wxStaticText*>(w))
+        probe = new wxStaticText(parent, wxID_ANY, t->GetLabel());
+    else if (auto* box = dynamic_cast<wxComboBox*>(w))
+        probe = new wxComboBox(parent, wxID_ANY, box->GetValue(), wxDefaultPosition,
+                               wxDefaultSize, box->GetStrings());
+    if (!probe) return wxSize(0, 0);
+    wxSize best = probe->GetBestSize();
+    probe->Destroy();
+    return best;
+}
+
+// Every child at least its natural size, inside the dialog, overlapping none.
+void ExpectReadableLayout(wxDialog* dlg) {
+    wxSize client = dlg->GetClientSize();
+    std::vector<wxWindow*> kids(dlg->GetChildren().begin(), dlg->GetChildren().end());
+    for (size_t i = 0; i < kids.size(); ++i) {
+        wxRect r = kids[i]->GetRect();
+        wxSize natural = NaturalSize(kids[i]);
+        std::string name = kids[i]->GetName().ToStdString();
+        EXPECT_GE(r.width, natural.x) << name;
+        EXPECT_GE(r.height, natural.y) << name;
+        EXPECT_TRUE(wxRect(client).Contains(r)) << name;
+        for (size_t j = i + 1; j < kids.size(); ++j)
+            EXPECT_FALSE(r.Intersects(kids[j]->GetRect()))
+                << name << " overlaps " << kids[j]->GetName().ToStdString();
+    }
+}
+
+// The controls' names from top to bottom, left before right.
+std::vector<wxString> ScreenOrder(wxDialog* dlg) {
+    std::vector<wxWindow*> kids(dlg->GetChildren().begin(), dlg->GetChildren().end());
+    std::stable_sort(kids.begin(), kids.end(), [](wxWindow* a, wxWindow* b) {
+        int ya = a->GetRect().GetBottom(), yb = b->GetRect().GetBottom();
+        if (std::abs(ya - yb) > 12) return ya < yb;
+        return a->GetPosition().x < b->GetPosition().x;
+    });
+    std::vector<wxString> names;
+    for (wxWindow* w : kids) names.push_back(w->GetName());
+    return names;
+}
+
+}  // namespace
+
+class SongSettings : public FrameTest {
+protected:
+    // Adds a song, selects it and clicks "Edit"; returns the dialog it opened.
+    SongOptionsDlg* Edit(int index = 0) {
+        Select(index);
+        EXPECT_NO_DIALOG(Click(frame, ID_EDIT));
+        auto open = OpenWindows<SongOptionsDlg>();
+        return open.empty() ? nullptr : open.back();
+    }
+};
+
+TEST_F(SongSettings, EditWithoutSelectionOpensNothing) {
+    EXPECT_NO_DIALOG(Click(frame, ID_EDIT));
+    AddSong("Hymn", "Anon", "C");
+    EXPECT_NO_DIALOG(Click(frame, ID_EDIT));
+    EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
+}
+
+TEST_F(SongSettings, FreshSongOpensUncheckedAndOkStoresZerosButKeepsTransposition) {
+    AddSong("Hymn", "Anon", "C");
+    SongOptionsDlg* dlg = Edit();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->GetTitle(), "Song settings");
+    EXPECT_EQ(dlg->GetParent(), nullptr);
+    EXPECT_FALSE(dlg->IsModal());
+    EXPECT_EQ(dlg->titleCtrl->GetValue(), "Hymn");
+    EXPECT_EQ(dlg->autCtrl->GetValue(), "Anon");
+    EXPECT_EQ(dlg->keyCtrl->GetValue(), "");
+    EXPECT_EQ(dlg->transpBox->GetValue(), "semitones");
+    EXPECT_EQ(dlg->transpBox->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(dlg->transpBox->GetCount(), 12u);
+    EXPECT_FALSE(dlg->figureBox->IsChecked());
+    EXPECT_FALSE(dlg->onlyChBox->IsChecked());
+    EXPECT_FALSE(dlg->OnlyWBox->IsChecked());
+
+    Click(dlg, SongOptionsDlg::ID_OKBUTTON);
+    Flush();
+    EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
+    SongOptions* o = SongAt(0)->getOptions();
+    EXPECT_EQ(o->getCh(), 0);
+    EXPECT_EQ(o->getOnlyC(), 0);
+    EXPECT_EQ(o->getOnlyW(), 0);
+    EXPECT_EQ(o->getTransposition(), -1);
+    EXPECT_EQ(o->getTitle(), "Hymn");
+}
+
+TEST_F(SongSettings, OkWritesEveryFieldIntoTheRecord) {
+    AddSong("Hymn", "Anon", "C");
+    SongAt(0)->getOptions()->setTransposition(5);
+    SongAt(0)->getOptions()->setOnlyC(1);
+    SongOptionsDlg* dlg = Edit();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->transpBox->GetStringSelection(), "5");
+    EXPECT_TRUE(dlg->onlyChBox->IsChecked());
+
+    dlg->titleCtrl->SetValue(" New title ");
+    dlg->keyCtrl->SetValue("G");
+    dlg->copyCtrl->SetValue("(c) 1900 & co");
+    dlg->autCtrl->SetValue("");
+    dlg->scriptCtrl->SetValue("Ps 23");
+    dlg->licCtrl->SetValue("free");
+    dlg->transpBox->SetSelection(0);
+    dlg->figureBox->SetValue(true);
+    dlg->onlyChBox->SetValue(false);
+    dlg->OnlyWBox->SetValue(true);
+    Click(dlg, SongOptionsDlg::ID_OKBUTTON);
+    Flush();
+
+    SongOptions* o = SongAt(0)->getOptions();
+    EXPECT_EQ(o->getTitle(), " New title ");
+    EXPECT_EQ(o->getKey(), "G");
+    EXPECT_EQ(o->getCopyright(), "(c) 1900 & co");
+    EXPECT_EQ(o->getAuthors(), "");
+    EXPECT_EQ(o->getScriptures(), "Ps 23");
+    EXPECT_EQ(o->getLicensing(), "free");
+    EXPECT_EQ(o->getTransposition(), 0);
+    EXPECT_EQ(o->getCh(), 1);
+    EXPECT_EQ(o->getOnlyC(), 0);
+    EXPECT_EQ(o->getOnlyW(), 1);
+    EXPECT_EQ(SongAt(0)->getTitle(), "Hymn");  // the song itself keeps its title
+}
+
+TEST_F(SongSettings, TranspositionWithoutMatchingItemShowsNoSelectionAndIsKept) {
+    AddSong("Hymn", "Anon", "C");
+    for (int tr : {12, -3}) {
+        SongAt(0)->getOptions()->setTransposition(tr);
+        SongOptionsDlg* dlg = Edit();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->transpBox->GetSelection(), wxNOT_FOUND) << tr;
+        Click(dlg, SongOptionsDlg::ID_OKBUTTON);
+        Flush();
+        EXPECT_EQ(SongAt(0)->getOptions()->getTransposition(), tr);
+    }
+}
+
+TEST_F(SongSettings, DeleteButtonAndCloseBoxDiscardTheChanges) {
+    AddSong("Hymn", "Anon", "C");
+    for (bool closeBox : {false, true}) {
+        SongOptionsDlg* dlg = Edit();
+        ASSERT_NE(dlg, nullptr);
+        dlg->titleCtrl->SetValue("changed");
+        dlg->figureBox->SetValue(true);
+        dlg->transpBox->SetSelection(3);
+        if (closeBox)
+            dlg->Close();
+        else
+            Click(dlg, SongOptionsDlg::ID_DELETEBUTTON);
+        Flush();
+        EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty()) << closeBox;
+        SongOptions* o = SongAt(0)->getOptions();
+        EXPECT_EQ(o->getTitle(), "Hymn");
+        EXPECT_EQ(o->getCh(), -1);
+        EXPECT_EQ(o->getTransposition(), -1);
+        EXPECT_EQ(songList.size(), 1u);  // "Delete" deletes no song
+    }
+}
+
+TEST_F(SongSettings, DialogKeepsItsRecordAfterTheSongLeftTheList) {
+    AddSong("One", "A", "x");
+    AddSong("Two", "B", "y");
+    std::weak_ptr<SongOptions> first = SongAt(0)->getOptionsRef();
+    SongOptionsDlg* a = Edit(0);
+    SongOptionsDlg* b = Edit(0);  // two dialogs on one record: the last "Ok" wins
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    Click(frame, ID_CLEAR);
+    EXPECT_FALSE(first.expired());
+
+    std::shared_ptr<SongOptions> record = first.lock();
+    a->keyCtrl->SetValue("A");
+    Click(a, SongOptionsDlg::ID_OKBUTTON);
+    b->keyCtrl->SetValue("B");
+    Click(b, SongOptionsDlg::ID_OKBUTTON);
+    Flush();
+    EXPECT_EQ(record->getKey(), "B");
+}
+
+TEST_F(SongSettings, RecordIsReleasedWhenTheLastHolderGoes) {
+    AddSong("One", "A", "x");
+    std::weak_ptr<SongOptions> rec = SongAt(0)->getOptionsRef();
+    SongOptionsDlg* dlg = Edit();
+    ASSERT_NE(dlg, nullptr);
+    Click(frame, ID_CLEAR);
+    EXPECT_FALSE(rec.expired());
+    dlg->Close();
+    Flush();
+    EXPECT_TRUE(rec.expired());
+}
+
+TEST_F(SongSettings, ControlsAreReadableInOrderWithTheirIds) {
+    AddSong("Hymn", "Anon", "C");
+    SongOptionsDlg* dlg = Edit();
+    ASSERT_NE(dlg, nullptr);
+    ExpectReadableLayout(dlg);
+    EXPECT_EQ(ScreenOrder(dlg),
+              (std::vector<wxString>{"titleText", "titleCtrl", "keyText", "keyCtrl", "copyText",
+                                     "copyCtrl", "autText", "autCtrl", "scriptText",
+                                     "scriptCtrl", "licText", "licCtrl", "transpText",
+                                     "transpBox", "onlyChBox", "OnlyWBox", "figureBox",
+                                     "OkButton", "DeleteButton"}));
+    const struct {
+        wxWindow* w;
+        int id;
+        const char* label;
+    } controls[] = {
+        {dlg->transpText, 1033, "Transposition"}, {dlg->DeleteButton, 1030, "Delete"},
+        {dlg->OkButton, 1029, "Ok"},
+        {dlg->OnlyWBox, 1028, "Process alone text lines"},
+        {dlg->onlyChBox, 1027, "Process alone chord lines  "},
+        {dlg->figureBox, 1026, "Chord figures"},  {dlg->licText, 1006, "Licensing"},
+        {dlg->scriptText, 1005, "Scriptures"},    {dlg->autText, 1004, "Author(s)"},
+        {dlg->copyText, 1003, "Copyright"},       {dlg->keyText, 1002, "Key"},
+        {dlg->titleText, 1001, "Title"},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(c.w->GetId(), c.id) << c.label;
+        EXPECT_EQ(c.w->GetLabel(), c.label);
+    }
+    EXPECT_EQ(dlg->titleCtrl->GetId(), 1010);
+    EXPECT_EQ(dlg->licCtrl->GetId(), 1015);
+    EXPECT_EQ(dlg->transpBox->GetId(), 1032);
+    // creation order is the keyboard order
+    EXPECT_EQ(dlg->GetChildren().GetFirst()->GetData(), dlg->transpText);
+    EXPECT_EQ(dlg->GetChildren().GetLast()->GetData(), dlg->titleText);
+}
+
+// ---- songbook settings ----
+
+class SongbookSettings : public FrameTest {
+protected:
+    SongbookOptionsDlg* Options() {
+        EXPECT_NO_DIALOG(Click(frame, ID_OPTIONS));
+        auto open = OpenWindows<SongbookOptionsDlg>();
+        return open.empty() ? nullptr : open.back();
+    }
+};
+
+TEST_F(SongbookSettings, OpensWithTheStartDefaults) {
+    SongbookOptionsDlg* dlg = Options();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->GetTitle(), "Songbook settings");
+    EXPECT_EQ(dlg->GetParent(), nullptr);
+    EXPECT_FALSE(dlg->WxCheckBox1->IsChecked());
+    EXPECT_TRUE(dlg->WxCheckBox2->IsChecked());
+    EXPECT_FALSE(dlg->WxCheckBox3->IsChecked());
+    EXPECT_EQ(dlg->nameCtrl->GetValue(), "songbook.tex");
+    EXPECT_EQ(dlg->transpBox->GetValue(), "semitones");
+    EXPECT_EQ(dlg->transpBox->GetSelection(), wxNOT_FOUND);
+}
+
+TEST_F(SongbookSettings, OkWritesSwitchesNameAndChosenTransposition) {
+    songbookOpt.setTransposition(3);
+    songbookOpt.setCh(1);
+    const struct {
+        const char* name;
+        int item;  // -1: none chosen
+        const char* expectName;
+        int expectTr;
+    } cases[] = {
+        {"", -1, "songbook.tex", 3},      // empty name and no choice keep both
+        {"book", 0, "book", 0},           // any text becomes the name, no ".tex" added
+        {" my book.tex ", 11, " my book.tex ", 11},
+    };
+    for (const auto& c : cases) {
+        songbookOpt.setName("songbook.tex");
+        songbookOpt.setTransposition(3);
+        SongbookOptionsDlg* dlg = Options();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->transpBox->GetSelection(), wxNOT_FOUND);  // never shown
+        EXPECT_TRUE(dlg->WxCheckBox1->IsChecked());
+        dlg->nameCtrl->SetValue(c.name);
+        if (c.item >= 0) dlg->transpBox->SetSelection(c.item);
+        dlg->WxCheckBox1->SetValue(false);
+        dlg->WxCheckBox2->SetValue(false);
+        dlg->WxCheckBox3->SetValue(true);
+        Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
+        Flush();
+        EXPECT_TRUE(OpenWindows<SongbookOptionsDlg>().empty());
+        EXPECT_EQ(songbookOpt.getName(), c.expectName);
+        EXPECT_EQ(songbookOpt.getTransposition(), c.expectTr);
+        EXPECT_EQ(songbookOpt.getCh(), 0);
+        EXPECT_EQ(songbookOpt.getOnlyC(), 0);
+        EXPECT_EQ(songbookOpt.getOnlyW(), 1);
+        songbookOpt.setCh(1);
+    }
+}
+
+TEST_F(SongbookSettings, DeleteButtonAndCloseBoxDiscardTheChanges) {
+    for (bool closeBox : {false, true}) {
+        SongbookOptionsDlg* dlg = Options();
+        ASSERT_NE(dlg, nullptr);
+        dlg->nameCtrl->SetValue("other.tex");
+        dlg->WxCheckBox1->SetValue(true);
+        dlg->transpBox->SetSelection(4);
+        if (closeBox)
+            dlg->Close();
+        else
+            Click(dlg, SongbookOptionsDlg::ID_DELETEBUTTON);
+        Flush();
+        EXPECT_TRUE(OpenWindows<SongbookOptionsDlg>().empty());
+        EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
+        EXPECT_EQ(songbookOpt.getCh(), 0);
+        EXPECT_EQ(songbookOpt.getTransposition(), 0);
+    }
+}
+
+TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
+    SongbookOptionsDlg* dlg = Options();
+    ASSERT_NE(dlg, nullptr);
+    ExpectReadableLayout(dlg);
+    EXPECT_EQ(ScreenOrder(dlg),
+              (std::vector<wxString>{"WxCheckBox1", "WxCheckBox2", "WxCheckBox3", "transpText",
+                                     "transpBox", "WxStaticText1", "nameCtrl", "OkButton",
+                                     "DeleteButton"}));
+    const struct {
+        wxWindow* w;
+        int id;
+        const char* label;
+    } controls[] = {
+        {dlg->transpText, 1009, "Transposition"},
+        {dlg->WxStaticText1, 1007, "Songbook's name"},
+        {dlg->WxCheckBox3, 1006, "Process alone text lines"},
+        {dlg->WxCheckBox2, 1005, "Process alone chord lines  "},
+        {dlg->WxCheckBox1, 1004, "Chord figures"},
+        {dlg->DeleteButton, 1002, "Delete"},
+        {dlg->OkButton, 1001, "Ok"},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(c.w->GetId(), c.id) << c.label;
+        EXPECT_EQ(c.w->GetLabel(), c.label);
+    }
+    EXPECT_EQ(dlg->transpBox->GetId(), 1013);
+    EXPECT_EQ(dlg->nameCtrl->GetId(), 1008);
+}

@@ -1,0 +1,59 @@
+// Not a test: pictures of the main window and the settings dialogs for the
+// documentation. Run by scripts/screenshots.sh, which sets
+// CANTOREL_SCREENSHOT_DIR and asks for the disabled tests.
+#include "GuiTest.h"
+#include <wx/utils.h>
+#include "Dialogs/SongOptionsDlg.h"
+#include "Dialogs/SongbookOptionsDlg.h"
+
+namespace {
+
+// Waits until the window is drawn, then saves its part of the screen.
+void Capture(wxWindow* w, const wxString& file) {
+    w->Raise();
+    for (int i = 0; i < 20; ++i) {
+        Flush();
+        wxMilliSleep(25);
+    }
+    wxRect r = w->GetScreenRect();
+    wxString geometry = wxString::Format("%dx%d+%d+%d", r.width, r.height, r.x, r.y);
+    const char* dir = std::getenv("CANTOREL_SCREENSHOT_DIR");
+    wxString path = wxString(dir) + "/" + file;
+    const wchar_t* argv[] = {L"import", L"-window", L"root", L"-crop", geometry.wc_str(),
+                             L"+repage", path.wc_str(), nullptr};
+    long rc = wxExecute(const_cast<wchar_t**>(argv), wxEXEC_SYNC);
+    EXPECT_EQ(rc, 0) << path.ToStdString();
+}
+
+}  // namespace
+
+using Screenshots = FrameTest;
+
+TEST_F(Screenshots, DISABLED_MainWindowAndSettingsDialogs) {
+    if (!std::getenv("CANTOREL_SCREENSHOT_DIR")) GTEST_SKIP() << "CANTOREL_SCREENSHOT_DIR not set";
+    AddSong("Morning Hymn", "Anon", "C       G\nla la la la\n");
+    AddSong("Harbour Lights", "J. Smith", "Am  F  C  G\nlights on the water");
+    AddSong("Road Song", "The Travellers",
+            "D          A          Bm        G\n"
+            "Down the long road, under the evening sky\n"
+            "D          A          G     A    D\n"
+            "singing of the places we have passed by\n");
+    Select(2);
+    wxTEST_DIALOG(DoubleClickList(), wxExpectModal<wxMessageDialog>(wxYES));
+    Capture(frame, "main-window.png");
+
+    SongAt(1)->getOptions()->setKey("A minor");
+    SongAt(1)->getOptions()->setTransposition(2);
+    SongAt(1)->getOptions()->setOnlyC(1);
+    Select(1);
+    Click(frame, ID_EDIT);
+    auto song = OpenWindows<SongOptionsDlg>();
+    ASSERT_EQ(song.size(), 1u);
+    Capture(song[0], "song-settings.png");
+    song[0]->Close();
+
+    Click(frame, ID_OPTIONS);
+    auto book = OpenWindows<SongbookOptionsDlg>();
+    ASSERT_EQ(book.size(), 1u);
+    Capture(book[0], "songbook-settings.png");
+}
