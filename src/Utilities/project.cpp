@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -90,7 +91,15 @@ std::string FolderOf(const std::string& path) {
 // Writes `bytes` to a new file beside `target`, flushes it to disk and renames
 // it over `target`. Returns 0 on success, else the errno of the failing step
 // with the step's name in *step; the temporary file is gone either way.
-int ReplaceFile(const std::string& target, const std::string& bytes, const char** step) {
+int ReplaceFile(std::string target, const std::string& bytes, const char** step) {
+    // A link to a project file stays a link: the file it points to is replaced.
+    struct stat link;
+    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
     std::string tmpl = target + ".tmp-XXXXXX";
     int fd = mkstemp(&tmpl[0]);
     if (fd < 0) {
@@ -114,6 +123,7 @@ int ReplaceFile(const std::string& target, const std::string& bytes, const char*
         *step = "writing failed";
         close(fd);
     } else {
+        errno = 0;
         if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
             err = errno ? errno : EIO;
             *step = "writing failed";
@@ -396,8 +406,10 @@ bool CheckProject(const SongbookOptions& opts, const SongList& songs, wxString* 
             {wxT("scriptures"), o.getScriptures()},
             {wxT("licensing"), o.getLicensing()},
         };
-        const wxString which =
-            wxString::Format(wxT("Song %d \"%s\": "), position, song->getTitle());
+        wxString shown = song->getTitle();
+        shown.Replace(wxT("\r"), wxT(" "));
+        shown.Replace(wxT("\n"), wxT(" "));
+        const wxString which = wxString::Format(wxT("Song %d \"%s\": "), position, shown);
         for (const auto& field : fields) {
             if (HasLineBreak(field.second))
                 return refuse(which + wxT("its ") + field.first + wxT(" holds a line break."));

@@ -334,7 +334,7 @@ TEST(ProjectFile, RefusesValuesThatWouldNotReadBack) {
     } cases[] = {
         {"songbook name", [](SongbookOptions& b, Song&) { b.setName(wxT("a\nb.tex")); },
          "songbook name"},
-        {"title", [](SongbookOptions&, Song& s) { s.setTitle(wxT("Two\rlines")); }, "its title"},
+        {"title", [](SongbookOptions&, Song& s) { s.setTitle(wxT("Second\rpart")); }, "its title"},
         {"author", [](SongbookOptions&, Song& s) { s.setAuthor(wxT("A\r\nB")); }, "its author"},
         {"header title",
          [](SongbookOptions&, Song& s) { s.getOptions()->setTitle(wxT("x\n")); }, "header title"},
@@ -374,7 +374,7 @@ TEST(ProjectFile, RefusesValuesThatWouldNotReadBack) {
         EXPECT_NE(written.Find(wxString::FromUTF8(c.field)), wxNOT_FOUND) << written;
         if (std::string(c.what) != "songbook name") {
             EXPECT_NE(written.Find(wxT("Song 2")), wxNOT_FOUND) << written;
-            EXPECT_NE(written.Find(songs.back()->getTitle()), wxNOT_FOUND) << written;
+            EXPECT_NE(written.Find(wxT("Second")), wxNOT_FOUND) << written;
         }
         EXPECT_EQ(ReadFile("p.ctp"), "earlier");
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{"p.ctp"});
@@ -421,8 +421,8 @@ TEST(ProjectFile, FailedSaveKeepsTheEarlierFile) {
 }
 
 // The saved file has the permissions of the file it replaces, or those of a
-// newly created file.
-TEST(ProjectFile, SaveKeepsPermissions) {
+// newly created file; a link to a project stays a link.
+TEST(ProjectFile, SaveKeepsPermissionsAndLinks) {
     TempDir tmp;
     SongList songs{MakeSong(wxT("Hymn"), wxT("Anon"), wxT("x"))};
     const mode_t oldMask = umask(022);
@@ -436,6 +436,13 @@ TEST(ProjectFile, SaveKeepsPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     ASSERT_EQ(stat("old.ctp", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    ASSERT_EQ(symlink("old.ctp", "link.ctp"), 0);
+    ASSERT_TRUE(WriteProject(wxT("link.ctp"), DefaultBook(), {}, nullptr));
+    ASSERT_EQ(lstat("link.ctp", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile("old.ctp"), ProjectBytes(DefaultBook(), {}));
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"link.ctp", "new.ctp", "old.ctp"}));
 }
 
 namespace {
