@@ -13,31 +13,48 @@
 
 #include "Utilities/utils.h"
 
+
 namespace {
 
 // ---------------------------------------------------------------------------
 // Writing
 
-// Every CR LF and lone CR becomes LF. CR never occurs inside a multi-byte
-// UTF-8 sequence, so working on the bytes is safe.
-std::string WithLfLineEnds(const std::string& s) {
-    if (s.find('\r') == std::string::npos) return s;
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r') {
-            out += '\n';
-            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
-        } else {
-            out += s[i];
+// Appends the UTF-8 form of s. A value that is no Unicode character (a lone
+// surrogate) becomes U+FFFD, so the file stays valid UTF-8 and its other
+// characters read back as they were. With `lfLineEnds`, every CR LF and lone
+// CR becomes LF.
+void PutUtf8(std::string& out, const wxString& s, bool lfLineEnds = false) {
+    const wchar_t* p = s.wc_str();
+    const size_t n = s.length();
+    for (size_t i = 0; i < n; ++i) {
+        char32_t c = static_cast<char32_t>(p[i]);
+        if (c < 0x80) {
+            if (lfLineEnds && c == '\r') {
+                c = '\n';
+                if (i + 1 < n && p[i + 1] == L'\n') ++i;
+            }
+            out += static_cast<char>(c);
+            continue;
         }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+        if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            if (c < 0x10000) {
+                out += static_cast<char>(0xE0 | (c >> 12));
+            } else {
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            }
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
-    return out;
 }
 
 void PutText(std::string& out, const char* key, const wxString& value) {
     out += key;
-    out += ToUtf8(value);
+    PutUtf8(out, value);
     out += '\n';
 }
 
@@ -58,18 +75,6 @@ SongOptions& OptionsOf(const Song& song) {
 
 bool HasLineBreak(const wxString& s) {
     return s.find_first_of(wxT("\r\n")) != wxString::npos;
-}
-
-bool HasEndMarkerLine(const wxString& text) {
-    const std::string lf = WithLfLineEnds(ToUtf8(text));
-    size_t start = 0;
-    while (start <= lf.size()) {
-        size_t end = lf.find('\n', start);
-        if (end == std::string::npos) end = lf.size();
-        if (std::string_view(lf).substr(start, end - start) == "SONG_END") return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 std::string NativePath(const wxString& path) {
@@ -260,6 +265,13 @@ std::wstring DecodeWindows1252(const std::string& bytes) {
     return out;
 }
 
+bool HasEndMarkerLine(const wxString& text) {
+    const std::wstring all = text.ToStdWstring();
+    for (const Line& line : SplitLines(all))
+        if (line == L"SONG_END") return true;
+    return false;
+}
+
 class Reader {
 public:
     explicit Reader(const std::vector<Line>& lines) : lines_(lines) {}
@@ -375,7 +387,7 @@ std::string ProjectBytes(const SongbookOptions& opts, const SongList& songs) {
         PutText(out, "TITLE:", song->getTitle());
         PutText(out, "AUTHOR:", song->getAuthor());
         out += "TEXT:";
-        out += WithLfLineEnds(ToUtf8(song->getText()));
+        PutUtf8(out, song->getText(), true);
         out += "\nSONG_END\n";
     }
     out += "PROJECT_END\n";

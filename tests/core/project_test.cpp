@@ -320,6 +320,18 @@ TEST(ProjectFile, SaveAndOpenRoundTripTexts) {
         ASSERT_EQ(songs.size(), 1u);
         EXPECT_EQ(ToUtf8(songs.front()->getText()), c.second);
     }
+    // A lone surrogate, which no UTF-8 file can hold, is saved as U+FFFD; the
+    // file stays UTF-8, so the accents around it read back as they were.
+    wxString odd = wxString::FromUTF8("citt\xC3\xA0 ");
+    odd += wxUniChar(0xD800);
+    SongList saved{MakeSong(odd, wxT("a"), odd)};
+    ASSERT_TRUE(WriteProject(wxT("p.ctp"), DefaultBook(), saved, nullptr));
+    SongbookOptions book;
+    SongList songs;
+    ASSERT_EQ(ReadProject(wxT("p.ctp"), book, songs), ProjectRead::Ok);
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(ToUtf8(songs.front()->getTitle()), "citt\xC3\xA0 \xEF\xBF\xBD");
+    EXPECT_EQ(ToUtf8(songs.front()->getText()), "citt\xC3\xA0 \xEF\xBF\xBD");
 }
 
 // A value that would not read back is refused before anything is written,
