@@ -33,50 +33,6 @@ SongbookOptions DefaultBook() {
     return b;
 }
 
-}  // namespace
-
-// The project of one song added from the main window, with the default songbook.
-TEST(ProjectFile, WritesTheHymnExampleByteForByte) {
-    TempDir tmp;
-    SongList songs{MakeSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"))};
-    const std::string expected = ReadFile(kFixtures + "hymn.ctp");
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(ProjectBytes(DefaultBook(), songs), expected);
-
-    wxString message;
-    ASSERT_TRUE(WriteProject(wxT("hymn.ctp"), DefaultBook(), songs, &message)) << message;
-    EXPECT_EQ(ReadFile("hymn.ctp"), expected);
-}
-
-TEST(ProjectFile, ReadsTheHymnExample) {
-    SongbookOptions book;
-    SongList songs{MakeSong(wxT("old"), wxT("old"), wxT("old"))};
-    int line = -1;
-    ASSERT_EQ(ReadProject(wxString(kFixtures + "hymn.ctp"), book, songs, &line), ProjectRead::Ok);
-    EXPECT_EQ(line, 0);
-    EXPECT_EQ(book.getCh(), 0);
-    EXPECT_EQ(book.getOnlyC(), 1);
-    EXPECT_EQ(book.getOnlyW(), 0);
-    EXPECT_EQ(book.getName(), wxT("songbook.tex"));
-    EXPECT_EQ(book.getTransposition(), 0);
-    ASSERT_EQ(songs.size(), 1u);
-    const Song& s = *songs.front();
-    EXPECT_EQ(s.getTitle(), wxT("Hymn"));
-    EXPECT_EQ(s.getAuthor(), wxT("Anon"));
-    EXPECT_EQ(s.getText(), wxT("C G\nla la"));
-    SongOptions* o = s.getOptions();
-    ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->getTitle(), wxT("Hymn"));
-    EXPECT_EQ(o->getAuthors(), wxT("Anon"));
-    EXPECT_EQ(o->getKey(), wxT(""));
-    EXPECT_EQ(o->getCh(), -1);
-    EXPECT_EQ(o->getOnlyC(), -1);
-    EXPECT_EQ(o->getOnlyW(), -1);
-    EXPECT_EQ(o->getTransposition(), -1);
-}
-
-namespace {
-
 // The songbook header of a file (lines 1-8) and one song record of 17 lines
 // plus one per further text line.
 const std::string kHead =
@@ -159,6 +115,31 @@ struct ReadCase {
 };
 
 }  // namespace
+
+// The project of one song added from the main window, with the default songbook.
+TEST(ProjectFile, WritesTheHymnExampleByteForByte) {
+    TempDir tmp;
+    SongList songs{MakeSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"))};
+    const std::string expected = ReadFile(kFixtures + "hymn.ctp");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ProjectBytes(DefaultBook(), songs), expected);
+
+    wxString message;
+    // A path with an accent is a UTF-8 file name.
+    ASSERT_TRUE(WriteProject(wxString::FromUTF8("inn\xC3\xAC.ctp"), DefaultBook(), songs, &message))
+        << message;
+    EXPECT_EQ(ReadFile("inn\xC3\xAC.ctp"), expected);
+}
+
+TEST(ProjectFile, ReadsTheHymnExample) {
+    SongbookOptions book;
+    SongList songs{MakeSong(wxT("old"), wxT("old"), wxT("old"))};
+    int line = -1;
+    ASSERT_EQ(ReadProject(wxString(kFixtures + "hymn.ctp"), book, songs, &line), ProjectRead::Ok);
+    EXPECT_EQ(line, 0);
+    ExpectSameProject(DefaultBook(), {MakeSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"))}, book,
+                      songs);
+}
 
 TEST(ProjectFile, ReadingRules) {
     const std::string song1 = Record("one", "C G\nla la");  // lines 9-25
