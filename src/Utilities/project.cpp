@@ -500,6 +500,7 @@ ProjectRead ReadProjectBytes(const std::string& bytes, SongbookOptions& opts, So
 
 ProjectRead ReadProject(const wxString& path, SongbookOptions& opts, SongList& songs,
                         int* errorLine) {
+    if (errorLine) *errorLine = 0;
     FILE* f = std::fopen(NativePath(path).c_str(), "rb");
     if (!f) return ProjectRead::CannotRead;
     std::string bytes;
