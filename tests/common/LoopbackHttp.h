@@ -130,7 +130,8 @@ inline std::string RequestTarget(const std::string& head) {
 class Site : public Listener {
 public:
     using Pages = std::map<std::string, std::string>;
-    explicit Site(Pages pages) : Listener(Answer(std::make_shared<const Pages>(std::move(pages)))) {}
+    explicit Site(Pages pages)
+        : Listener(Answer(std::make_shared<const Pages>(std::move(pages)))) {}
 
 private:
     static Respond Answer(std::shared_ptr<const Pages> pages) {

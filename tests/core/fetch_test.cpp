@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <cstdlib>
+#include "EnvVar.h"
 #include "LoopbackHttp.h"
 #include "TempDir.h"
 #include "Utilities/fetch.h"
@@ -21,31 +22,6 @@ wxArrayString Array(const std::vector<std::string>& v) {
     for (const std::string& s : v) out.Add(wxString::FromUTF8(s));
     return out;
 }
-
-// Sets (or, with a null value, removes) a variable of this process for the
-// life of the object.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar() {
-        if (had_)
-            setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, old_;
-    bool had_ = false;
-};
 
 TEST(Parse, DoubleQuotedHrefValuesInOrder) {
     struct Case {
@@ -186,7 +162,8 @@ TEST(Wget, ArgumentsAndEnvironmentCarryOnlyHostAndPort) {
     EXPECT_EQ(web::WgetArguments(url, false),
               (std::vector<std::string>{"wget", url.utf8_string(), "-O", "search.html"}));
     EXPECT_EQ(web::WgetArguments(url, true),
-              (std::vector<std::string>{"wget", url.utf8_string(), "-O", "search.html", "-Y", "on"}));
+              (std::vector<std::string>{"wget", url.utf8_string(), "-O", "search.html", "-Y",
+                                        "on"}));
     EXPECT_TRUE(web::WgetEnvironment(off).empty());
     using Env = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(web::WgetEnvironment(on), (Env{{"http_proxy", "proxy.test:3128"},
@@ -216,9 +193,7 @@ TEST(PageText, LineEndsBecomeSingleLineFeeds) {
 // count.
 class WgetFetch : public ::testing::Test {
 protected:
-    EnvVar http_{"http_proxy", nullptr}, https_{"https_proxy", nullptr},
-        upper_{"HTTP_PROXY", nullptr}, noProxy_{"no_proxy", nullptr},
-        noProxyUpper_{"NO_PROXY", nullptr};
+    NoProxyEnvironment noProxy_;
     TempDir dir_;
     loopback::Site site_{{
         {"/song_crd.htm", "<html>\r\n<pre>\r\nC   G\r\nla la\r\n</pre>\r\n</html>"},

@@ -1,0 +1,106 @@
+#include "Dialogs/ProxySettingsDlg.h"
+#include "Dialogs/FixedLayout.h"
+#include <wx/settings.h>
+
+wxBEGIN_EVENT_TABLE(ProxySettingsDlg, wxDialog)
+    EVT_CLOSE(ProxySettingsDlg::OnClose)
+    EVT_CHECKBOX(ID_ENABLEDBOX, ProxySettingsDlg::enabledBoxClick)
+    EVT_BUTTON(ID_WXBUTTON2, ProxySettingsDlg::WxButton2Click)
+    EVT_BUTTON(ID_OKBUTTON, ProxySettingsDlg::okButtonClick)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+// A text field right after it is made: no length limit, the focus and the
+// caret at its end.
+template <class Field>
+Field* Ready(Field* field) {
+    field->SetMaxLength(0);
+    field->SetFocus();
+    field->SetInsertionPointEnd();
+    return field;
+}
+
+wxRichTextCtrl* NewField(wxWindow* parent, int id, const char* name) {
+    return Ready(new wxRichTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(224, 28),
+                                    0, wxDefaultValidator, name));
+}
+
+}  // namespace
+
+ProxySettingsDlg::ProxySettingsDlg(wxWindow* parent, ProxySettings* settings, wxWindowID id,
+                                   const wxString& title, const wxPoint& position,
+                                   const wxSize& size, long style)
+    : wxDialog(parent, id, title, position, size, style, wxT("dialog")) {
+    CreateGUIControls();
+    ps = settings;
+    EnableFields(false);
+    if (!ps) return;
+    enabledBox->SetValue(ps->getEnabled());
+    if (!ps->getProxy().empty()) proxyCtrl->SetValue(ps->getProxy());
+    if (!ps->getPort().empty()) portCtrl->SetValue(ps->getPort());
+    if (!ps->getUsername().empty()) userCtrl->SetValue(ps->getUsername());
+    if (!ps->getPassword().empty()) passCtrl->SetValue(ps->getPassword());
+}
+
+void ProxySettingsDlg::CreateGUIControls() {
+    passText = NewLabel(this, ID_PASSTEXT, wxT("Password"), "passText");
+    userText = NewLabel(this, ID_USERTEXT, wxT("Username"), "userText");
+    portText = NewLabel(this, ID_PORTTEXT, wxT("Port"), "portText");
+    proxyText = NewLabel(this, ID_PROXYTEXT, wxT("Proxy"), "proxyText");
+    passCtrl = Ready(new wxTextCtrl(this, ID_PASSCTRL, wxEmptyString, wxDefaultPosition,
+                                    wxSize(224, 28), wxTE_PASSWORD, wxDefaultValidator,
+                                    "passCtrl"));
+    userCtrl = NewField(this, ID_USERCTRL, "userCtrl");
+    portCtrl = NewField(this, ID_PORTCTRL, "portCtrl");
+    enabledBox = NewCheck(this, ID_ENABLEDBOX, wxT("Enabled"), 190, "enabledBox");
+    proxyCtrl = NewField(this, ID_PROXYCTRL, "proxyCtrl");
+    WxButton2 = NewButton(this, ID_WXBUTTON2, wxT("Cancel"), 102, "WxButton2");
+    okButton = NewButton(this, ID_OKBUTTON, wxT("OK"), 102, "okButton");
+
+    int grown = PlaceFixed({
+        {passText, 23, 212, -1, -1},   {userText, 24, 168, -1, -1},
+        {portText, 23, 120, -1, -1},   {proxyText, 24, 74, -1, -1},
+        {passCtrl, 153, 209, 224, 28}, {userCtrl, 154, 163, 224, 28},
+        {portCtrl, 154, 115, 224, 28}, {enabledBox, 28, 19, 190, 23},
+        {proxyCtrl, 154, 72, 224, 28}, {WxButton2, 208, 264, 102, 26},
+        {okButton, 90, 263, 102, 26},
+    });
+
+    SetTitle(wxT("Proxy Settings"));
+    SetIcon(wxNullIcon);
+    SizeFixedDialog(this, 8, 8, 410, 345, grown);
+}
+
+void ProxySettingsDlg::EnableFields(bool enable) {
+    // The rich text fields do not grey themselves when disabled.
+    const wxColour back =
+        wxSystemSettings::GetColour(enable ? wxSYS_COLOUR_WINDOW : wxSYS_COLOUR_BTNFACE);
+    for (wxRichTextCtrl* field : {proxyCtrl, portCtrl, userCtrl}) {
+        field->Enable(enable);
+        field->SetBackgroundColour(back);
+        field->Refresh();
+    }
+    passCtrl->Enable(enable);
+}
+
+void ProxySettingsDlg::OnClose(wxCloseEvent&) { Destroy(); }
+
+void ProxySettingsDlg::enabledBoxClick(wxCommandEvent&) { EnableFields(enabledBox->IsChecked()); }
+
+void ProxySettingsDlg::WxButton2Click(wxCommandEvent&) { Destroy(); }
+
+void ProxySettingsDlg::okButtonClick(wxCommandEvent&) {
+    if (ps) {
+        if (enabledBox->IsChecked()) {
+            ps->setProxy(proxyCtrl->GetValue());
+            ps->setPort(portCtrl->GetValue());
+            ps->setUsername(userCtrl->GetValue());
+            ps->setPassword(passCtrl->GetValue());
+            ps->setEnabled(true);
+        } else {
+            ps->setEnabled(false);
+        }
+    }
+    Destroy();
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include "wxgui.h"
+#include <wx/richtext/richtextctrl.h>
+#include "Settings/ProxySettings.h"
+
+// "Proxy Settings": edits the proxy of the page fetcher. Modeless; the four
+// fields stay greyed until the "Enabled" box is clicked. "OK" writes back
+// (the texts only with the box checked) and closes, "Cancel" and the close
+// box discard.
+class ProxySettingsDlg : public wxDialog {
+public:
+    enum {
+        ID_OKBUTTON = 1001,
+        ID_WXBUTTON2 = 1002,
+        ID_PROXYCTRL = 1003,
+        ID_ENABLEDBOX = 1004,
+        ID_PORTCTRL = 1005,
+        ID_USERCTRL = 1006,
+        ID_PASSCTRL = 1007,
+        ID_PROXYTEXT = 1008,
+        ID_PORTTEXT = 1009,
+        ID_USERTEXT = 1010,
+        ID_PASSTEXT = 1011,
+    };
+
+    ProxySettingsDlg(wxWindow* parent, ProxySettings* ps, wxWindowID id = 1,
+                     const wxString& title = wxT("Proxy Settings"),
+                     const wxPoint& position = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize,
+                     long style = wxCAPTION | wxSYSTEM_MENU | wxDIALOG_NO_PARENT |
+                                  wxMINIMIZE_BOX | wxCLOSE_BOX);
+
+    void CreateGUIControls();
+
+    void OnClose(wxCloseEvent& event);
+    void enabledBoxClick(wxCommandEvent& event);
+    void WxButton2Click(wxCommandEvent& event);
+    void okButtonClick(wxCommandEvent& event);
+
+    wxStaticText* passText = nullptr;
+    wxStaticText* userText = nullptr;
+    wxStaticText* portText = nullptr;
+    wxStaticText* proxyText = nullptr;
+    wxTextCtrl* passCtrl = nullptr;
+    wxRichTextCtrl* userCtrl = nullptr;
+    wxRichTextCtrl* portCtrl = nullptr;
+    wxCheckBox* enabledBox = nullptr;
+    wxRichTextCtrl* proxyCtrl = nullptr;
+    wxButton* WxButton2 = nullptr;
+    wxButton* okButton = nullptr;
+    ProxySettings* ps = nullptr;
+
+private:
+    void EnableFields(bool enable);
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,391 @@
+// Web import from the main window: "Download" against a made-up tab site on
+// loopback (directly and through a loopback proxy), "Filter Tags", and the
+// proxy settings dialog.
+#include "GuiTest.h"
+#include <sys/stat.h>
+#include <cstdlib>
+#include <wx/richtext/richtextctrl.h>
+#include "Dialogs/ProxySettingsDlg.h"
+#include "EnvVar.h"
+#include "LoopbackHttp.h"
+
+namespace {
+
+// Expects a message box, records it and what the song field held while it
+// was shown, and answers OK.
+struct Moment {
+    Shown box;
+    wxString songField;
+};
+
+class ExpectBox : public wxExpectModalBase<wxMessageDialog, ExpectBox> {
+public:
+    explicit ExpectBox(Moment* seen) : seen_(seen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        seen_->box.message = dlg->GetMessage();
+        seen_->box.caption = dlg->GetTitle();
+        seen_->box.style = dlg->GetMessageDialogStyle();
+        seen_->songField = songCtrl->GetValue();
+        return wxID_OK;
+    }
+
+private:
+    Moment* seen_;
+};
+
+const char kSearch[] = "/search.php?value=Red+Band+Blue+Sky&search_type=title";
+const char kSheet[] = "/tabs/r/Red_Band/Blue_Sky_crd.htm";
+
+// A results page with one link of every kind; only kSheet is a chord sheet
+// of "Blue Sky" by "Red Band".
+const char kResults[] =
+    "<html><body>\n"
+    "<a href=\"/search.php?value=Red+Band+Blue+Sky&page=2\">next</a>\n"
+    "<a href=\"/tabs/r/Red_Band/Blue_Sky_guitar_pro_crd.htm\">gp</a>\n"
+    "<a href=\"/tabs/r/Red_Band/Blue_Sky_tab.htm\">tab</a>\n"
+    "<a href=\"/news/Red_Band/Blue_Sky_crd.htm\">news</a>\n"
+    "<a href=\"/tabs/r/Red_Band/Grey_Sky_crd.htm\">other song</a>\n"
+    "<a href=\"/tabs/r/Red_Bnd/Blue_Sky_crd.htm\">cover</a>\n"
+    "<a href=\"/tabs/r/Red_Band/Blue_Sky_crd.htm\">chords</a>\n"
+    "<a href='/tabs/r/Red_Band/Blue_Sky_crd_single.htm'>single</a>\n"
+    "</body></html>\n";
+
+const char kSheetPage[] =
+    "<html>\r\n<head><title>Blue Sky</title></head>\r\n<body>\r\n"
+    "<pre>\r\n<span>C</span>     <span>G</span><br>\r\nBlue sky over me\r\n</pre>\r\n"
+    "<pre>a second block</pre>\r\n</body></html>\r\n";
+
+const char kBlock[] = "\n<span>C</span>     <span>G</span><br>\nBlue sky over me\n";
+
+class WebImport : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        Serve();
+    }
+    // (Re)starts the site with `pages` and points the program at it.
+    void Serve() {
+        siteVar.reset();
+        site = std::make_unique<loopback::Site>(pages);
+        ASSERT_NE(site->port(), 0);
+        siteVar =
+            std::make_unique<EnvVar>("CANTOREL_TAB_SITE", ("http://" + site->address()).c_str());
+    }
+    void TearDown() override {
+        FrameTest::TearDown();
+        siteVar.reset();
+        site.reset();
+    }
+    void Ask(const char* title, const char* author, const char* songText) {
+        frame->titleCtrl->SetValue(title);
+        frame->authorCtrl->SetValue(author);
+        songCtrl->SetValue(songText);
+    }
+    std::string Url(const std::string& path) const { return "http://" + site->address() + path; }
+
+    NoProxyEnvironment noProxy_;
+    loopback::Site::Pages pages{{kSearch, kResults}, {kSheet, kSheetPage}};
+    std::unique_ptr<loopback::Site> site;
+    std::unique_ptr<EnvVar> siteVar;
+    loopback::Proxy proxy;
+};
+
+TEST_F(WebImport, DownloadPutsTheFirstBlockOfTheChosenSheetIntoTheSongField) {
+    Ask("Blue Sky", "Red Band", "typed before");
+    Moment done;
+    wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&done));
+    EXPECT_EQ(done.box.message, "Finished correctly");
+    EXPECT_EQ(done.box.caption, "Download");
+    EXPECT_TRUE(done.box.style & wxICON_INFORMATION);
+    EXPECT_EQ(songCtrl->GetValue(), kBlock);
+    EXPECT_EQ(site->requestLines(),
+              (std::vector<std::string>{"GET " + std::string(kSearch) + " HTTP/1.1",
+                                        "GET " + std::string(kSheet) + " HTTP/1.1"}));
+    EXPECT_TRUE(proxy.requestLines().empty());
+    EXPECT_EQ(ReadFile("pre.txt"), std::string("beg: 51,end: 112\n") + kBlock);
+    EXPECT_EQ(ReadFile("tab.txt"),
+              "<html>\n<head><title>Blue Sky</title></head>\n<body>\n"
+              "<pre>\n<span>C</span>     <span>G</span><br>\nBlue sky over me\n</pre>\n"
+              "<pre>a second block</pre>\n</body></html>\n");
+
+    EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
+    EXPECT_EQ(songCtrl->GetValue(), "\nC     G\nBlue sky over me\n");
+}
+
+TEST_F(WebImport, EnabledProxyIsShownAndCarriesBothRequests) {
+    pages[kSearch] =
+        std::string(kResults) + "<a href=\"/tabs/r/Red_Band/Blue_Sky_crd2.htm\">v2</a>";
+    pages["/tabs/r/Red_Band/Blue_Sky_crd2.htm"] = kSheetPage;
+    Serve();
+    ps = ProxySettings("127.0.0.1", std::to_string(proxy.port()), "someone", "s3cret", true);
+    Ask("Blue Sky", "Red Band", "");
+
+    const std::string kept[] = {kSheet, "/tabs/r/Red_Band/Blue_Sky_crd2.htm"};
+    std::srand(1);  // the generator as nobody seeded it
+    const std::string chosen = kept[std::rand() % 2];
+    std::srand(1);
+    Moment first, second, done;
+    wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&first), ExpectBox(&second),
+                  ExpectBox(&done));
+    const wxString proxyText = "127.0.0.1:" + std::to_string(proxy.port());
+    for (const Moment* m : {&first, &second}) {
+        EXPECT_EQ(m->box.message, proxyText);
+        EXPECT_EQ(m->box.caption, "Message");
+    }
+    // While the sheet is fetched, the field lists the kept links and the URL.
+    EXPECT_EQ(second.songField, kept[0] + "\n" + kept[1] + "\n" + Url(chosen));
+    EXPECT_EQ(done.box.message, "Finished correctly");
+    EXPECT_EQ(songCtrl->GetValue(), kBlock);
+    EXPECT_EQ(proxy.requestLines(), (std::vector<std::string>{"GET " + Url(kSearch) + " HTTP/1.1",
+                                                              "GET " + Url(chosen) + " HTTP/1.1"}));
+    for (const std::string& head : proxy.heads()) EXPECT_EQ(head.find("s3cret"), std::string::npos);
+
+    ps.setEnabled(false);
+    wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&done));
+    EXPECT_EQ(proxy.requestLines().size(), 2u);
+    EXPECT_EQ(site->requestLines().size(), 4u);
+}
+
+TEST_F(WebImport, NothingFoundSaysSoAndKeepsTheSongField) {
+    struct Case {
+        const char* what;
+        const char* title;
+        std::string searchPage;  // "" : the search page is missing (404)
+        size_t requests;
+        const char* messagePart;
+    } cases[] = {
+        {"no link of that song", "Blue Sky", "<a href=\"/tabs/r/Red_Band/Grey_Sky_crd.htm\">x</a>",
+         1, "No chord sheet"},
+        {"no search page", "Blue Sky", "", 1, "No chord sheet"},
+        {"sheet without <pre>", "Blue Sky", "<a href=\"/tabs/r/Red_Band/Blue_Sky_crd.htm\">", 2,
+         "no <pre>"},
+    };
+    for (const Case& c : cases) {
+        pages.erase(kSearch);
+        if (!c.searchPage.empty()) pages[kSearch] = c.searchPage;
+        pages[kSheet] = "<html><PRE>upper case does not count</PRE></html>";
+        Serve();
+        Ask(c.title, "Red Band", "my own\ntext");
+        Moment said;
+        wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
+        EXPECT_TRUE(said.box.message.Contains(c.messagePart)) << c.what << ": " << said.box.message;
+        EXPECT_EQ(said.box.caption, "Download") << c.what;
+        EXPECT_FALSE(said.box.style & wxICON_INFORMATION) << c.what;
+        EXPECT_EQ(songCtrl->GetValue(), "my own\ntext") << c.what;
+        EXPECT_EQ(site->requestLines().size(), c.requests) << c.what;
+    }
+    EXPECT_EQ(ReadFile("pre.txt"), "no occurrences of <pre>\n");
+}
+
+TEST_F(WebImport, NoSiteNoWgetOrNoFieldsFetchNothing) {
+    Ask("", "Red Band", "kept");
+    EXPECT_NO_DIALOG(Click(frame, ID_DOWNLOAD));
+    Ask("Blue Sky", "", "kept");
+    EXPECT_NO_DIALOG(Click(frame, ID_DOWNLOAD));
+
+    Ask("Blue Sky", "Red Band", "kept");
+    {
+        EnvVar unset("CANTOREL_TAB_SITE", nullptr);
+        Moment said;
+        wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
+        EXPECT_TRUE(said.box.message.Contains("No tab site address is set")) << said.box.message;
+        EXPECT_TRUE(said.box.message.Contains("CANTOREL_TAB_SITE"));
+    }
+    {
+        mkdir("empty-bin", 0700);
+        EnvVar path("PATH", (dir->path() + "/empty-bin").c_str());
+        WriteFile("search.html", kResults);  // an earlier page must not be used
+        Moment said;
+        wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
+        EXPECT_TRUE(said.box.message.Contains("Could not start wget")) << said.box.message;
+        EXPECT_EQ(said.box.caption, "Message");
+    }
+    EXPECT_EQ(songCtrl->GetValue(), "kept");
+    EXPECT_TRUE(site->requestLines().empty());
+}
+
+TEST_F(WebImport, FilterTagsMakesOnePassPerTag) {
+    songCtrl->SetValue("<sp<span>an>G<br>\n<b>la</b> &amp;</span>");
+    EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
+    EXPECT_EQ(songCtrl->GetValue(), "<span>G\n<b>la</b> &amp;");
+}
+
+// The proxy settings dialog, opened from the toolbar.
+class ProxyDialog : public FrameTest {
+protected:
+    ProxySettingsDlg* Open() {
+        Click(frame, ID_PROXY);
+        Flush();
+        std::vector<ProxySettingsDlg*> open = OpenWindows<ProxySettingsDlg>();
+        return open.empty() ? nullptr : open.back();
+    }
+    static void SetBox(ProxySettingsDlg* dlg, bool checked) {
+        dlg->enabledBox->SetValue(checked);
+        wxCommandEvent ev(wxEVT_CHECKBOX, ProxySettingsDlg::ID_ENABLEDBOX);
+        ev.SetEventObject(dlg->enabledBox);
+        ev.SetInt(checked);
+        dlg->enabledBox->GetEventHandler()->ProcessEvent(ev);
+    }
+    static void Type(ProxySettingsDlg* dlg, const char* host, const char* port, const char* user,
+                     const char* pass) {
+        dlg->proxyCtrl->SetValue(host);
+        dlg->portCtrl->SetValue(port);
+        dlg->userCtrl->SetValue(user);
+        dlg->passCtrl->SetValue(pass);
+    }
+    static std::vector<bool> FieldsEnabled(ProxySettingsDlg* dlg) {
+        return {dlg->proxyCtrl->IsEnabled(), dlg->portCtrl->IsEnabled(), dlg->userCtrl->IsEnabled(),
+                dlg->passCtrl->IsEnabled()};
+    }
+    static std::vector<wxString> Fields(ProxySettingsDlg* dlg) {
+        return {dlg->proxyCtrl->GetValue(), dlg->portCtrl->GetValue(), dlg->userCtrl->GetValue(),
+                dlg->passCtrl->GetValue()};
+    }
+    static std::vector<wxString> Stored() {
+        return {ps.getProxy(), ps.getPort(), ps.getUsername(), ps.getPassword()};
+    }
+};
+
+TEST_F(ProxyDialog, OpensGreyedWithItsControlsInPlace) {
+    ProxySettingsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->GetTitle(), "Proxy Settings");
+    EXPECT_EQ(dlg->GetId(), 1);
+    EXPECT_EQ(dlg->GetParent(), nullptr);
+    const long style =
+        wxCAPTION | wxSYSTEM_MENU | wxDIALOG_NO_PARENT | wxMINIMIZE_BOX | wxCLOSE_BOX;
+    EXPECT_EQ(dlg->GetWindowStyleFlag() & style, style);
+    EXPECT_TRUE(dlg->IsShown());
+    EXPECT_FALSE(dlg->IsModal());
+    EXPECT_FALSE(dlg->enabledBox->IsChecked());
+    EXPECT_EQ(FieldsEnabled(dlg), std::vector<bool>(4, false));
+    EXPECT_EQ(Fields(dlg), std::vector<wxString>(4));
+    EXPECT_TRUE(dlg->passCtrl->HasFlag(wxTE_PASSWORD));
+
+    // id, label, name and x of every control in creation order; the rows keep
+    // their order from top to bottom and nothing overlaps or is clipped.
+    const struct {
+        wxWindow* w;
+        int id;
+        const char* label;
+        const char* name;
+        int x, y, width;
+    } controls[] = {
+        {dlg->passText, 1011, "Password", "passText", 23, 212, -1},
+        {dlg->userText, 1010, "Username", "userText", 24, 168, -1},
+        {dlg->portText, 1009, "Port", "portText", 23, 120, -1},
+        {dlg->proxyText, 1008, "Proxy", "proxyText", 24, 74, -1},
+        {dlg->passCtrl, 1007, nullptr, "passCtrl", 153, 209, 224},
+        {dlg->userCtrl, 1006, nullptr, "userCtrl", 154, 163, 224},
+        {dlg->portCtrl, 1005, nullptr, "portCtrl", 154, 115, 224},
+        {dlg->enabledBox, 1004, "Enabled", "enabledBox", 28, 19, 190},
+        {dlg->proxyCtrl, 1003, nullptr, "proxyCtrl", 154, 72, 224},
+        {dlg->WxButton2, 1002, "Cancel", "WxButton2", 208, 264, 102},
+        {dlg->okButton, 1001, "OK", "okButton", 90, 263, 102},
+    };
+    const wxWindowList& children = dlg->GetChildren();
+    ASSERT_EQ(children.size(), 11u);
+    size_t i = 0;
+    const wxSize client = dlg->GetClientSize();
+    for (wxWindow* child : children) {
+        const auto& c = controls[i++];
+        EXPECT_EQ(child, c.w) << c.name;
+        EXPECT_EQ(child->GetId(), c.id) << c.name;
+        EXPECT_EQ(child->GetName(), c.name);
+        if (c.label) {
+            EXPECT_EQ(child->GetLabel(), c.label);
+        }
+        const wxRect r = child->GetRect();
+        EXPECT_EQ(r.x, c.x) << c.name;
+        EXPECT_GE(r.y, c.y) << c.name;
+        if (c.width > 0) {
+            EXPECT_EQ(r.width, c.width) << c.name;
+        }
+        EXPECT_LE(r.GetRight(), client.x) << c.name;
+        EXPECT_LE(r.GetBottom(), client.y) << c.name;
+        for (const auto& other : controls) {
+            if (other.w != c.w) {
+                EXPECT_FALSE(r.Intersects(other.w->GetRect())) << c.name << " " << other.name;
+            }
+        }
+    }
+    EXPECT_NE(dynamic_cast<wxRichTextCtrl*>(dlg->proxyCtrl), nullptr);
+    EXPECT_GE(dlg->GetSize().x, 410);
+    EXPECT_GE(dlg->GetSize().y, 345);
+}
+
+TEST_F(ProxyDialog, OkStoresTheTextsOnlyWithTheBoxChecked) {
+    ProxySettingsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    SetBox(dlg, true);
+    EXPECT_EQ(FieldsEnabled(dlg), std::vector<bool>(4, true));
+    Type(dlg, "proxy.test", "3128", "me", "pa ss");
+    Click(dlg, ProxySettingsDlg::ID_OKBUTTON);
+    Flush();
+    EXPECT_TRUE(OpenWindows<ProxySettingsDlg>().empty());
+    EXPECT_TRUE(ps.getEnabled());
+    EXPECT_EQ(Stored(), (std::vector<wxString>{"proxy.test", "3128", "me", "pa ss"}));
+
+    // Reopened: checked, filled in, still greyed until the box is clicked.
+    dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->enabledBox->IsChecked());
+    EXPECT_EQ(Fields(dlg), Stored());
+    EXPECT_EQ(FieldsEnabled(dlg), std::vector<bool>(4, false));
+
+    // Unchecked: only the flag changes, whatever the fields show.
+    SetBox(dlg, false);
+    SetBox(dlg, true);
+    Type(dlg, "other.test", "8080", "", "");
+    SetBox(dlg, false);
+    EXPECT_EQ(FieldsEnabled(dlg), std::vector<bool>(4, false));
+    Click(dlg, ProxySettingsDlg::ID_OKBUTTON);
+    Flush();
+    EXPECT_FALSE(ps.getEnabled());
+    EXPECT_EQ(Stored(), (std::vector<wxString>{"proxy.test", "3128", "me", "pa ss"}));
+
+    // Empty texts are stored as typed.
+    dlg = Open();
+    SetBox(dlg, true);
+    Type(dlg, "", "", "", "");
+    Click(dlg, ProxySettingsDlg::ID_OKBUTTON);
+    Flush();
+    EXPECT_TRUE(ps.getEnabled());
+    EXPECT_EQ(Stored(), std::vector<wxString>(4));
+}
+
+TEST_F(ProxyDialog, CancelAndCloseBoxDiscardTheLastOkWins) {
+    ps = ProxySettings("kept.test", "1", "u", "p", false);
+    for (int how = 0; how < 2; ++how) {
+        ProxySettingsDlg* dlg = Open();
+        ASSERT_NE(dlg, nullptr);
+        SetBox(dlg, true);
+        Type(dlg, "typed.test", "2", "v", "q");
+        if (how == 0)
+            Click(dlg, ProxySettingsDlg::ID_WXBUTTON2);
+        else
+            dlg->Close();
+        Flush();
+        EXPECT_TRUE(OpenWindows<ProxySettingsDlg>().empty()) << how;
+        EXPECT_FALSE(ps.getEnabled()) << how;
+        EXPECT_EQ(Stored(), (std::vector<wxString>{"kept.test", "1", "u", "p"})) << how;
+    }
+
+    ProxySettingsDlg* first = Open();
+    ProxySettingsDlg* second = Open();
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(frame->IsEnabled());  // modeless: the window stays usable
+    SetBox(second, true);
+    Type(second, "second.test", "2222", "", "");
+    SetBox(first, true);
+    Type(first, "first.test", "1111", "", "");
+    Click(second, ProxySettingsDlg::ID_OKBUTTON);
+    Click(first, ProxySettingsDlg::ID_OKBUTTON);
+    Flush();
+    EXPECT_EQ(ps.getProxy(), "first.test");
+    EXPECT_EQ(ps.getPort(), "1111");
+}
+
+}  // namespace
