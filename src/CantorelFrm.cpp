@@ -1,6 +1,7 @@
 #include "CantorelFrm.h"
 #include <iterator>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 #include "Dialogs/SongOptionsDlg.h"
@@ -26,7 +27,12 @@ wxString ChooseFile(const wxString& wildcard, long style) {
     wxFileDialog dlg(nullptr, wxT("Choose a file"), wxEmptyString, wxEmptyString, wildcard, style,
                      wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
     if (dlg.ShowModal() != wxID_OK) return wxString();
-    return dlg.GetPath();
+    wxString path = dlg.GetPath();
+    // A path given to the dialog before it was shown is known only as its
+    // folder and name.
+    if (path.empty() && !dlg.GetFilename().empty())
+        path = wxFileName(dlg.GetDirectory(), dlg.GetFilename()).GetFullPath();
+    return path;
 }
 
 wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + song.getAuthor(); }

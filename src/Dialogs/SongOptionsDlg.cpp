@@ -20,6 +20,7 @@ void SongOptionsDlg::CreateGUIControls() {
     auto field = [this](int id, const char* name) {
         auto* c = new wxRichTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(168, 27),
                                      0, wxDefaultValidator, name);
+        c->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);  // one line has no room for them
         c->SetFocus();
         return c;
     };

@@ -28,6 +28,7 @@ void SongbookOptionsDlg::CreateGUIControls() {
     transpText = NewLabel(this, ID_TRANSPTEXT, wxT("Transposition"), "transpText");
     nameCtrl = new wxRichTextCtrl(this, ID_NAMECTRL, wxEmptyString, wxDefaultPosition,
                                   wxSize(140, 28), 0, wxDefaultValidator, "nameCtrl");
+    nameCtrl->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);  // one line has no room for them
     nameCtrl->SetFocus();
     WxStaticText1 = NewLabel(this, ID_WXSTATICTEXT1, wxT("Songbook's name"), "WxStaticText1");
     WxCheckBox3 = NewCheck(this, ID_WXCHECKBOX3, wxT("Process alone text lines"), 181,

@@ -1,0 +1,277 @@
+// "Save" and "Open" of a project, and "Save Tex" of one song, through the
+// real file dialogs and message boxes.
+#include "GuiTest.h"
+#include <wx/filedlg.h>
+#include "Dialogs/SongOptionsDlg.h"
+#include "Dialogs/SongbookOptionsDlg.h"
+
+namespace {
+
+wxString InDir(const TempDir& dir, const char* name) { return wxString(dir.path()) + "/" + name; }
+
+const char kOneSong[] =
+    "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:1\nONLYC:0\nONLYW:1\nNAME:read.tex\nTRANSP:4\nOPTIONS_END\n"
+    "SONG_BEGIN\nOPTIONS_BEGIN\nCH:-1\nONLYC:-1\nONLYW:-1\nTRANSP:-1\nTITLE:Read\nCOPY:\nKEY:\n"
+    "AUT:Me\nLIC:\nSCRIPT:\nOPTIONS_END\nTITLE:Read\nAUTHOR:Me\nTEXT:C\nla\nSONG_END\n";
+
+}  // namespace
+
+class ProjectFile : public FrameTest {
+protected:
+    // Clicks "Save" and answers the file dialog with `path`; returns the
+    // message shown afterwards.
+    Shown Save(const wxString& path) {
+        Shown shown;
+        wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(path), ExpectMessage(&shown));
+        return shown;
+    }
+    // Clicks "Open" and answers the file dialog with `path`, expecting the
+    // format error message or no message at all.
+    void Open(const wxString& path, Shown* error = nullptr) {
+        if (error) {
+            wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(path), ExpectMessage(error));
+        } else {
+            wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(path));
+        }
+    }
+    // The list box shows songList, entry by entry.
+    void ExpectListInStep() {
+        ASSERT_EQ(frame->listBox->GetCount(), songList.size());
+        int i = 0;
+        for (const auto& song : songList)
+            EXPECT_EQ(frame->listBox->GetString(i++), song->getTitle() + " - " + song->getAuthor());
+    }
+};
+
+TEST_F(ProjectFile, SaveWithoutSongsSaysNothingToSaveAndAsksForNoFile) {
+    Shown shown;
+    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectMessage(&shown));
+    EXPECT_EQ(shown.message, "Nothing to save");
+    EXPECT_EQ(shown.caption, "Message");
+}
+
+TEST_F(ProjectFile, CancelledDialogsChangeNothing) {
+    AddSong("Hymn", "Anon", "C G\nla la");
+    FileDialogSeen save, open;
+    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile("", &save));
+    EXPECT_EQ(save.message, "Choose a file");
+    EXPECT_EQ(save.wildcard, "CTP files *.CTP");
+    EXPECT_TRUE(save.style & wxFD_SAVE);
+    EXPECT_FALSE(save.style & wxFD_OVERWRITE_PROMPT);
+    EXPECT_FALSE(save.style & wxFD_CHANGE_DIR);
+
+    wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile("", &open));
+    EXPECT_EQ(open.wildcard, "CTP files (*.ctp)|*.ctp|All files (*.*)|*.*");
+    EXPECT_TRUE(open.style & wxFD_OPEN);
+    EXPECT_FALSE(open.style & wxFD_CHANGE_DIR);
+
+    EXPECT_EQ(wxGetCwd(), dir->path());
+    EXPECT_EQ(system("test -z \"$(ls -A)\""), 0) << "the folder should be empty";
+    EXPECT_EQ(songList.size(), 1u);
+}
+
+TEST_F(ProjectFile, SavedProjectOpensWithTheSameSongsAndOptions) {
+    AddSong("Hymn", "Anon", "C G\nla la");
+    AddSong("Ballad", "Bard", "Am\nsole\n\n");  // ends with line breaks
+    AddSong("Città", "Autore", "D\ncittà mia");
+    Select(1);
+    Click(frame, ID_EDIT);
+    SongOptionsDlg* song = OpenWindows<SongOptionsDlg>().at(0);
+    song->keyCtrl->SetValue("A minor");
+    song->scriptCtrl->SetValue("Ps 23");
+    song->transpBox->SetSelection(7);
+    song->figureBox->SetValue(true);
+    Click(song, SongOptionsDlg::ID_OKBUTTON);
+    Click(frame, ID_OPTIONS);
+    SongbookOptionsDlg* book = OpenWindows<SongbookOptionsDlg>().at(0);
+    book->nameCtrl->SetValue("mine.tex");
+    book->transpBox->SetSelection(2);
+    Click(book, SongbookOptionsDlg::ID_OKBUTTON);
+    Flush();
+
+    wxString path = InDir(*dir, "book.ctp");
+    WriteFile("book.ctp", "an older file, replaced without asking");
+    Shown saved = Save(path);
+    EXPECT_EQ(saved.message, "Succesfully saved on: " + path);
+    EXPECT_EQ(saved.caption, "Message");
+    std::string bytes = ReadFile("book.ctp");
+    const std::string head =
+        "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nONLYC:1\nONLYW:0\nNAME:mine.tex\nTRANSP:2\n"
+        "OPTIONS_END\nSONG_BEGIN\n";
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
+
+    std::vector<std::shared_ptr<Song>> before(songList.begin(), songList.end());
+    std::vector<wxString> entries = Entries();
+    Click(frame, ID_CLEAR);
+    AddSong("Other", "X", "y");
+    songbookOpt.setName("changed.tex");
+    songbookOpt.setTransposition(9);
+    frame->titleCtrl->SetValue("typed");
+
+    Open(path);
+    EXPECT_EQ(Entries(), entries);
+    ExpectListInStep();
+    EXPECT_EQ(songbookOpt.getName(), "mine.tex");
+    EXPECT_EQ(songbookOpt.getTransposition(), 2);
+    EXPECT_EQ(songbookOpt.getOnlyC(), 1);
+    ASSERT_EQ(songList.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Song &a = *before[i], &b = *SongAt(static_cast<int>(i));
+        EXPECT_EQ(b.getTitle(), a.getTitle());
+        EXPECT_EQ(b.getAuthor(), a.getAuthor());
+        EXPECT_EQ(b.getText(), a.getText()) << "texts come back exactly";
+        SongOptions &x = *a.getOptions(), &y = *b.getOptions();
+        EXPECT_EQ(y.getTitle() + "|" + y.getKey() + "|" + y.getCopyright() + "|" + y.getAuthors() +
+                      "|" + y.getScriptures() + "|" + y.getLicensing(),
+                  x.getTitle() + "|" + x.getKey() + "|" + x.getCopyright() + "|" + x.getAuthors() +
+                      "|" + x.getScriptures() + "|" + x.getLicensing());
+        EXPECT_EQ(y.getCh(), x.getCh());
+        EXPECT_EQ(y.getOnlyC(), x.getOnlyC());
+        EXPECT_EQ(y.getOnlyW(), x.getOnlyW());
+        EXPECT_EQ(y.getTransposition(), x.getTransposition());
+    }
+    EXPECT_EQ(SongAt(1)->getOptions()->getTransposition(), 7);
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "typed");  // fields untouched
+}
+
+TEST_F(ProjectFile, SaveRefusesAProjectThatWouldNotReadBack) {
+    AddSong("Hymn", "Anon", "C G\nla la");
+    Select(0);
+    Click(frame, ID_EDIT);
+    SongOptionsDlg* song = OpenWindows<SongOptionsDlg>().at(0);
+    song->copyCtrl->SetValue("first line\nsecond line");  // a rich text field takes Enter
+    Click(song, SongOptionsDlg::ID_OKBUTTON);
+    Flush();
+    ASSERT_TRUE(SongAt(0)->getOptions()->getCopyright().Contains("\n"));
+
+    WriteFile("book.ctp", "kept");
+    Shown refused = Save(InDir(*dir, "book.ctp"));
+    EXPECT_FALSE(refused.message.StartsWith("Succesfully")) << refused.message;
+    EXPECT_TRUE(refused.message.Contains("Hymn")) << refused.message;
+    EXPECT_EQ(refused.caption, "Message");
+    EXPECT_EQ(ReadFile("book.ctp"), "kept");
+}
+
+TEST_F(ProjectFile, FailedSaveIsReportedNotCelebrated) {
+    AddSong("Hymn", "Anon", "C G\nla la");
+    Shown failed = Save(InDir(*dir, "no-such-folder/book.ctp"));
+    EXPECT_FALSE(failed.message.empty());
+    EXPECT_FALSE(failed.message.StartsWith("Succesfully")) << failed.message;
+    EXPECT_FALSE(FileExists("no-such-folder"));
+}
+
+TEST_F(ProjectFile, FormatErrorKeepsWhatWasReadAndTheListInStep) {
+    AddSong("Old", "One", "x");
+    const struct {
+        std::string bytes;
+        std::vector<wxString> entries;
+    } cases[] = {
+        // a broken second song: the first stays
+        {std::string(kOneSong) + "SONG_BEGIN\nOPTIONS_BEGIN\nCH:0\nbroken\n", {"Read - Me"}},
+        // no final PROJECT_END: every song but the last stays
+        {std::string(kOneSong), {}},
+        // the header breaks: the list is emptied
+        {"PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nNAME:x\n", {}},
+    };
+    for (const auto& c : cases) {
+        WriteFile("bad.ctp", c.bytes);
+        Shown error;
+        Open(InDir(*dir, "bad.ctp"), &error);
+        EXPECT_EQ(error.message, "Format errror");
+        EXPECT_EQ(error.caption, "Message");
+        EXPECT_EQ(Entries(), c.entries);
+        ExpectListInStep();
+    }
+}
+
+TEST_F(ProjectFile, WrongFirstLineKeepsTheCurrentList) {
+    AddSong("Old", "One", "x");
+    WriteFile("bad.ctp", std::string(" ") + kOneSong + "PROJECT_END\n");
+    Shown error;
+    Open(InDir(*dir, "bad.ctp"), &error);
+    EXPECT_EQ(error.message, "Format errror");
+    EXPECT_EQ(Entries(), std::vector<wxString>{"Old - One"});
+    ExpectListInStep();
+    EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
+}
+
+TEST_F(ProjectFile, UnreadableFileChangesNothingAndSaysNothing) {
+    AddSong("Old", "One", "x");
+    Open(InDir(*dir, "missing.ctp"));
+    EXPECT_EQ(Entries(), std::vector<wxString>{"Old - One"});
+    ExpectListInStep();
+}
+
+TEST_F(ProjectFile, FileOfTheOldProgramOpens) {
+    Open(wxString(CANTOREL_FIXTURES) + "/project/hymn.ctp");
+    ASSERT_EQ(Entries(), std::vector<wxString>{"Hymn - Anon"});
+    ExpectListInStep();
+    EXPECT_EQ(SongAt(0)->getText(), "C G\nla la");
+    EXPECT_EQ(SongAt(0)->getOptions()->getCh(), -1);
+}
+
+// ---- "Save Tex" ----
+
+using SaveTex = ProjectFile;
+
+TEST_F(SaveTex, WithoutSelectionShowsNothing) {
+    AddSong("Hymn", "Anon", "Am\nsole");
+    EXPECT_NO_DIALOG(Click(frame, ID_SAVE_TEX));
+}
+
+TEST_F(SaveTex, CancelledDialogWritesNothing) {
+    AddSong("Hymn", "Anon", "Am\nsole");
+    Select(0);
+    FileDialogSeen seen;
+    wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile("", &seen));
+    EXPECT_EQ(seen.message, "Choose a file");
+    EXPECT_EQ(seen.wildcard, "TEX files *.tex");
+    EXPECT_TRUE(seen.style & wxFD_SAVE);
+    EXPECT_FALSE(seen.style & wxFD_OVERWRITE_PROMPT);
+    EXPECT_FALSE(FileExists("input.txt"));
+}
+
+TEST_F(SaveTex, WritesTheSelectedSongFile) {
+    AddSong("Other", "X", "G\nno");
+    AddSong("Hymn", "Anon", "Am\nsole");
+    Select(1);
+    wxString path = InDir(*dir, "hymn.tex");
+    Shown shown;
+    wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile(path), ExpectMessage(&shown));
+    EXPECT_EQ(shown.message, "Saved on:" + path);
+    EXPECT_EQ(shown.caption, "Message");
+    EXPECT_EQ(ReadFile("hymn.tex"),
+              "\\begin{song}{Hymn}{}{}{Anon}{}{}\n\n\\Ch{Am}{sole}\n\n\n\\end{song}");
+    EXPECT_EQ(ReadFile("input.txt"), "Am\nsole\n");
+}
+
+TEST_F(SaveTex, SongOptionsAndSongbookDecideTogether) {
+    AddSong("C# blues", "Anon", "F#\nla");
+    Select(0);
+    const struct {
+        int songCh, bookCh;
+        const char* header;
+    } cases[] = {
+        {-1, 1, "\\begin{song}{C\\# blues}"},  // the songbook asks for figures
+        {0, 1, "\\begin{song}{C# blues}"},     // the song's own 0 wins
+    };
+    for (const auto& c : cases) {
+        SongAt(0)->getOptions()->setCh(c.songCh);
+        songbookOpt.setCh(c.bookCh);
+        Shown shown;
+        wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile(InDir(*dir, "out.tex")),
+                      ExpectMessage(&shown));
+        EXPECT_TRUE(shown.message.StartsWith("Saved on:")) << shown.message;
+        EXPECT_EQ(ReadFile("out.tex").rfind(c.header, 0), 0u) << ReadFile("out.tex");
+    }
+}
+
+TEST_F(SaveTex, FailureIsReported) {
+    AddSong("Hymn", "Anon", "Am\nsole");
+    Select(0);
+    Shown shown;
+    wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile(InDir(*dir, "no-such-folder/h.tex")),
+                  ExpectMessage(&shown));
+    EXPECT_EQ(shown.message, "Traduction failed");
+    EXPECT_EQ(shown.caption, "Message");
+}
