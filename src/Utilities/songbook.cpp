@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/arrstr.h>
 #include "Utilities/process.h"
@@ -179,6 +180,11 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
         const wxString file = names.Next(song->getAuthor(), song->getTitle());
         progress(wxString::Format("[%d/%d] ", static_cast<int>(k), static_cast<int>(n)) +
                  "generating song: \"" + file + "\"...");
+        // Files are replaced by removing them first: truncating a file that
+        // holds data makes file systems such as ext4 write it out on close,
+        // which costs milliseconds per file.
+        for (const char* scratch : {"input.txt", "out1.txt", "log.txt"}) unlink(scratch);
+        unlink(ToUtf8(file).c_str());
         std::string error;
         if (ProcessSong(*song, book, file, &error) != 0) {
             master.close();

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Songbook build benchmark: `cantorel-cli build --no-pdf` of generated
+# projects of 10, 100 and 1000 songs (time per song, peak memory), and
+# pdflatex on the master document of the same books for comparison.
+#
+# usage: bench/bench_build.sh [CANTOREL_CLI] [RUNS]
+#   CANTOREL_CLI  the tool to measure (default build/cantorel-cli)
+#   RUNS          runs per size; the fastest counts (default 3)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+cli=$(realpath "${1:-$here/../build/cantorel-cli}")
+runs=${2:-3}
+dict="$here/../examples/chords.txt"
+[ -x "$cli" ] || { echo "no cantorel-cli at $cli" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "needs GNU time (apt-get install -y time)" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A project of $1 songs of 24 lines: chord lines over lyric lines, a lone
+# chord line, sharps; every 4th song with chord figures, every 3rd transposed.
+generate() {
+    awk -v n="$1" 'BEGIN {
+        split("Am F C G|Em C G D|F#m D A E|Dm Bb F C|C#m A E B|G Em C D7", prog, "|");
+        print "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nONLYC:1\nONLYW:0\nNAME:bench.tex\nTRANSP:0\nOPTIONS_END";
+        for (s = 1; s <= n; s++) {
+            ch = (s % 4 == 0) ? 1 : -1; tr = (s % 3 == 0) ? 2 : -1;
+            printf "SONG_BEGIN\nOPTIONS_BEGIN\nCH:%d\nONLYC:-1\nONLYW:-1\nTRANSP:%d\n", ch, tr;
+            printf "TITLE:Song %d\nCOPY:Public domain\nKEY:Am\nAUT:Bench Band\nLIC:\nSCRIPT:\nOPTIONS_END\n", s;
+            printf "TITLE:Song %d\nAUTHOR:Bench Band\nTEXT:", s;
+            split(prog[s % 6 + 1], c, " ");
+            printf "%s  %s  %s  %s\n\n", c[1], c[2], c[3], c[4];
+            for (v = 1; v <= 5; v++) {
+                printf "%s              %s            %s\n", c[1], c[2], c[3];
+                printf "Walking down the river road, verse %d of song %d\n", v, s;
+                printf "%s                      %s\n", c[4], c[1];
+                printf "singing with the morning light and all the town\n\n";
+            }
+            print "SONG_END";
+        }
+        print "PROJECT_END";
+    }'
+}
+
+# Prints "seconds peak_kb" of the fastest of $runs runs of a command, run in
+# the current folder.
+measure() {
+    local best="" peak=0 t0 t1 secs kb
+    for ((r = 0; r < runs; r++)); do
+        t0=$(date +%s%N)
+        /usr/bin/time -f "%M" -o time.txt "$@" >/dev/null 2>run.err || {
+            cat run.err >&2; exit 1; }
+        t1=$(date +%s%N)
+        secs=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
+        kb=$(tail -1 time.txt)
+        if [ -z "$best" ] || awk -v a="$secs" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best=$secs
+        fi
+        [ "$kb" -gt "$peak" ] && peak=$kb
+    done
+    echo "$best $peak"
+}
+
+printf "%6s %10s %14s %12s %12s %10s\n" songs "build s" "ms per song" "peak KB" "pdflatex s" "own/pdf"
+declare -A per_song peak
+for n in 10 100 1000; do
+    mkdir -p "$work/$n" && cd "$work/$n"
+    cp "$dict" chords.txt
+    generate "$n" >book.ctp
+    read -r secs kb < <(measure "$cli" build book.ctp --no-pdf)
+    per_song[$n]=$(awk -v s="$secs" -v n="$n" 'BEGIN { printf "%.3f", s * 1000 / n }')
+    peak[$n]=$kb
+    pdf="-"
+    ratio="-"
+    if command -v pdflatex >/dev/null; then
+        t0=$(date +%s%N)
+        pdflatex -interaction=nonstopmode bench.tex >/dev/null 2>&1 || true
+        t1=$(date +%s%N)
+        pdf=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+        ratio=$(awk -v s="$secs" -v p="$pdf" 'BEGIN { printf "%.1f%%", 100 * s / p }')
+    fi
+    printf "%6d %10s %14s %12s %12s %10s\n" "$n" "$secs" "${per_song[$n]}" "$kb" "$pdf" "$ratio"
+done
+awk -v a="${per_song[1000]}" -v b="${per_song[100]}" -v m="${peak[1000]}" -v k="${peak[10]}" 'BEGIN {
+    printf "time of 1000 songs / time of 100: %.2f (target at most 12)\n", 10 * a / b;
+    printf "peak memory of 1000 songs / of 10: %.2f (target at most 1.5)\n", m / k }'
