@@ -9,6 +9,8 @@ char* ToCharArray(wxString s);
 // The UTF-8 bytes of s.
 std::string ToUtf8(const wxString& s);
 
-// Text read from a file: UTF-8 when the bytes are valid UTF-8, otherwise
-// Windows-1252 (files of the old 8-bit program).
+// Text read from a file: UTF-8 when the bytes are valid UTF-8 (shortest
+// forms, no surrogates, at most U+10FFFF), otherwise Windows-1252 (files of
+// the old 8-bit program; its five undefined bytes stand for themselves).
+std::wstring DecodeFileBytes(const std::string& bytes);
 wxString FromFileBytes(const std::string& bytes);
