@@ -10,7 +10,11 @@ namespace {
 web::FetchResult Fetch(const wxString& url) {
     if (ps.getEnabled())
         wxMessageBox(web::ProxyAddress(ps), wxT("Message"), wxOK | wxCENTRE, nullptr);
-    web::FetchResult r = web::FetchPage(url, ps);
+    web::FetchResult r;
+    {
+        wxBusyCursor busy;
+        r = web::FetchPage(url, ps);
+    }
     if (!r.started)
         wxMessageBox(wxT("Could not start wget (") + wxString::FromUTF8(r.error) +
                          wxT("). Install wget and make sure it is on the PATH."),
