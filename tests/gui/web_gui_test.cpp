@@ -212,6 +212,15 @@ TEST_F(WebImport, FilterTagsMakesOnePassPerTag) {
     EXPECT_EQ(songCtrl->GetValue(), "<span>G\n<b>la</b> &amp;");
 }
 
+TEST_F(WebImport, WindowMethodsFetchAndEmptyTheSongField) {
+    EXPECT_EQ(frame->GetURLPage(Url(kSheet)).Freq('\r'), 0);
+    EXPECT_TRUE(frame->GetURLPage(Url(kSheet)).StartsWith("<html>\n<head>"));
+    songCtrl->SetValue("something");
+    EXPECT_EQ(frame->GetLongestPRE("a<pre>x</pre>"), "x");
+    EXPECT_TRUE(songCtrl->IsEmpty());
+    EXPECT_EQ(frame->Parse("<a href=\"/a\">").size(), 1u);
+}
+
 // The proxy settings dialog, opened from the toolbar.
 class ProxyDialog : public FrameTest {
 protected:
