@@ -43,13 +43,15 @@ generate() {
 }
 
 # Prints "seconds peak_kb" of the fastest of $runs runs of a command, run in
-# the current folder.
+# the current folder; $1 is the exit status the command must give.
 measure() {
-    local best="" peak=0 t0 t1 secs kb
+    local want=$1 best="" peak=0 t0 t1 secs kb status
+    shift
     for ((r = 0; r < runs; r++)); do
         t0=$(date +%s%N)
-        /usr/bin/time -f "%M" -o time.txt "$@" >/dev/null 2>run.err || {
-            cat run.err >&2; exit 1; }
+        status=0
+        /usr/bin/time -f "%M" -o time.txt "$@" >/dev/null 2>run.err || status=$?
+        [ "$status" -eq "$want" ] || { cat run.err >&2; exit 1; }
         t1=$(date +%s%N)
         secs=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
         kb=$(tail -1 time.txt)
@@ -61,13 +63,19 @@ measure() {
     echo "$best $peak"
 }
 
-printf "%6s %10s %14s %12s %12s %10s\n" songs "build s" "ms per song" "peak KB" "pdflatex s" "own/pdf"
+# "read KB" is the peak of reading the same project alone (its last line is
+# broken, so the tool stops with a format error after reading every song and
+# builds nothing); "build KB" is what the build adds on top.
+printf "%6s %9s %12s %9s %9s %9s %11s %8s\n" songs "build s" "ms per song" "peak KB" \
+    "read KB" "build KB" "pdflatex s" "own/pdf"
 declare -A per_song peak
 for n in 10 100 1000; do
     mkdir -p "$work/$n" && cd "$work/$n"
     cp "$dict" chords.txt
     generate "$n" >book.ctp
-    read -r secs kb < <(measure "$cli" build book.ctp --no-pdf)
+    sed '$s/PROJECT_END/PROJECT_BROKEN/' book.ctp >read.ctp
+    read -r secs kb < <(measure 0 "$cli" build book.ctp --no-pdf)
+    read -r _ readkb < <(measure 1 "$cli" build read.ctp --no-pdf)
     per_song[$n]=$(awk -v s="$secs" -v n="$n" 'BEGIN { printf "%.3f", s * 1000 / n }')
     peak[$n]=$kb
     pdf="-"
@@ -79,7 +87,8 @@ for n in 10 100 1000; do
         pdf=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
         ratio=$(awk -v s="$secs" -v p="$pdf" 'BEGIN { printf "%.1f%%", 100 * s / p }')
     fi
-    printf "%6d %10s %14s %12s %12s %10s\n" "$n" "$secs" "${per_song[$n]}" "$kb" "$pdf" "$ratio"
+    printf "%6d %9s %12s %9s %9s %9s %11s %8s\n" "$n" "$secs" "${per_song[$n]}" "$kb" \
+        "$readkb" "$((kb - readkb))" "$pdf" "$ratio"
 done
 awk -v a="${per_song[1000]}" -v b="${per_song[100]}" -v m="${peak[1000]}" -v k="${peak[10]}" 'BEGIN {
     printf "time of 1000 songs / time of 100: %.2f (target at most 12)\n", 10 * a / b;
