@@ -162,6 +162,7 @@ TEST_F(MainWindow, DoubleClickLoadsTheSelectedSongOnlyOnYes) {
         EXPECT_EQ(q.caption, "You will loose the actual content of the textarea");
         EXPECT_TRUE(q.style & wxNO_DEFAULT);
         EXPECT_TRUE(q.style & wxCANCEL);
+        EXPECT_TRUE(q.style & wxICON_INFORMATION);
         EXPECT_EQ(frame->titleCtrl->GetValue(), c.loads ? "First" : "typed");
         EXPECT_EQ(frame->authorCtrl->GetValue(), c.loads ? "A" : "by hand");
         EXPECT_EQ(songCtrl->GetValue(), c.loads ? "C\none" : "text");
