@@ -16,7 +16,7 @@ const char kOneSong[] =
 
 }  // namespace
 
-class ProjectFile : public FrameTest {
+class OpenSave : public FrameTest {
 protected:
     // Clicks "Save" and answers the file dialog with `path`; returns the
     // message shown afterwards.
@@ -43,14 +43,14 @@ protected:
     }
 };
 
-TEST_F(ProjectFile, SaveWithoutSongsSaysNothingToSaveAndAsksForNoFile) {
+TEST_F(OpenSave, SaveWithoutSongsSaysNothingToSaveAndAsksForNoFile) {
     Shown shown;
     wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectMessage(&shown));
     EXPECT_EQ(shown.message, "Nothing to save");
     EXPECT_EQ(shown.caption, "Message");
 }
 
-TEST_F(ProjectFile, CancelledDialogsChangeNothing) {
+TEST_F(OpenSave, CancelledDialogsChangeNothing) {
     AddSong("Hymn", "Anon", "C G\nla la");
     FileDialogSeen save, open;
     wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile("", &save));
@@ -70,7 +70,7 @@ TEST_F(ProjectFile, CancelledDialogsChangeNothing) {
     EXPECT_EQ(songList.size(), 1u);
 }
 
-TEST_F(ProjectFile, SavedProjectOpensWithTheSameSongsAndOptions) {
+TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
     AddSong("Hymn", "Anon", "C G\nla la");
     AddSong("Ballad", "Bard", "Am\nsole\n\n");  // ends with line breaks
     AddSong("Città", "Autore", "D\ncittà mia");
@@ -134,7 +134,7 @@ TEST_F(ProjectFile, SavedProjectOpensWithTheSameSongsAndOptions) {
     EXPECT_EQ(frame->titleCtrl->GetValue(), "typed");  // fields untouched
 }
 
-TEST_F(ProjectFile, SaveRefusesAProjectThatWouldNotReadBack) {
+TEST_F(OpenSave, SaveRefusesAProjectThatWouldNotReadBack) {
     AddSong("Hymn", "Anon", "C G\nla la");
     Select(0);
     Click(frame, ID_EDIT);
@@ -152,7 +152,7 @@ TEST_F(ProjectFile, SaveRefusesAProjectThatWouldNotReadBack) {
     EXPECT_EQ(ReadFile("book.ctp"), "kept");
 }
 
-TEST_F(ProjectFile, FailedSaveIsReportedNotCelebrated) {
+TEST_F(OpenSave, FailedSaveIsReportedNotCelebrated) {
     AddSong("Hymn", "Anon", "C G\nla la");
     Shown failed = Save(InDir(*dir, "no-such-folder/book.ctp"));
     EXPECT_FALSE(failed.message.empty());
@@ -160,7 +160,7 @@ TEST_F(ProjectFile, FailedSaveIsReportedNotCelebrated) {
     EXPECT_FALSE(FileExists("no-such-folder"));
 }
 
-TEST_F(ProjectFile, FormatErrorKeepsWhatWasReadAndTheListInStep) {
+TEST_F(OpenSave, FormatErrorKeepsWhatWasReadAndTheListInStep) {
     AddSong("Old", "One", "x");
     const struct {
         std::string bytes;
@@ -184,7 +184,7 @@ TEST_F(ProjectFile, FormatErrorKeepsWhatWasReadAndTheListInStep) {
     }
 }
 
-TEST_F(ProjectFile, WrongFirstLineKeepsTheCurrentList) {
+TEST_F(OpenSave, WrongFirstLineKeepsTheCurrentList) {
     AddSong("Old", "One", "x");
     WriteFile("bad.ctp", std::string(" ") + kOneSong + "PROJECT_END\n");
     Shown error;
@@ -195,14 +195,14 @@ TEST_F(ProjectFile, WrongFirstLineKeepsTheCurrentList) {
     EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
 }
 
-TEST_F(ProjectFile, UnreadableFileChangesNothingAndSaysNothing) {
+TEST_F(OpenSave, UnreadableFileChangesNothingAndSaysNothing) {
     AddSong("Old", "One", "x");
     Open(InDir(*dir, "missing.ctp"));
     EXPECT_EQ(Entries(), std::vector<wxString>{"Old - One"});
     ExpectListInStep();
 }
 
-TEST_F(ProjectFile, FileOfTheOldProgramOpens) {
+TEST_F(OpenSave, FileOfTheOldProgramOpens) {
     Open(wxString(CANTOREL_FIXTURES) + "/project/hymn.ctp");
     ASSERT_EQ(Entries(), std::vector<wxString>{"Hymn - Anon"});
     ExpectListInStep();
@@ -212,7 +212,7 @@ TEST_F(ProjectFile, FileOfTheOldProgramOpens) {
 
 // ---- "Save Tex" ----
 
-using SaveTex = ProjectFile;
+using SaveTex = OpenSave;
 
 TEST_F(SaveTex, WithoutSelectionShowsNothing) {
     AddSong("Hymn", "Anon", "Am\nsole");
