@@ -78,6 +78,8 @@ BuildResult failure(BuildResult r, BuildStatus status, const wxString& message) 
     return r;
 }
 
+}  // namespace
+
 // The master document, written piece by piece; remembers the first error.
 class MasterFile {
 public:
@@ -104,8 +106,6 @@ private:
     int err_ = 0;
 };
 
-}  // namespace
-
 wxString SafeFileName(const wxString& text) {
     return replaceChars(
         text, [](wxUniChar c) { return isControl(c) || inSet(c, "/\\:*?\"<>|%#{}~^&$"); }, ".");
@@ -128,10 +128,12 @@ wxString SongFileNames::Next(const wxString& author, const wxString& title) {
     return name;
 }
 
+bool OwnFigures(const Song& song) { return song.getOptions() && song.getOptions()->getCh() == 1; }
+
 bool UsesFigures(const SongbookOptions& book, const SongList& songs) {
     if (book.getCh() == 1) return true;
     for (const auto& song : songs)
-        if (song && song->getOptions() && song->getOptions()->getCh() == 1) return true;
+        if (song && OwnFigures(*song)) return true;
     return false;
 }
 
@@ -149,59 +151,76 @@ std::string MasterInclude(const wxString& songFile) {
 wxString PdfFileName(const wxString& master) { return stem(master) + ".pdf"; }
 wxString LogFileName(const wxString& master) { return stem(master) + ".log"; }
 
+SongbookWriter::SongbookWriter(const SongbookOptions& book, size_t count, bool figures,
+                               ProgressFn progress)
+    : book_(book), count_(count), figures_(figures), progress_(std::move(progress)) {}
+
+SongbookWriter::~SongbookWriter() = default;
+
+bool SongbookWriter::Fail(BuildStatus status, const wxString& why, bool show) {
+    result_ = failure(result_, status, why);
+    if (show) progress_(why);  // the master document's problems show in the progress
+    return false;
+}
+
+bool SongbookWriter::Begin() {
+    if (count_ == 0) return Fail(BuildStatus::NoSongs, "Insert songs", false);
+    result_.master = MasterDocumentName(book_.getName());
+    progress_("started generation of songbook: " + result_.master + "...");
+    if (result_.master.empty())
+        return Fail(BuildStatus::MasterFailed,
+                    "The songbook has no name: set the master document's file name in the "
+                    "songbook settings.");
+    master_ = std::make_unique<MasterFile>(result_.master);
+    if (!master_->opened())
+        return Fail(BuildStatus::MasterFailed, "Cannot create the master document " +
+                                                   quoted(result_.master) + ": " +
+                                                   errnoText(master_->error()));
+    master_->write(MasterHead(figures_));
+    names_ = std::make_unique<SongFileNames>(result_.master);
+    return true;
+}
+
+bool SongbookWriter::Add(const Song& song) {
+    if (!result_.ok() || !master_) return false;
+    const int k = static_cast<int>(++added_), n = static_cast<int>(count_);
+    const wxString file = names_->Next(song.getAuthor(), song.getTitle());
+    progress_(wxString::Format("[%d/%d] ", k, n) + "generating song: \"" + file + "\"...");
+    // Files are replaced by removing them first: truncating a file that holds
+    // data makes file systems such as ext4 write it out on close, which costs
+    // milliseconds per file.
+    for (const char* scratch : {"input.txt", "out1.txt", "log.txt"}) unlink(scratch);
+    unlink(ToUtf8(file).c_str());
+    std::string error;
+    if (ProcessSong(song, book_, file, &error) != 0) {
+        master_->close();
+        return Fail(BuildStatus::SongFailed,
+                    wxString::Format("Song %d of %d (%s) was not written: ", k, n, quoted(file)) +
+                        wxString::FromUTF8(error.c_str()),
+                    false);
+    }
+    master_->write(MasterInclude(file));
+    progress_("Done");
+    return true;
+}
+
+BuildResult SongbookWriter::Finish() {
+    if (!result_.ok() || !master_) return result_;
+    master_->write(kMasterTail);
+    if (!master_->close())
+        Fail(BuildStatus::MasterFailed, "Cannot write the master document " +
+                                            quoted(result_.master) + ": " +
+                                            errnoText(master_->error()));
+    return result_;
+}
+
 BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
                           const ProgressFn& progress) {
-    BuildResult r;
-    const size_t n = songs.size();
-    if (n == 0) return failure(r, BuildStatus::NoSongs, "Insert songs");
-    r.master = MasterDocumentName(book.getName());
-    progress("started generation of songbook: " + r.master + "...");
-    // The master document's problems also end up in the progress.
-    auto masterFailed = [&](const wxString& why) {
-        r = failure(r, BuildStatus::MasterFailed, why);
-        progress(why);
-        return r;
-    };
-    if (r.master.empty())
-        return masterFailed(
-            "The songbook has no name: set the master document's file name in the songbook "
-            "settings.");
-
-    MasterFile master(r.master);
-    if (!master.opened())
-        return masterFailed("Cannot create the master document " + quoted(r.master) + ": " +
-                            errnoText(master.error()));
-    master.write(MasterHead(UsesFigures(book, songs)));
-
-    SongFileNames names(r.master);
-    size_t k = 0;
-    for (const auto& song : songs) {
-        ++k;
-        const wxString file = names.Next(song->getAuthor(), song->getTitle());
-        progress(wxString::Format("[%d/%d] ", static_cast<int>(k), static_cast<int>(n)) +
-                 "generating song: \"" + file + "\"...");
-        // Files are replaced by removing them first: truncating a file that
-        // holds data makes file systems such as ext4 write it out on close,
-        // which costs milliseconds per file.
-        for (const char* scratch : {"input.txt", "out1.txt", "log.txt"}) unlink(scratch);
-        unlink(ToUtf8(file).c_str());
-        std::string error;
-        if (ProcessSong(*song, book, file, &error) != 0) {
-            master.close();
-            return failure(r, BuildStatus::SongFailed,
-                           wxString::Format("Song %d of %d (%s) was not written: ",
-                                            static_cast<int>(k), static_cast<int>(n),
-                                            quoted(file)) +
-                               wxString::FromUTF8(error.c_str()));
-        }
-        master.write(MasterInclude(file));
-        progress("Done");
-    }
-    master.write(kMasterTail);
-    if (!master.close())
-        return masterFailed("Cannot write the master document " + quoted(r.master) + ": " +
-                            errnoText(master.error()));
-    return r;
+    SongbookWriter writer(book, songs.size(), UsesFigures(book, songs), progress);
+    if (writer.Begin())
+        for (const auto& song : songs)
+            if (!writer.Add(*song)) break;
+    return writer.Finish();
 }
 
 BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {

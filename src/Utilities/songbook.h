@@ -4,6 +4,7 @@
 // and `cantorel-cli build` write the same files and report the same progress
 // lines.
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <wx/string.h>
@@ -33,8 +34,9 @@ private:
 };
 
 // Whether the master document loads the chord-figure packages: the
-// songbook's `ch` is 1, or some song's own `ch` is 1.
+// songbook's `ch` is 1, or some song's own `ch` is 1 (OwnFigures).
 bool UsesFigures(const SongbookOptions& book, const SongList& songs);
+bool OwnFigures(const Song& song);
 
 // The pieces of the master document.
 std::string MasterHead(bool figures);
@@ -63,6 +65,32 @@ struct BuildResult {
 
 // Receives each progress line, in order.
 using ProgressFn = std::function<void(const wxString&)>;
+
+class MasterFile;
+
+// The song files and the master document, one song at a time, for callers
+// that do not hold every song at once: Begin, then Add for each of the
+// `count` songs while it returns true, then Finish. Stops at the first song
+// that fails, leaving the master document with what it holds so far.
+class SongbookWriter {
+public:
+    SongbookWriter(const SongbookOptions& book, size_t count, bool figures, ProgressFn progress);
+    ~SongbookWriter();
+    bool Begin();
+    bool Add(const Song& song);
+    BuildResult Finish();
+
+private:
+    bool Fail(BuildStatus status, const wxString& why, bool show = true);
+
+    const SongbookOptions& book_;
+    size_t count_, added_ = 0;
+    bool figures_;
+    ProgressFn progress_;
+    BuildResult result_;
+    std::unique_ptr<MasterFile> master_;
+    std::unique_ptr<SongFileNames> names_;
+};
 
 // Writes the song files and the master document in the current directory,
 // reporting progress. Stops at the first song that fails, leaving the master

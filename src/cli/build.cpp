@@ -1,6 +1,6 @@
 #include <cstdio>
 #include <string>
-#include "Utilities/project.h"
+#include "Utilities/projectsongs.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
 #include "chords/trace.h"
@@ -13,6 +13,17 @@ void printLine(const wxString& line) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+bool readFile(const std::string& path, std::string* out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 }  // namespace
@@ -33,24 +44,35 @@ int cmd_build(int argc, char** argv) {
     }
     if (project.empty()) return usage();
 
-    SongbookOptions book;
-    book.setName("songbook.tex");
-    book.setOnlyC(1);
-    SongList songs;
-    int line = 0;
-    switch (ReadProject(wxString::FromUTF8(project.c_str()), book, songs, &line)) {
-    case ProjectRead::Ok:
-        break;
-    case ProjectRead::FormatError:
-        std::fprintf(stderr, "cantorel-cli: %s: line %d: Format errror\n", project.c_str(), line);
-        return 1;
-    case ProjectRead::CannotRead:
+    // The project is read twice, one song at a time, so that a book of any
+    // size builds in the same memory: first to check it (a format error
+    // builds nothing) and to count the songs, then to build them.
+    std::string bytes;
+    if (!readFile(project, &bytes)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file\n", project.c_str());
+        return 1;
+    }
+    SongbookOptions book;
+    size_t count = 0;
+    bool figures = false;
+    int line = 0;
+    if (ForEachProjectSong(bytes, book, [&](const std::shared_ptr<Song>& song) {
+            ++count;
+            figures = figures || OwnFigures(*song);
+            return true;
+        }, &line) == ProjectRead::FormatError) {
+        std::fprintf(stderr, "cantorel-cli: %s: line %d: Format errror\n", project.c_str(), line);
         return 1;
     }
 
     trace_out = nullptr;
-    const BuildResult result = BuildSongbook(book, songs, runPdf, printLine);
+    SongbookWriter writer(book, count, figures || book.getCh() == 1, printLine);
+    if (writer.Begin())
+        ForEachProjectSong(bytes, book, [&](const std::shared_ptr<Song>& song) {
+            return writer.Add(*song);
+        });
+    BuildResult result = writer.Finish();
+    if (result.ok() && runPdf) result = RunPdflatex(result.master, printLine);
     if (result.ok()) return 0;
     std::fprintf(stderr, "cantorel-cli: %s\n", ToUtf8(result.message).c_str());
     return 1;
