@@ -21,3 +21,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCANTOREL_GUI=OFF -DCANTOREL_
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# A short fuzzing smoke run of every target on its seed corpus.
+bash tests/fuzz/run.sh 30
