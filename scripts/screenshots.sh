@@ -1,11 +1,11 @@
 #!/bin/sh
 # Pictures of the main window and the two settings dialogs, saved under docs/.
 # Builds nothing: build the window tests first, e.g.
-#   cmake -S . -B build-gui && cmake --build build-gui --target gui_tests
-# Usage: scripts/screenshots.sh [build folder]    (default: build-gui)
+#   cmake -S . -B build && cmake --build build --target gui_tests
+# Usage: scripts/screenshots.sh [build folder]    (default: build)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build-gui}
+build=${1:-$root/build}
 tests=$build/tests/gui_tests
 if [ ! -x "$tests" ]; then
     echo "no $tests: build the gui_tests target first" >&2

@@ -1,5 +1,5 @@
 #pragma once
-#include "wxgui.h"
+#include <wx/wx.h>
 
 // The application object: opens the main window.
 class CantorelFrmApp : public wxApp {

@@ -3,7 +3,7 @@
 // control readable: a control that needs more room than its given size
 // (GTK widgets are often taller than the classic sizes) gets its natural
 // size, and the rows below it move down so that nothing overlaps.
-#include "wxgui.h"
+#include <wx/wx.h>
 #include <vector>
 
 struct FixedSlot {

@@ -1,5 +1,5 @@
 #pragma once
-#include "wxgui.h"
+#include <wx/wx.h>
 
 // "Work in progress": the lines of a songbook build, one message per line.
 // Modeless and without a parent; closing it destroys it.

@@ -1,5 +1,5 @@
 #pragma once
-#include "wxgui.h"
+#include <wx/wx.h>
 #include <wx/richtext/richtextctrl.h>
 #include "Settings/ProxySettings.h"
 

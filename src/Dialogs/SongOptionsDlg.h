@@ -1,6 +1,6 @@
 #pragma once
 #include <memory>
-#include "wxgui.h"
+#include <wx/wx.h>
 #include <wx/combobox.h>
 #include <wx/richtext/richtextctrl.h>
 #include "Settings/SongbookOptions.h"

@@ -3,7 +3,7 @@
 // clicks sent from the real buttons, and modal dialogs answered through the
 // wxWidgets testing hooks. An unexpected modal dialog fails the test and is
 // cancelled, so a test never waits for a user.
-#include "wxgui.h"
+#include <wx/wx.h>
 #include <memory>
 #include <string>
 #include <vector>
