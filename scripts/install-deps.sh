@@ -10,8 +10,10 @@ packages=(
   texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-music
   # web import
   wget
-  # tests: a display for the window, PDF text, a small web server, fuzzing
-  xvfb xauth fonts-dejavu-core poppler-utils python3 clang libclang-rt-14-dev
+  # tests: a display for the window and its fonts, PDF text, fuzzing
+  xvfb xauth fonts-dejavu-core poppler-utils clang libclang-rt-14-dev
+  # benchmarks: GNU time for peak memory
+  time
 )
 
 missing=()

@@ -17,7 +17,7 @@ int PlaceFixed(const std::vector<FixedSlot>& slots) {
     size_t i = 0;
     while (i < order.size()) {
         int rowTop = order[i].y;
-        int specBottom = 0, bottom = 0;
+        int givenBottom = 0, bottom = 0;
         for (; i < order.size() && order[i].y < rowTop + kRowTolerance; ++i) {
             const FixedSlot& s = order[i];
             wxSize best = s.window->GetBestSize();
@@ -29,10 +29,10 @@ int PlaceFixed(const std::vector<FixedSlot>& slots) {
                 h = best.y;
             }
             s.window->SetSize(s.x, top + shift, w, h);
-            specBottom = std::max(specBottom, s.y + (s.height < 0 ? best.y : s.height));
+            givenBottom = std::max(givenBottom, s.y + (s.height < 0 ? best.y : s.height));
             bottom = std::max(bottom, top + h);
         }
-        shift += std::max(0, bottom - specBottom);
+        shift += std::max(0, bottom - givenBottom);
     }
     return shift;
 }
