@@ -6,29 +6,12 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "Books.h"
 #include "TempDir.h"
 #include "Utilities/project.h"
 #include "Utilities/utils.h"
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs the tool in the current folder; `prefix` goes before the program
-// (for example an environment change).
-CliRun Cli(const std::string& args, const std::string& prefix = "") {
-    CliRun r;
-    const std::string cmd =
-        prefix + "'" + std::string(CANTOREL_CLI) + "' " + args + " >cli.out 2>cli.err";
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadFile("cli.out");
-    r.err = ReadFile("cli.err");
-    return r;
-}
 
 bool HasPdflatex() { return std::system("command -v pdflatex >/dev/null 2>&1") == 0; }
 
@@ -38,21 +21,8 @@ std::string PdfText(const std::string& pdf) {
     return ReadFile("pdf.txt");
 }
 
-std::shared_ptr<Song> MakeSong(const wxString& author, const wxString& title, const wxString& text,
-                               int ch = -1) {
-    auto o = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""), wxT(""), -1,
-                                           -1, ch, -1);
-    return std::make_shared<Song>(title, author, text, o);
-}
-
 void WriteBook(const std::string& path, const wxString& name, int ch, const SongList& songs) {
-    SongbookOptions b;
-    b.setCh(ch);
-    b.setOnlyC(1);
-    b.setOnlyW(0);
-    b.setName(name);
-    b.setTransposition(0);
-    WriteFile(path, ProjectBytes(b, songs));
+    WriteFile(path, ProjectBytes(Book(name, ch), songs));
 }
 
 const char* const kDictionary =
@@ -67,7 +37,7 @@ TEST(CliBuild, PlainBookMakesAPdfWithTitlesLyricsAndChords) {
     WriteBook("plain.ctp", wxT("my book.tex"), 0,
               {MakeSong(wxT("Anon"), wxT("Morning Hymn"), wxT("Am      G7\nsing softly now")),
                MakeSong(wxT("Bea"), wxT("Evening Song"), wxT("C        Dm\nlanterns glowing"))});
-    CliRun r = Cli("build plain.ctp");
+    CliRun r = RunCli("build plain.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
@@ -89,7 +59,7 @@ TEST(CliBuild, FiguresBookWithASharpChordMakesAPdf) {
     // The songbook leaves figures off; the song's own value turns them on.
     WriteBook("figures.ctp", wxT("songbook.tex"), 0,
               {MakeSong(wxT("Cat"), wxT("C# Blues"), wxT("F#m     C#7\nriver running\n"), 1)});
-    CliRun r = Cli("build figures.ctp");
+    CliRun r = RunCli("build figures.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(ReadFile("songbook.tex").find("\\usepackage{gchords}"), std::string::npos);
     EXPECT_NE(ReadFile("Cat - C_ Blues.tex").find("{F\\#m}"), std::string::npos);
@@ -103,15 +73,15 @@ TEST(CliBuild, FormatErrorBuildsNothing) {
     WriteFile("bad.ctp",
               "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nONLYC:1\nONLYW:0\nNAME:songbook.tex\n"
               "TRANSPOSE:0\nOPTIONS_END\n");
-    CliRun r = Cli("build bad.ctp");
+    CliRun r = RunCli("build bad.ctp");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Format errror"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("line 7"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(FileExists("songbook.tex"));
 
-    EXPECT_EQ(Cli("build missing.ctp").status, 1);
-    EXPECT_EQ(Cli("build").status, 2);
+    EXPECT_EQ(RunCli("build missing.ctp").status, 1);
+    EXPECT_EQ(RunCli("build").status, 2);
 }
 
 // --no-pdf stops before pdflatex; without it, a pdflatex that cannot be
@@ -119,7 +89,7 @@ TEST(CliBuild, FormatErrorBuildsNothing) {
 TEST(CliBuild, NoPdfStopsBeforePdflatexAndAMissingPdflatexFails) {
     TempDir tmp;
     WriteBook("book.ctp", wxT("book.tex"), 0, {MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))});
-    CliRun r = Cli("build book.ctp --no-pdf", "PATH=/nonexistent ");
+    CliRun r = RunCli("build book.ctp --no-pdf", "PATH=/nonexistent ");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "started generation of songbook: book.tex...\n"
@@ -128,7 +98,7 @@ TEST(CliBuild, NoPdfStopsBeforePdflatexAndAMissingPdflatexFails) {
               "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n\\begin{document}\n\n"
               "\\input{\"A - T.tex\"}\n\n\\end{document}");
 
-    r = Cli("build book.ctp", "PATH=/nonexistent ");
+    r = RunCli("build book.ctp", "PATH=/nonexistent ");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("pdflatex -interaction=nonstopmode book.tex\n"), std::string::npos);
     EXPECT_NE(r.err.find("not made cleanly"), std::string::npos) << r.err;
@@ -142,7 +112,7 @@ TEST(CliBuild, ExampleSongbookBuilds) {
     const std::string examples = CANTOREL_EXAMPLES;
     WriteFile("demo.ctp", ReadFile(examples + "/demo.ctp"));
     WriteFile("chords.txt", ReadFile(examples + "/chords.txt"));
-    CliRun r = Cli("build demo.ctp");
+    CliRun r = RunCli("build demo.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string text = PdfText("demo-songbook.pdf");
     for (const char* expected : {"Amazing Grace", "Riverside Blues", "Sotto i tetti", "Bm",

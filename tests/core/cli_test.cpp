@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
+#include "Books.h"
 #include "TempDir.h"
 
 namespace {
 
-// Runs the tool in the current folder; standard output and error go to files.
+// The last run of the tool, with what it printed.
+CliRun last;
+
 int Cli(const std::string& args) {
-    std::string cmd = std::string("'") + CANTOREL_CLI + "' " + args + " >stdout.txt 2>stderr.txt";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    last = RunCli(args);
+    return last.status;
 }
 
 const std::string FIXTURES = CANTOREL_FIXTURES;
@@ -23,8 +24,8 @@ TEST(Cli, SongEndToEnd) {
     ASSERT_EQ(Cli("song '" + FIXTURES + "/songs/grace.txt' grace.tex --header '{Grace}{G}{}{}{}{}' "
                   "--transpose -5 --figures --chord-lines --text-lines"),
               0)
-        << ReadFile("stderr.txt");
-    EXPECT_EQ(ReadFile("stdout.txt"), "");  // traces only with --verbose
+        << last.err;
+    EXPECT_EQ(last.out, "");  // traces only with --verbose
     // Transposed by -5 (that is 7): G D Em C become D A Bm G. "Bm" starts right
     // after "how" and goes with it; the "#" of the bass "F#" is no chord.
     EXPECT_EQ(ReadFile("grace.tex"),
@@ -44,7 +45,7 @@ TEST(Cli, SongEndToEnd) {
         EXPECT_TRUE(FileExists(trace)) << trace;
 
     ASSERT_EQ(Cli("song '" + FIXTURES + "/songs/grace.txt' plain.tex --verbose"), 0);
-    EXPECT_NE(ReadFile("stdout.txt").find("riga di soli accordi!"), std::string::npos);
+    EXPECT_NE(last.out.find("riga di soli accordi!"), std::string::npos);
     EXPECT_EQ(ReadFile("plain.tex").substr(0, 26), "\\begin{song}{}{}{}{}{}{}\n\n");
 }
 
@@ -64,7 +65,7 @@ TEST(Cli, FailuresAndUsage) {
     };
     for (auto& c : cases) {
         EXPECT_EQ(Cli(c.args), c.status) << c.args;
-        std::string err = ReadFile("stderr.txt");
+        std::string err = last.err;
         EXPECT_NE(err.find(c.inError), std::string::npos) << c.args << ": " << err;
         if (c.status == 1) {
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -75,10 +76,10 @@ TEST(Cli, FailuresAndUsage) {
 TEST(Cli, Fingering) {
     TempDir dir;
     ASSERT_EQ(Cli("fingering C Am"), 0);
-    EXPECT_EQ(ReadFile("stdout.txt"), "{x,x,x,x,x,x}\n{x,x,x,x,x,x}\n");  // no dictionary
+    EXPECT_EQ(last.out, "{x,x,x,x,x,x}\n{x,x,x,x,x,x}\n");  // no dictionary
     WriteFile("chords.txt", "\"\" M maj | 1 3 5\nm min | 1 3b 5\n");
     ASSERT_EQ(Cli("fingering C Am F#m Xyz ''"), 0);
-    EXPECT_EQ(ReadFile("stdout.txt"),
+    EXPECT_EQ(last.out,
               "{x,p3,p2,n,p1,n}\n{x,n,p2,p2,p1,n}\n{p2,p4,p4,p2,p2,p2}\n{x,x,x,x,x,x}\n"
               "{x,x,x,x,x,x}\n");
 }

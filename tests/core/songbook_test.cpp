@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Books.h"
 #include "TempDir.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
@@ -12,22 +13,6 @@
 
 namespace {
 
-std::shared_ptr<Song> MakeSong(const wxString& author, const wxString& title, const wxString& text,
-                               int ch = -1) {
-    auto o = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""), wxT(""), -1,
-                                           -1, ch, -1);
-    return std::make_shared<Song>(title, author, text, o);
-}
-
-SongbookOptions Book(const wxString& name = wxT("songbook.tex"), int ch = 0) {
-    SongbookOptions b;
-    b.setCh(ch);
-    b.setOnlyC(1);
-    b.setOnlyW(0);
-    b.setName(name);
-    b.setTransposition(0);
-    return b;
-}
 
 // Collects the progress lines of a build.
 struct Lines {
