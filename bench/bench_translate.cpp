@@ -1,6 +1,10 @@
 // Translation benchmark: generated chord sheets of about 0.3, 1.2 and 5 MB,
-// plain, transposed and with chord figures. Each run is a child process, so
-// its peak memory is its own. Run by hand: build/bench_translate [DICTIONARY]
+// plain, transposed and with chord figures, each translated by a fresh
+// `cantorel-cli song`, so that time and peak memory are that process's own.
+// Run by hand: build/bench_translate [DICTIONARY]  (cantorel-cli is looked for
+// beside this program)
+#include <climits>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +12,9 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include "Utilities/songfile.h"
-#include "chords/trace.h"
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -47,16 +52,24 @@ struct Run {
     long peakKb;
 };
 
-Run Measure(const std::string& sheet, const EffectiveOptions& opt) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        trace_out = nullptr;
-        _exit(WriteSongFile(sheet, "{}{}{}{}{}{}", opt, "song.tex"));
+std::string g_cli;
+
+// One translation by the tool: processor time and peak memory of its process.
+Run Measure(const std::string& sheetFile, const std::vector<std::string>& flags) {
+    std::vector<std::string> args = {g_cli, "song", sheetFile, "song.tex"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, g_cli.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", g_cli.c_str());
+        std::exit(1);
     }
     int status = 0;
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
-    // Processor time of the child: steadier than wall time on a busy machine.
+    // Processor time: steadier than wall time on a busy machine.
     double s = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
                (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -66,13 +79,27 @@ Run Measure(const std::string& sheet, const EffectiveOptions& opt) {
     return {s, ru.ru_maxrss};
 }
 
+void Save(const std::string& name, const std::string& bytes) {
+    FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f) std::exit(1);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* dict = argc > 1 ? argv[1] : nullptr;
+    std::string self = argv[0];
+    g_cli = self.substr(0, self.rfind('/') + 1) + "cantorel-cli";
+    char resolved[PATH_MAX];
+    if (!realpath(g_cli.c_str(), resolved)) {
+        std::fprintf(stderr, "no cantorel-cli beside %s\n", argv[0]);
+        return 1;
+    }
+    g_cli = resolved;
     std::string dictText;
-    if (dict) {
-        if (FILE* f = std::fopen(dict, "rb")) {
+    if (argc > 1) {
+        if (FILE* f = std::fopen(argv[1], "rb")) {
             char buf[4096];
             size_t n;
             while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) dictText.append(buf, n);
@@ -81,40 +108,42 @@ int main(int argc, char** argv) {
     }
     char tmpl[] = "/tmp/cantorel-bench-XXXXXX";
     if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
-    if (!dictText.empty()) {
-        FILE* f = std::fopen("chords.txt", "wb");
-        std::fwrite(dictText.data(), 1, dictText.size(), f);
-        std::fclose(f);
-    }
-    // The child inherits the parent's pages; measure an empty run as baseline.
-    const std::string tiny = "C\nla\n";
-    long baseKb = Measure(tiny, EffectiveOptions()).peakKb;
+    if (!dictText.empty()) Save("chords.txt", dictText);
+    // The tool's own start (libraries, wxWidgets) measured on a tiny sheet.
+    Save("tiny.txt", "C\nla\n");
+    long baseKb = Measure("tiny.txt", {}).peakKb;
 
-    struct Mode { const char* name; EffectiveOptions opt; } modes[] = {
-        {"plain", {0, 0, 0, 0}},
-        {"plain, lone lines", {0, 1, 1, 0}},
-        {"transposed +5", {0, 0, 0, 5}},
-        {"figures", {1, 0, 0, 0}},
-        {"figures, transposed +5", {1, 0, 0, 5}},
+    struct Mode { const char* name; std::vector<std::string> flags; } modes[] = {
+        {"plain", {}},
+        {"plain, lone lines", {"--chord-lines", "--text-lines"}},
+        {"transposed +5", {"--transpose", "5"}},
+        {"figures", {"--figures"}},
+        {"figures, transposed +5", {"--figures", "--transpose", "5"}},
     };
     const size_t sizes[] = {300 * 1000, 1200 * 1000, 4800 * 1000};
+    std::vector<std::string> files;
+    std::vector<double> mbs;
+    for (size_t size : sizes) {
+        std::string sheet = MakeSheet(size);
+        files.push_back("sheet-" + std::to_string(size) + ".txt");
+        mbs.push_back(sheet.size() / 1e6);
+        Save(files.back(), sheet);
+    }
     std::printf("%-24s %9s %9s %9s %11s %9s\n", "mode", "size MB", "cpu s", "MB/s",
                 "peak MB", "peak/in");
     for (const Mode& m : modes) {
         double first = 0;
-        for (size_t size : sizes) {
-            std::string sheet = MakeSheet(size);
+        for (size_t k = 0; k < files.size(); ++k) {
             Run best{1e9, 0};
-            for (int k = 0; k < 3; ++k) {
-                Run r = Measure(sheet, m.opt);
-                if (r.seconds < best.seconds) best = r;
+            for (int r = 0; r < 5; ++r) {
+                Run run = Measure(files[k], m.flags);
+                if (run.seconds < best.seconds) best = run;
             }
-            double mb = sheet.size() / 1e6;
             double peakMb = (best.peakKb - baseKb) / 1024.0;
-            std::printf("%-24s %9.2f %9.3f %9.1f %11.1f %9.1f\n", m.name, mb, best.seconds,
-                        mb / best.seconds, peakMb, peakMb / mb);
-            if (size == sizes[0]) first = best.seconds;
-            if (size == sizes[2])
+            std::printf("%-24s %9.2f %9.3f %9.1f %11.1f %9.1f\n", m.name, mbs[k], best.seconds,
+                        mbs[k] / best.seconds, peakMb, peakMb / mbs[k]);
+            if (k == 0) first = best.seconds;
+            if (k + 1 == files.size())
                 std::printf("%-24s growth 16x input: %.1fx time\n", "", best.seconds / first);
         }
     }

@@ -81,6 +81,14 @@ public:
         if (f_ && used_) std::fwrite(buf_, 1, used_, f_);
         used_ = 0;
     }
+    // Room for n bytes written straight into the buffer, then commit(end);
+    // null when there is no file or n does not fit in the buffer at all.
+    char* reserve(size_t n) {
+        if (!f_ || n > sizeof buf_) return nullptr;
+        if (n > sizeof buf_ - used_) flush();
+        return buf_ + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<size_t>(end - buf_); }
 
 private:
     FILE* f_;
@@ -222,18 +230,55 @@ void scan_reset() {
     onlyC = onlyW = 1;
 }
 
+// Decimal digits of v (not negative) written at d; returns the end.
+char* put_decimal(char* d, unsigned long v) {
+    char tmp[24];
+    char* b = tmp + sizeof tmp;
+    do {
+        *--b = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    size_t n = static_cast<size_t>(tmp + sizeof tmp - b);
+    std::memcpy(d, b, n);
+    return d + n;
+}
+
+// " riga:N colonna:" of the line being read, made once per line.
+char trace_middle[48];
+size_t trace_middle_len = 0;
+int trace_middle_line = -1;
+
 void emit_token(char type, size_t chars) {
     ins_coda_token(type, col);
     if (yyout) {
+        if (trace_middle_line != yylineno) {
+            char* m = trace_middle;
+            std::memcpy(m, " riga:", 6);
+            m = put_decimal(m + 6, static_cast<unsigned long>(yylineno));
+            std::memcpy(m, " colonna:", 9);
+            trace_middle_len = static_cast<size_t>(m + 9 - trace_middle);
+            trace_middle_line = yylineno;
+        }
         Out& t = trace_writer();
-        t.put(type);
-        t.put(':');
-        t.put(yytext, yyleng);
-        t.lit(" riga:");
-        t.put(static_cast<long>(yylineno));
-        t.lit(" colonna:");
-        t.put(static_cast<long>(col));
-        t.put('\n');
+        const size_t need = 2 + yyleng + trace_middle_len + 24;
+        if (char* d = t.reserve(need)) {
+            *d++ = type;
+            *d++ = ':';
+            std::memcpy(d, yytext, yyleng);
+            d += yyleng;
+            std::memcpy(d, trace_middle, trace_middle_len);
+            d += trace_middle_len;
+            d = put_decimal(d, static_cast<unsigned long>(col));
+            *d++ = '\n';
+            t.commit(d);
+        } else {
+            t.put(type);
+            t.put(':');
+            t.put(yytext, yyleng);
+            t.put(trace_middle, trace_middle_len);
+            t.put(static_cast<long>(col));
+            t.put('\n');
+        }
     }
     col += static_cast<int>(chars);
 }
