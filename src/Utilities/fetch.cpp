@@ -2,8 +2,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include "Utilities/process.h"
 #include "Utilities/utils.h"
 
@@ -58,11 +56,9 @@ FetchResult FetchPage(const wxString& url, const ProxySettings& ps) {
         return r;
     }
     r.started = true;
-    std::ifstream in(kPageFile, std::ios::binary);
-    if (!in) return r;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    r.page = PageText(bytes.str());
+    std::string bytes;
+    if (!ReadFileBytes(kPageFile, &bytes)) return r;
+    r.page = PageText(bytes);
     return r;
 }
 
@@ -83,28 +79,17 @@ wxArrayString Parse(wxString page) {
     return links;
 }
 
-namespace {
-
-void WriteTrace(const char* name, const std::string& bytes, bool append) {
-    std::ofstream out(name, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    out << bytes;
-}
-
-}  // namespace
-
 wxString GetLongestPRE(const wxString& page, bool* found) {
-    WriteTrace("pre.txt", "", false);
     const size_t beg = page.find("<pre>");
     if (found) *found = beg != wxString::npos;
     if (beg == wxString::npos) {
-        WriteTrace("pre.txt", "no occurrences of <pre>\n", true);
+        WriteFileBytes("pre.txt", "no occurrences of <pre>\n");
         return wxString();
     }
     size_t end = page.find("</pre>");
     char line[80];
     std::snprintf(line, sizeof line, "beg: %d,end: %d\n", static_cast<int>(beg),
                   end == wxString::npos ? -1 : static_cast<int>(end));
-    WriteTrace("pre.txt", line, true);
     // A stray "</pre>" before the block does not close it.
     if (end != wxString::npos && end < beg + 5) end = page.find("</pre>", beg + 5);
     wxString block;
@@ -113,8 +98,8 @@ wxString GetLongestPRE(const wxString& page, bool* found) {
     } else {
         block = page.substr(beg + 5, end - beg - 5);
     }
-    WriteTrace("tab.txt", ToUtf8(page), false);
-    WriteTrace("pre.txt", ToUtf8(block), true);
+    WriteFileBytes("tab.txt", ToUtf8(page));
+    WriteFileBytes("pre.txt", line + ToUtf8(block));
     return block;
 }
 

@@ -446,14 +446,7 @@ ProjectRead ReadProjectBytes(const std::string& bytes, SongbookOptions& opts, So
 ProjectRead ReadProject(const wxString& path, SongbookOptions& opts, SongList& songs,
                         int* errorLine) {
     if (errorLine) *errorLine = 0;
-    FILE* f = std::fopen(NativePath(path).c_str(), "rb");
-    if (!f) return ProjectRead::CannotRead;
     std::string bytes;
-    char buf[65536];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return ProjectRead::CannotRead;
+    if (!ReadFileBytes(NativePath(path), &bytes)) return ProjectRead::CannotRead;
     return ReadProjectBytes(bytes, opts, songs, errorLine);
 }

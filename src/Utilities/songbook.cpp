@@ -186,10 +186,9 @@ bool SongbookWriter::Add(const Song& song) {
     const int k = static_cast<int>(++added_), n = static_cast<int>(count_);
     const wxString file = names_->Next(song.getAuthor(), song.getTitle());
     progress_(wxString::Format("[%d/%d] ", k, n) + "generating song: \"" + file + "\"...");
-    // Files are replaced by removing them first: truncating a file that holds
-    // data makes file systems such as ext4 write it out on close, which costs
-    // milliseconds per file.
-    for (const char* scratch : {"input.txt", "out1.txt", "log.txt"}) unlink(scratch);
+    // Replaced by removing it first (the name is confined to this folder):
+    // truncating a file that holds data makes file systems such as ext4 write
+    // it out on close, which costs milliseconds per song.
     unlink(ToUtf8(file).c_str());
     std::string error;
     if (ProcessSong(song, book_, file, &error) != 0) {

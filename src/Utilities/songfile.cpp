@@ -15,25 +15,6 @@ void set(std::string* error, const std::string& what, const std::string& path, i
     if (err) *error += std::string(": ") + std::strerror(err);
 }
 
-bool readAll(const std::string& path, std::string* out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
-bool writeAll(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
-}
-
 }  // namespace
 
 EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& book) {
@@ -79,7 +60,8 @@ std::string EscapeHashes(const std::string& bytes) {
 
 int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
                   const std::string& path, std::string* error) {
-    if (!writeAll("input.txt", text + "\n")) {
+    std::remove("input.txt");  // a new file: see replace_scratch
+    if (!WriteFileBytes("input.txt", text + "\n")) {
         set(error, "cannot write the scratch file", "input.txt", errno);
         return 1;
     }
@@ -90,14 +72,12 @@ int WriteSongFile(const std::string& text, const std::string& header, const Effe
         return result;
     }
     if (opt.ch == 1) {
-        // A sheet without lines writes no song file; a file already at the
-        // path belongs to someone else and is left alone.
         std::string song;
-        if (!lines || !readAll(path, &song)) {
-            set(error, "no song file was written (the chord sheet has no lines)", path, 0);
+        if (!ReadFileBytes(path, &song)) {
+            set(error, "cannot read the song file back", path, errno);
             return 1;
         }
-        if (!writeAll(path, EscapeHashes(song))) {
+        if (!WriteFileBytes(path, EscapeHashes(song))) {
             set(error, "cannot rewrite the song file", path, errno);
             return 1;
         }

@@ -1,6 +1,32 @@
 #include "Utilities/utils.h"
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+bool ReadFileBytes(const std::string& path, std::string* out, int* err) {
+    out->clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (err) *err = errno;
+        return false;
+    }
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    const bool ok = !std::ferror(f);
+    if (err) *err = ok ? 0 : errno;
+    std::fclose(f);
+    return ok;
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
 
 std::string ToUtf8(const wxString& s) {
     const wxScopedCharBuffer buf = s.utf8_str();

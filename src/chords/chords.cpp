@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include "Utilities/utils.h"
 #include "chords/arena.h"
 #include "chords/chordarray.h"
 #include "chords/trace.h"
@@ -124,18 +125,8 @@ int process_chord_list() {
 
 chord* load_chords() {
     clear_pending();
-    FILE* f = std::fopen("chords.txt", "rb");
-    if (!f) {
-        tprintf("NULL f\n");
-        return nullptr;
-    }
     std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
+    if (!ReadFileBytes("chords.txt", &text)) {
         tprintf("NULL f\n");
         return nullptr;
     }

@@ -518,6 +518,14 @@ int process(token* chordLine, token* wordLine, FILE* out, int ch) {
 
 const char* traduci_error() { return last_error.c_str(); }
 
+FILE* replace_scratch(const char* name) {
+    // Removed first: truncating a file that holds data makes file systems
+    // such as ext4 write it out on close. Only for the fixed scratch and
+    // trace names of the working directory.
+    std::remove(name);
+    return std::fopen(name, "w");
+}
+
 namespace {
 
 int fail(const std::string& what, const char* path, int err) {
@@ -573,7 +581,7 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
 
     tprintf("trace: out1.txt\n");
     yyin = in;
-    yyout = std::fopen("out1.txt", "w");
+    yyout = replace_scratch("out1.txt");
     if (yyout) std::fprintf(yyout, "%s\n", auttitle ? auttitle : "");
     int scanned = yylex();
     int readErr = errno;
@@ -602,7 +610,7 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
         closeInput();
         return fail("cannot create the song file", auttitle, auttitle ? err : 0);
     }
-    if (FILE* log = std::fopen("log.txt", "w")) {
+    if (FILE* log = replace_scratch("log.txt")) {
         std::fputs("inizio", log);
         std::fclose(log);
     }

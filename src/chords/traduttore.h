@@ -43,6 +43,9 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
             int c_opt, int tr);
 // Why the last traduci failed.
 const char* traduci_error();
+// Opens a scratch or trace file of the working directory ("out1.txt",
+// "log.txt") as a new file.
+FILE* replace_scratch(const char* name);
 
 // Releases the records of the last translation.
 void translation_reset();

@@ -15,17 +15,6 @@ void printLine(const wxString& line) {
     std::fflush(stdout);
 }
 
-bool readFile(const std::string& path, std::string* out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 }  // namespace
 
 // build PROJECT.ctp [--no-pdf]: what "Generate Songbook" does, in the current
@@ -48,7 +37,7 @@ int cmd_build(int argc, char** argv) {
     // size builds in the same memory: first to check it (a format error
     // builds nothing) and to count the songs, then to build them.
     std::string bytes;
-    if (!readFile(project, &bytes)) {
+    if (!ReadFileBytes(project, &bytes)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file\n", project.c_str());
         return 1;
     }

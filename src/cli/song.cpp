@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "Utilities/songfile.h"
+#include "Utilities/utils.h"
 #include "chords/chords.h"
 #include "chords/fingerpos.h"
 #include "chords/trace.h"
@@ -28,21 +29,6 @@ bool parseTransposition(const char* s, int* tr) {
     if (neg) mod = -mod;
     *tr = !nonzero ? 0 : mod == 0 ? 12 : mod;
     return true;
-}
-
-bool readAll(const char* path, std::string* out, int* err) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        *err = errno;
-        return false;
-    }
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-    bool ok = !std::ferror(f);
-    *err = ok ? 0 : errno;
-    std::fclose(f);
-    return ok;
 }
 
 }  // namespace
@@ -77,7 +63,7 @@ int cmd_song(int argc, char** argv) {
 
     std::string text;
     int err = 0;
-    if (!readAll(pos[0].c_str(), &text, &err)) {
+    if (!ReadFileBytes(pos[0], &text, &err)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the chord sheet: %s\n", pos[0].c_str(),
                      std::strerror(err));
         return 1;
