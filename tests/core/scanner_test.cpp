@@ -45,13 +45,9 @@ TEST_F(ScannerTest, TokenGrammarLongestMatchAndPriority) {
         {"Csus Csus2 Csus4 Cadd9 C5 C9\n",
          "c:Csus@1 c:Csus2@6 c:Csus4@12 c:Cadd9@18 c:C5@24 c:C9@27"},
         {"Cadd Caug C13 C7b9\n", "w:Cadd@1 w:Caug@6 w:C13@11 w:C7b9@15"},
-        {"Cb/", "<no line>"},
+        {"Cb/ Cb/x\n", "c:Cb@1 c:Cb@5 w:x@8"},  // "/" without a bass letter is no bass
     };
-    for (const ScanCase& c : cases) {
-        std::string got = ScanToString(c.input);
-        if (got.empty() && std::string(c.tokens) == "<no line>") continue;
-        EXPECT_EQ(got, c.tokens) << "input: " << c.input;
-    }
+    for (const ScanCase& c : cases) EXPECT_EQ(ScanToString(c.input), c.tokens) << c.input;
 }
 
 TEST_F(ScannerTest, LinesColumnsAndKinds) {
