@@ -12,12 +12,14 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 export NO_AT_BRIDGE=1
-# The window tests need a display: a virtual one when there is none.
+# The window tests need a display: a virtual one when there is none. Every test
+# is a process of its own; -noreset keeps the server from resetting whenever
+# the last one disconnects, when the next test could not connect.
 run_tests() {
   if [ -n "${DISPLAY:-}" ]; then
     ctest --test-dir "$1" --output-on-failure -j"$jobs"
   else
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" --output-on-failure -j"$jobs"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$1" --output-on-failure -j"$jobs"
   fi
 }
 run_tests build
