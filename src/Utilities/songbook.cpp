@@ -190,12 +190,11 @@ bool SongbookWriter::Add(const Song& song) {
     // truncating a file that holds data makes file systems such as ext4 write
     // it out on close, which costs milliseconds per song.
     unlink(ToUtf8(file).c_str());
-    std::string error;
-    if (ProcessSong(song, book_, file, &error) != 0) {
+    if (const Error error = ProcessSong(song, book_, file)) {
         master_->close();
         return Fail(BuildStatus::SongFailed,
                     wxString::Format("Song %d of %d (%s) was not written: ", k, n, quoted(file)) +
-                        wxString::FromUTF8(error.c_str()),
+                        wxString::FromUTF8(error.message.c_str()),
                     false);
     }
     master_->write(MasterInclude(file));
@@ -237,10 +236,10 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
     const ProcessResult run = RunProgram(argv);
 
     wxString problem;
-    if (!run.started) {
-        problem = "pdflatex could not be started (" + wxString::FromUTF8(run.error.c_str()) +
-                  "): is it installed and on the PATH?";
-        progress("Cannot run " + command + ": " + wxString::FromUTF8(run.error.c_str()));
+    if (run.error) {
+        const wxString why = wxString::FromUTF8(run.error.message.c_str());
+        problem = "pdflatex could not be started (" + why + "): is it installed and on the PATH?";
+        progress("Cannot run " + command + ": " + why);
     } else {
         if (run.exitStatus != 0)
             problem = wxString::Format("pdflatex exited with status %d", run.exitStatus);

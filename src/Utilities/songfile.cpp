@@ -1,7 +1,5 @@
 #include "Utilities/songfile.h"
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include "Utilities/utils.h"
 #include "chords/traduttore.h"
 
@@ -9,10 +7,8 @@ namespace {
 
 int pick(int song, int book) { return song == -1 ? book : song; }
 
-void set(std::string* error, const std::string& what, const std::string& path, int err) {
-    if (!error) return;
-    *error = path + ": " + what;
-    if (err) *error += std::string(": ") + std::strerror(err);
+Error failed(const std::string& what, const std::string& path, const Error& why) {
+    return Error(path + ": " + what + ": " + why.message);
 }
 
 }  // namespace
@@ -24,15 +20,14 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     e.onlyC = book.getOnlyC();
     e.tr = book.getTransposition();
     if (!song) return e;
-    SongOptions& s = const_cast<SongOptions&>(*song);
-    e.ch = pick(s.getCh(), e.ch);
-    e.onlyW = pick(s.getOnlyW(), e.onlyW);
-    e.onlyC = pick(s.getOnlyC(), e.onlyC);
-    e.tr = pick(s.getTransposition(), e.tr);
+    e.ch = pick(song->getCh(), e.ch);
+    e.onlyW = pick(song->getOnlyW(), e.onlyW);
+    e.onlyC = pick(song->getOnlyC(), e.onlyC);
+    e.tr = pick(song->getTransposition(), e.tr);
     return e;
 }
 
-std::string SongHeader(SongOptions* opt) {
+std::string SongHeader(const SongOptions* opt) {
     if (!opt) return "{}{}{}{}{}{}";
     return "{" + ToUtf8(opt->getTitle()) + "}{" + ToUtf8(opt->getKey()) + "}{" +
            ToUtf8(opt->getCopyright()) + "}{" + ToUtf8(opt->getAuthors()) + "}{" +
@@ -40,53 +35,42 @@ std::string SongHeader(SongOptions* opt) {
 }
 
 std::string EscapeHashes(const std::string& bytes) {
+    const std::string lines = LfLines(bytes);
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 16 + 1);
-    size_t i = 0, n = bytes.size();
-    while (i < n) {
-        char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            out += '\n';
-            i += (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ? 2 : 1;
-            continue;
-        }
+    out.reserve(lines.size() + lines.size() / 16);
+    for (char c : lines) {
         if (c == '#') out += '\\';
         out += c;
-        ++i;
-        if (i == n) out += '\n';
     }
     return out;
 }
 
-int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
-                  const std::string& path, std::string* error) {
+Error WriteSong(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+                const std::string& path) {
     std::remove("input.txt");  // a new file: see replace_scratch
-    if (!WriteFileBytes("input.txt", text + "\n")) {
-        set(error, "cannot write the scratch file", "input.txt", errno);
-        return 1;
-    }
-    int result = traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
-                         opt.tr);
-    if (result != 0) {
-        if (error) *error = traduci_error();
-        return result;
+    if (Error e = WriteWholeFile("input.txt", text + "\n"))
+        return failed("cannot write the scratch file", "input.txt", e);
+    if (traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC, opt.tr) !=
+        0) {
+        const std::string why = traduci_error();
+        return Error(why.empty() ? "the translation failed" : why);
     }
     if (opt.ch == 1) {
         std::string song;
-        if (!ReadFileBytes(path, &song)) {
-            set(error, "cannot read the song file back", path, errno);
-            return 1;
-        }
-        if (!WriteFileBytes(path, EscapeHashes(song))) {
-            set(error, "cannot rewrite the song file", path, errno);
-            return 1;
-        }
+        if (Error e = ReadWholeFile(path, &song))
+            return failed("cannot read the song file back", path, e);
+        if (Error e = WriteWholeFile(path, EscapeHashes(song)))
+            return failed("cannot rewrite the song file", path, e);
     }
-    return 0;
+    return Error();
 }
 
-int ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
-                std::string* error) {
-    return WriteSongFile(ToUtf8(song.getText()), SongHeader(song.getOptions()),
-                         ResolveOptions(song.getOptions(), book), ToUtf8(path), error);
+int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+                  const std::string& path) {
+    return WriteSong(text, header, opt, path) ? 1 : 0;
+}
+
+Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path) {
+    return WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions()),
+                     ResolveOptions(song.getOptions(), book), ToUtf8(path));
 }

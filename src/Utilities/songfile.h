@@ -5,6 +5,7 @@
 #include <string>
 #include <wx/string.h>
 #include "Settings/Song.h"
+#include "Text/error.h"
 
 struct EffectiveOptions {
     int ch = 0;     // chord figures (1 on)
@@ -19,17 +20,19 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
 
 // "{title}{key}{copyright}{authors}{scriptures}{licensing}" in UTF-8;
 // "{}{}{}{}{}{}" for a song without options.
-std::string SongHeader(SongOptions* opt);
+std::string SongHeader(const SongOptions* opt);
 
 // Writes `text` plus a line feed to "input.txt", translates it into the song
 // file `path` and, with chord figures on, rewrites that file with every "#"
-// escaped. Returns 0 on success; 1 on failure, with the reason in *error.
+// escaped.
+Error WriteSong(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+                const std::string& path);
+// WriteSong with the outcome as traduci gives it: 0 on success, 1 on failure.
 int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
-                  const std::string& path, std::string* error = nullptr);
+                  const std::string& path);
 
 // The whole preparation for a song of the list.
-int ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
-                std::string* error = nullptr);
+Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path);
 
 // The "#" rewrite alone: every line end becomes a line feed, the text ends
 // with one, and every "#" becomes "\#".
