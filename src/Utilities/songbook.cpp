@@ -83,18 +83,18 @@ BuildResult failure(BuildResult r, BuildStatus status, const wxString& message) 
 // The master document, written piece by piece; remembers the first error.
 class MasterFile {
 public:
-    explicit MasterFile(const wxString& name) : f_(std::fopen(ToUtf8(name).c_str(), "wb")) {
+    explicit MasterFile(const wxString& name) : f_(std::fopen(ToUtf8(name).c_str(), "wb")), out_(f_) {
         if (!f_) err_ = errno;
     }
     ~MasterFile() { close(); }
     bool opened() const { return f_ != nullptr; }
-    void write(const std::string& bytes) {
-        if (f_ && !err_ && std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size())
-            err_ = errno ? errno : EIO;
-    }
+    void write(const std::string& bytes) { out_.put(bytes); }
     // Closes the file; false when a write or the close failed.
     bool close() {
         if (!f_) return err_ == 0;
+        out_.flush();
+        out_.attach(nullptr);
+        if (!err_) err_ = out_.error();
         if (std::fclose(f_) != 0 && !err_) err_ = errno ? errno : EIO;
         f_ = nullptr;
         return err_ == 0;
@@ -103,6 +103,7 @@ public:
 
 private:
     FILE* f_;
+    BufferedWriter out_;
     int err_ = 0;
 };
 
