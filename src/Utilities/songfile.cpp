@@ -1,5 +1,8 @@
 #include "Utilities/songfile.h"
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include "Utilities/utils.h"
 #include "chords/traduttore.h"
 
@@ -7,8 +10,11 @@ namespace {
 
 int pick(int song, int book) { return song == -1 ? book : song; }
 
-Error failed(const std::string& what, const std::string& path, const Error& why) {
-    return Error(path + ": " + what + ": " + why.message);
+// "PATH: what: reason"; no reason when err is 0.
+Error failed(const std::string& what, const std::string& path, int err) {
+    std::string message = path + ": " + what;
+    if (err) message += ": " + SystemError(err);
+    return Error(message);
 }
 
 }  // namespace
@@ -27,41 +33,168 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     return e;
 }
 
-std::string SongHeader(const SongOptions* opt) {
-    if (!opt) return "{}{}{}{}{}{}";
-    return "{" + ToUtf8(opt->getTitle()) + "}{" + ToUtf8(opt->getKey()) + "}{" +
-           ToUtf8(opt->getCopyright()) + "}{" + ToUtf8(opt->getAuthors()) + "}{" +
-           ToUtf8(opt->getScriptures()) + "}{" + ToUtf8(opt->getLicensing()) + "}";
+std::string HeaderField(const std::string& text, bool figure) {
+    // Old projects escape the characters that LaTeX reserves themselves:
+    // "\&" meant "&". That backslash goes, so that they print as they did.
+    std::string typed;
+    typed.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() &&
+            std::strchr("&%$#_{}", text[i + 1]) != nullptr)
+            continue;
+        // Control characters (a one-line field holds no line break) print as
+        // a space.
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        typed += c < 0x20 || c == 0x7F ? ' ' : text[i];
+    }
+    return latex_lyric(typed, figure);
 }
 
-std::string EscapeHashes(const std::string& bytes) {
-    const std::string lines = LfLines(bytes);
-    std::string out;
-    out.reserve(lines.size() + lines.size() / 16);
-    for (char c : lines) {
-        if (c == '#') out += '\\';
-        out += c;
+std::string KeyField(const std::string& text, bool figure) {
+    // The songbook package reads a key a byte at a time, to print "b" and "#"
+    // as flat and sharp signs; a character of more than one byte is kept
+    // whole in a group of its own.
+    const std::string latex = HeaderField(text, figure);
+    std::string key;
+    key.reserve(latex.size());
+    for (size_t i = 0; i < latex.size();) {
+        const unsigned char c = static_cast<unsigned char>(latex[i]);
+        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (len == 1) {
+            key += latex[i++];
+            continue;
+        }
+        key += '{';
+        key.append(latex, i, len);
+        key += '}';
+        i += len;
     }
+    return key;
+}
+
+std::string SongHeader(const SongOptions* opt, bool figure) {
+    if (!opt) return "{}{}{}{}{}{}";
+    return "{" + HeaderField(ToUtf8(opt->getTitle()), figure) + "}{" +
+           KeyField(ToUtf8(opt->getKey()), figure) + "}{" +
+           HeaderField(ToUtf8(opt->getCopyright()), figure) + "}{" +
+           HeaderField(ToUtf8(opt->getAuthors()), figure) + "}{" +
+           HeaderField(ToUtf8(opt->getScriptures()), figure) + "}{" +
+           HeaderField(ToUtf8(opt->getLicensing()), figure) + "}";
+}
+
+namespace {
+
+// The "#" rewrite, a block at a time: line ends become line feeds, "#"
+// becomes "\#", and the text ends with a line feed.
+class HashEscaper {
+public:
+    void feed(const char* p, size_t n, std::string& out) {
+        for (size_t i = 0; i < n; ++i) {
+            char c = p[i];
+            if (c == '\n' && afterCR_) {
+                afterCR_ = false;
+                continue;
+            }
+            afterCR_ = c == '\r';
+            if (c == '\r' || c == '\n') {
+                out += '\n';
+                open_ = false;
+                continue;
+            }
+            if (c == '#') out += '\\';
+            out += c;
+            open_ = true;
+        }
+    }
+    void finish(std::string& out) {
+        if (open_) out += '\n';
+        open_ = false;
+    }
+
+private:
+    bool afterCR_ = false;
+    bool open_ = false;  // the last line has no line end yet
+};
+
+// Rewrites the song file at `path` with every "#" escaped, through a new
+// file that replaces it.
+Error RewriteHashes(const std::string& path) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return failed("cannot read the song file back", path, errno);
+    const std::string tmp = path + ".cantorel-tmp";
+    std::remove(tmp.c_str());
+    FILE* out = std::fopen(tmp.c_str(), "wb");
+    if (!out) {
+        int err = errno;
+        std::fclose(in);
+        return failed("cannot rewrite the song file", path, err);
+    }
+    HashEscaper esc;
+    std::string block;
+    std::vector<char> buf(1 << 16);
+    bool ok = true;
+    size_t n;
+    while (ok && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
+        block.clear();
+        esc.feed(buf.data(), n, block);
+        ok = std::fwrite(block.data(), 1, block.size(), out) == block.size();
+    }
+    int err = errno;
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    if (ok) {
+        block.clear();
+        esc.finish(block);
+        ok = std::fwrite(block.data(), 1, block.size(), out) == block.size();
+        err = errno;
+    }
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        std::remove(tmp.c_str());
+        return failed("cannot rewrite the song file", path, err);
+    }
+    return Error();
+}
+
+// The scratch file: the song's text and a line feed.
+Error WriteScratch(const std::string& text) {
+    std::remove("input.txt");  // a new file: see replace_scratch
+    FILE* f = std::fopen("input.txt", "wb");
+    if (!f) return failed("cannot write the scratch file", "input.txt", errno);
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fputc('\n', f) != EOF;
+    int err = ok ? 0 : errno ? errno : EIO;
+    if (std::fclose(f) != 0 && ok) err = errno ? errno : EIO;
+    if (err) return failed("cannot write the scratch file", "input.txt", err);
+    return Error();
+}
+
+}  // namespace
+
+std::string EscapeHashes(const std::string& bytes) {
+    HashEscaper esc;
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16 + 1);
+    esc.feed(bytes.data(), bytes.size(), out);
+    esc.finish(out);
     return out;
 }
 
 Error WriteSong(const std::string& text, const std::string& header, const EffectiveOptions& opt,
                 const std::string& path) {
-    std::remove("input.txt");  // a new file: see replace_scratch
-    if (Error e = WriteWholeFile("input.txt", text + "\n"))
-        return failed("cannot write the scratch file", "input.txt", e);
+    if (Error e = WriteScratch(text)) return e;
     if (traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC, opt.tr) !=
         0) {
         const std::string why = traduci_error();
         return Error(why.empty() ? "the translation failed" : why);
     }
-    if (opt.ch == 1) {
-        std::string song;
-        if (Error e = ReadWholeFile(path, &song))
-            return failed("cannot read the song file back", path, e);
-        if (Error e = WriteWholeFile(path, EscapeHashes(song)))
-            return failed("cannot rewrite the song file", path, e);
-    }
+    if (opt.ch == 1) return RewriteHashes(path);
     return Error();
 }
 
@@ -71,6 +204,7 @@ int WriteSongFile(const std::string& text, const std::string& header, const Effe
 }
 
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path) {
-    return WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions()),
-                     ResolveOptions(song.getOptions(), book), ToUtf8(path));
+    const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
+    return WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
+                     ToUtf8(path));
 }
