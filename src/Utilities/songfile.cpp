@@ -190,12 +190,13 @@ std::string EscapeHashes(const std::string& bytes) {
     return out;
 }
 
-int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
                   const std::string& path, std::string* error) {
     if (!WriteScratch(text)) {
         set(error, "cannot write the scratch file", "input.txt", errno);
         return 1;
     }
+    std::string().swap(text);  // the translation reads the scratch file
     int result = traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
                          opt.tr);
     if (result != 0) {

@@ -34,7 +34,7 @@ std::string SongHeader(SongOptions* opt, bool figure = false);
 // Writes `text` plus a line feed to "input.txt", translates it into the song
 // file `path` and, with chord figures on, rewrites that file with every "#"
 // escaped. Returns 0 on success; 1 on failure, with the reason in *error.
-int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
                   const std::string& path, std::string* error = nullptr);
 
 // The whole preparation for a song of the list.
