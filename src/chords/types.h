@@ -2,12 +2,16 @@
 // The records of the chord-sheet translation and of the chord figures.
 // All of them are singly linked lists; new elements always go to the tail.
 
-// One chord ('c') or word ('w') of a scanned line.
+// One chord ('c') or word ('w') of a scanned line. The texts point into the
+// scanned sheet, which lives as long as the token; they are not
+// NUL-terminated.
 struct token {
     char type;
-    char* name;   // the matched bytes; a chord's name may later be its transposed name
-    int line;     // not set by the scanner
-    int col;      // 1-based column (in characters) of the token's first character
+    int col;           // 1-based column (in characters) of the token's first character
+    unsigned len;      // bytes of name
+    unsigned srclen;   // bytes of src
+    const char* name;  // the token's text; a chord's name may later be its transposed name
+    const char* src;   // the matched text in its line, as scanned
     token* next;
 };
 
