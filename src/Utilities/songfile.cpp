@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include "Utilities/utils.h"
 #include "chords/traduttore.h"
@@ -186,9 +187,10 @@ std::string EscapeHashes(const std::string& bytes) {
     return out;
 }
 
-Error WriteSong(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
                 const std::string& path) {
     if (Error e = WriteScratch(text)) return e;
+    std::string().swap(text);  // the translation reads the scratch file
     if (traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC, opt.tr) !=
         0) {
         const std::string why = traduci_error();
@@ -198,9 +200,9 @@ Error WriteSong(const std::string& text, const std::string& header, const Effect
     return Error();
 }
 
-int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
                   const std::string& path) {
-    return WriteSong(text, header, opt, path) ? 1 : 0;
+    return WriteSong(std::move(text), header, opt, path) ? 1 : 0;
 }
 
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path) {

@@ -34,11 +34,11 @@ std::string SongHeader(const SongOptions* opt, bool figure = false);
 
 // Writes `text` plus a line feed to "input.txt", translates it into the song
 // file `path` and, with chord figures on, rewrites that file with every "#"
-// escaped.
-Error WriteSong(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+// escaped. The text is released once the scratch file is written.
+Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
                 const std::string& path);
 // WriteSong with the outcome as traduci gives it: 0 on success, 1 on failure.
-int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
                   const std::string& path);
 
 // The whole preparation for a song of the list.

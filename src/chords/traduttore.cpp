@@ -277,12 +277,19 @@ size_t char_count(const char* s, size_t n) {
 
 size_t char_count(const char* s) { return s ? char_count(s, std::strlen(s)) : 0; }
 
+std::string_view token_text(const token* t) {
+    if (t->moved)
+        if (const char* dest = transposed_name({t->name, t->len})) return dest;
+    return {t->name, t->len};
+}
+
 void ins_coda_token(char type, int c) {
     token* t = translation_arena().make<token>();
     t->type = type;
     t->col = c;
-    t->len = t->srclen = static_cast<unsigned>(yyleng);
-    t->name = t->src = yytext;
+    t->len = static_cast<unsigned>(yyleng);
+    t->name = yytext;
+    t->moved = false;
     t->next = nullptr;
     (words_tail ? words_tail->next : curr_words) = t;
     words_tail = t;
@@ -413,8 +420,8 @@ Blanks find_blanks(Span s) {
     return b;
 }
 
-inline const uchar* src_begin(const token* t) { return reinterpret_cast<const uchar*>(t->src); }
-inline const uchar* src_end(const token* t) { return src_begin(t) + t->srclen; }
+inline const uchar* src_begin(const token* t) { return reinterpret_cast<const uchar*>(t->name); }
+inline const uchar* src_end(const token* t) { return src_begin(t) + t->len; }
 
 // The start of the line that holds `p`: after the line feed before it.
 const uchar* line_begin(const uchar* p) {
@@ -537,28 +544,31 @@ void walk_paragraph(token* chordLine, token* wordLine, ParagraphSink& sink) {
         text.at(currWord);
         put_text(text.lead());
         put_text(text.head());
-        sink.word(chord, {currWord->name, currWord->len}, text.tail().view());
+        sink.word(chord, token_text(currWord), text.tail().view());
         put_text(text.after());
         text.next();
     };
     while (currChord || currWord) {
         long begChord = 0, ChordLen = 0, begWord = 0, WordLen = 0;
+        std::string_view chord, word;
         if (currChord) {
+            chord = token_text(currChord);
             begChord = currChord->col;
-            ChordLen = static_cast<long>(char_count(currChord->name, currChord->len));
+            ChordLen = static_cast<long>(char_count(chord.data(), chord.size()));
         }
         if (currWord) {
+            word = token_text(currWord);
             begWord = currWord->col;
-            WordLen = static_cast<long>(char_count(currWord->name, currWord->len));
+            WordLen = static_cast<long>(char_count(word.data(), word.size()));
         }
         if (currChord && (!currWord || begChord + ChordLen < begWord)) {
-            sink.chord_alone({currChord->name, currChord->len});
+            sink.chord_alone(chord);
             currChord = currChord->next;
         } else if (currWord && (!currChord || begWord + WordLen < begChord)) {
             put_word({});
             currWord = currWord->next;
         } else {
-            put_word({currChord->name, currChord->len});
+            put_word(chord);
             currChord = currChord->next;
             currWord = currWord->next;
         }
@@ -710,8 +720,10 @@ void prepare_figures() {
     tprintf("genero lista accordi\n");
     for (struct line* l = lines; l; l = l->next)
         for (token* t = l->tokens; t; t = t->next)
-            if (t->type == 'c' && !chord_index().count({t->name, t->len}))
-                inscoda_chordint(translation_arena().str(t->name, t->len));
+            if (t->type == 'c' && !chord_index().count(token_text(t))) {
+                std::string_view name = token_text(t);
+                inscoda_chordint(translation_arena().str(name.data(), name.size()));
+            }
     for (chordint* c = chord_list; c; c = c->next)
         tprintf("----------\nacc: %s\n----------\n", c->name);
     construct_fingerpos(chord_list, dict);

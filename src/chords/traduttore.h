@@ -28,6 +28,10 @@ void ins_coda_lines(int line, int onlyC, int onlyW, token* words);
 void print_tokens(token* tokens);
 void print_lines();
 
+// A token's current text: its transposed name once the chords are
+// transposed, else the text it was scanned from.
+std::string_view token_text(const token* t);
+
 // Number of characters of a NUL-terminated text.
 size_t char_count(const char* s);
 // Number of characters of n bytes of text.

@@ -50,6 +50,11 @@ char* transp_chord(const char* chord, int tr) {
     return append(append(root, kept.c_str()), move_note(slash + 1, deg));
 }
 
+const char* transposed_name(std::string_view chord) {
+    auto it = tr_index().find(chord);
+    return it == tr_index().end() ? nullptr : it->second->dest;
+}
+
 char* get_trad_chordtr(const char* chord) {
     if (!chord) return nullptr;
     auto it = tr_index().find(chord);
@@ -82,9 +87,6 @@ void transpose_lines(struct line* first, int tr) {
                 inscoda_chordtr(source, dest);
             }
             tprintf("transp: %s\n", dest ? dest : "(null)");
-            if (dest) {
-                t->name = dest;
-                t->len = static_cast<unsigned>(std::strlen(dest));
-            }
+            t->moved = dest != nullptr;
         }
 }

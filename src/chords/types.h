@@ -2,17 +2,15 @@
 // The records of the chord-sheet translation and of the chord figures.
 // All of them are singly linked lists; new elements always go to the tail.
 
-// One chord ('c') or word ('w') of a scanned line. The texts point into the
-// scanned sheet, which lives as long as the token; they are not
-// NUL-terminated.
+// One chord ('c') or word ('w') of a scanned line. Its text points into the
+// scanned sheet, which lives as long as the token, and is not NUL-terminated.
 struct token {
-    char type;
+    const char* name;  // the matched text in its line
+    token* next;
     int col;           // 1-based column (in characters) of the token's first character
     unsigned len;      // bytes of name
-    unsigned srclen;   // bytes of src
-    const char* name;  // the token's text; a chord's name may later be its transposed name
-    const char* src;   // the matched text in its line, as scanned
-    token* next;
+    char type;
+    bool moved;        // transposed: the new name is in the transposition cache
 };
 
 // One scanned input line.

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Utilities/songfile.h"
 #include "Text/text.h"
@@ -65,7 +66,7 @@ int cmd_song(int argc, char** argv) {
                      e.message.c_str());
         return 1;
     }
-    if (Error e = WriteSong(text, header, opt, pos[1])) {
+    if (Error e = WriteSong(std::move(text), header, opt, pos[1])) {
         std::fprintf(stderr, "cantorel-cli: %s\n", e.message.c_str());
         return 1;
     }
