@@ -1,4 +1,5 @@
 #include "CantorelFrm.h"
+#include <cstdio>
 #include <iterator>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -6,6 +7,7 @@
 #include <wx/toolbar.h>
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
+#include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 #include "Utilities/songfile.h"
 
@@ -38,6 +40,13 @@ wxString ChooseFile(const wxString& wildcard, long style) {
 wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + song.getAuthor(); }
 
 }  // namespace
+
+bool FolderLocked(const FolderLock& lock) {
+    if (lock.held()) return true;
+    wxMessageBox(wxString::FromUTF8(lock.error().c_str()), wxT("Message"),
+                 wxOK | wxCENTRE | wxICON_ERROR, nullptr);
+    return false;
+}
 
 wxBEGIN_EVENT_TABLE(CantorelFrm, wxFrame)
     EVT_BUTTON(ID_ADD_SONG, CantorelFrm::wxAddSongClick)
@@ -273,6 +282,7 @@ void CantorelFrm::OnSave(wxCommandEvent&) {
         Tell(message);
         return;
     }
+    projectPath = path;
     Tell(wxT("Succesfully saved on: ") + path);
 }
 
@@ -281,6 +291,7 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
     if (path.empty()) return;
     ProjectRead result = ReadProject(path, songbookOpt, songList);
     if (result == ProjectRead::CannotRead) return;
+    projectPath = path;
     listBox->Clear();
     for (const auto& song : songList) listBox->Append(EntryText(*song));
     if (result == ProjectRead::FormatError) FileError();
@@ -291,7 +302,10 @@ void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
 // ---- song files ----
 
 int CantorelFrm::ProcessSong(SongList::iterator it1, wxString auttitle) {
-    return ::ProcessSong(**it1, songbookOpt, auttitle);
+    std::string warning;
+    const int result = ::ProcessSong(**it1, songbookOpt, auttitle, nullptr, &warning);
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    return result;
 }
 
 void CantorelFrm::OnSaveTex(wxCommandEvent&) {
@@ -300,6 +314,8 @@ void CantorelFrm::OnSaveTex(wxCommandEvent&) {
     if (it == songList.end()) return;
     wxString path = ChooseFile(wxT("TEX files *.tex"), wxFD_SAVE);
     if (path.empty()) return;
+    FolderLock lock;
+    if (!FolderLocked(lock)) return;
     if (ProcessSong(it, path) != 0)
         Tell(wxT("Traduction failed"));
     else

@@ -58,8 +58,23 @@ std::string EscapeHashes(const std::string& bytes) {
     return out;
 }
 
+std::string DictionaryWarning() {
+    std::string dict;
+    int err = 0;
+    std::string what;
+    if (!ReadFileBytes("chords.txt", &dict, &err))
+        what = err == ENOENT ? "is missing" : std::string("cannot be read: ") + std::strerror(err);
+    else if (dict.find_first_not_of(" \t\r\n") == std::string::npos)
+        what = "is empty";
+    else
+        return std::string();
+    return "Warning: the chord dictionary \"chords.txt\" " + what +
+           "; the chord diagrams are left empty.";
+}
+
 int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
-                  const std::string& path, std::string* error) {
+                  const std::string& path, std::string* error, std::string* warning) {
+    if (warning) *warning = opt.ch == 1 ? DictionaryWarning() : std::string();
     std::remove("input.txt");  // a new file: see replace_scratch
     if (!WriteFileBytes("input.txt", text + "\n")) {
         set(error, "cannot write the scratch file", "input.txt", errno);
@@ -86,7 +101,7 @@ int WriteSongFile(const std::string& text, const std::string& header, const Effe
 }
 
 int ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
-                std::string* error) {
+                std::string* error, std::string* warning) {
     return WriteSongFile(ToUtf8(song.getText()), SongHeader(song.getOptions()),
-                         ResolveOptions(song.getOptions(), book), ToUtf8(path), error);
+                         ResolveOptions(song.getOptions(), book), ToUtf8(path), error, warning);
 }

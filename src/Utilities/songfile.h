@@ -24,12 +24,20 @@ std::string SongHeader(SongOptions* opt);
 // Writes `text` plus a line feed to "input.txt", translates it into the song
 // file `path` and, with chord figures on, rewrites that file with every "#"
 // escaped. Returns 0 on success; 1 on failure, with the reason in *error.
+// With chord figures on, *warning tells when the chord dictionary gives no
+// fingerings (see DictionaryWarning); the song is written all the same.
 int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
-                  const std::string& path, std::string* error = nullptr);
+                  const std::string& path, std::string* error = nullptr,
+                  std::string* warning = nullptr);
 
 // The whole preparation for a song of the list.
 int ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
-                std::string* error = nullptr);
+                std::string* error = nullptr, std::string* warning = nullptr);
+
+// Chord figures take their fingerings from "chords.txt" in the working
+// directory. Empty when that file holds something; otherwise a warning that
+// says it is missing, empty or unreadable and that the diagrams stay empty.
+std::string DictionaryWarning();
 
 // The "#" rewrite alone: every line end becomes a line feed, the text ends
 // with one, and every "#" becomes "\#".

@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <memory>
 #include <string>
+#include "Utilities/folderlock.h"
 #include "Utilities/projectsongs.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
@@ -13,6 +15,11 @@ void printLine(const wxString& line) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+int Fail(const wxString& message) {
+    std::fprintf(stderr, "cantorel-cli: %s\n", ToUtf8(message).c_str());
+    return 1;
 }
 
 }  // namespace
@@ -45,14 +52,24 @@ int cmd_build(int argc, char** argv) {
     size_t count = 0;
     bool figures = false;
     int line = 0;
+    std::unique_ptr<MasterNameCheck> check;  // made once the header is read
     if (ForEachProjectSong(bytes, book, [&](const std::shared_ptr<Song>& song) {
             ++count;
             figures = figures || OwnFigures(*song);
+            if (!check)
+                check = std::make_unique<MasterNameCheck>(MasterDocumentName(book.getName()),
+                                                          wxString::FromUTF8(project.c_str()));
+            check->AddSong(*song);
             return true;
         }, &line) == ProjectRead::FormatError) {
         std::fprintf(stderr, "cantorel-cli: %s: line %d: Format errror\n", project.c_str(), line);
         return 1;
     }
+    const wxString refusal = check ? check->Refusal() : wxString();
+    if (!refusal.empty()) return Fail(refusal);
+    check.reset();
+    FolderLock lock;
+    if (!lock.held()) return Fail(wxString::FromUTF8(lock.error().c_str()));
 
     trace_out = nullptr;
     SongbookWriter writer(book, count, figures || book.getCh() == 1, printLine);
@@ -63,6 +80,5 @@ int cmd_build(int argc, char** argv) {
     BuildResult result = writer.Finish();
     if (result.ok() && runPdf) result = RunPdflatex(result.master, printLine);
     if (result.ok()) return 0;
-    std::fprintf(stderr, "cantorel-cli: %s\n", ToUtf8(result.message).c_str());
-    return 1;
+    return Fail(result.message);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Utilities/folderlock.h"
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
 #include "chords/chords.h"
@@ -68,8 +69,15 @@ int cmd_song(int argc, char** argv) {
                      std::strerror(err));
         return 1;
     }
-    std::string error;
-    if (WriteSongFile(text, header, opt, pos[1], &error) != 0) {
+    FolderLock lock;
+    if (!lock.held()) {
+        std::fprintf(stderr, "cantorel-cli: %s\n", lock.error().c_str());
+        return 1;
+    }
+    std::string error, warning;
+    const int written = WriteSongFile(text, header, opt, pos[1], &error, &warning);
+    if (!warning.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
+    if (written != 0) {
         std::fprintf(stderr, "cantorel-cli: %s\n", error.c_str());
         return 1;
     }
