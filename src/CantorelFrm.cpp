@@ -304,7 +304,7 @@ void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
 int CantorelFrm::ProcessSong(SongList::iterator it1, wxString auttitle) {
     std::string warning;
     const int result = ::ProcessSong(**it1, songbookOpt, auttitle, nullptr, &warning);
-    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    if (result == 0 && !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
     return result;
 }
 

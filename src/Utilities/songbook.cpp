@@ -304,17 +304,20 @@ bool SongbookWriter::Add(const Song& song) {
                     false);
     }
     master_->write(MasterInclude(file));
+    if (master_->error() != 0) return Fail(BuildStatus::MasterFailed, masterWriteError());
     progress_("Done");
     return true;
+}
+
+wxString SongbookWriter::masterWriteError() const {
+    return "Cannot write the master document " + quoted(result_.master) + ": " +
+           errnoText(master_->error());
 }
 
 BuildResult SongbookWriter::Finish() {
     if (!result_.ok() || !master_) return result_;
     master_->write(kMasterTail);
-    if (!master_->close())
-        Fail(BuildStatus::MasterFailed, "Cannot write the master document " +
-                                            quoted(result_.master) + ": " +
-                                            errnoText(master_->error()));
+    if (!master_->close()) Fail(BuildStatus::MasterFailed, masterWriteError());
     return result_;
 }
 

@@ -115,6 +115,7 @@ public:
 
 private:
     bool Fail(BuildStatus status, const wxString& why, bool show = true);
+    wxString masterWriteError() const;
 
     const SongbookOptions& book_;
     size_t count_, added_ = 0;

@@ -76,7 +76,8 @@ int cmd_song(int argc, char** argv) {
     }
     std::string error, warning;
     const int written = WriteSongFile(text, header, opt, pos[1], &error, &warning);
-    if (!warning.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
+    if (written == 0 && !warning.empty())
+        std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
     if (written != 0) {
         std::fprintf(stderr, "cantorel-cli: %s\n", error.c_str());
         return 1;
