@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Utilities/folderlock.h"
 #include "Utilities/songfile.h"
@@ -75,7 +76,7 @@ int cmd_song(int argc, char** argv) {
         return 1;
     }
     std::string error, warning;
-    const int written = WriteSongFile(text, header, opt, pos[1], &error, &warning);
+    const int written = WriteSongFile(std::move(text), header, opt, pos[1], &error, &warning);
     if (written == 0 && !warning.empty())
         std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
     if (written != 0) {
