@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Songbook build benchmark: `cantorel-cli build --no-pdf` of generated
 # projects of 10, 100 and 1000 songs (time per song, peak memory), and
-# pdflatex on the master document of the same books for comparison.
+# pdflatex on the master document of the same books for comparison; then
+# 20,000 songs of one name beside 20,000 distinct names (the " (n)" choice).
 #
 # usage: bench/bench_build.sh [CANTOREL_CLI] [RUNS]
 #   CANTOREL_CLI  the tool to measure (default build/cantorel-cli)
@@ -17,17 +18,19 @@ dict="$here/../examples/chords.txt"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A project of $1 songs of 24 lines: chord lines over lyric lines, a lone
+# A project of $1 songs of 24 lines (all named "Bench Band - Song" when $2 is
+# "same"): chord lines over lyric lines, a lone
 # chord line, sharps; every 4th song with chord figures, every 3rd transposed.
 generate() {
-    awk -v n="$1" 'BEGIN {
+    awk -v n="$1" -v same="${2:-}" 'BEGIN {
         split("Am F C G|Em C G D|F#m D A E|Dm Bb F C|C#m A E B|G Em C D7", prog, "|");
         print "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nONLYC:1\nONLYW:0\nNAME:bench.tex\nTRANSP:0\nOPTIONS_END";
         for (s = 1; s <= n; s++) {
             ch = (s % 4 == 0) ? 1 : -1; tr = (s % 3 == 0) ? 2 : -1;
             printf "SONG_BEGIN\nOPTIONS_BEGIN\nCH:%d\nONLYC:-1\nONLYW:-1\nTRANSP:%d\n", ch, tr;
             printf "TITLE:Song %d\nCOPY:Public domain\nKEY:Am\nAUT:Bench Band\nLIC:\nSCRIPT:\nOPTIONS_END\n", s;
-            printf "TITLE:Song %d\nAUTHOR:Bench Band\nTEXT:", s;
+            if (same == "same") printf "TITLE:Song\nAUTHOR:Bench Band\nTEXT:";
+            else printf "TITLE:Song %d\nAUTHOR:Bench Band\nTEXT:", s;
             split(prog[s % 6 + 1], c, " ");
             printf "%s  %s  %s  %s\n\n", c[1], c[2], c[3], c[4];
             for (v = 1; v <= 5; v++) {
@@ -93,3 +96,20 @@ done
 awk -v a="${per_song[1000]}" -v b="${per_song[100]}" -v m="${peak[1000]}" -v k="${peak[10]}" 'BEGIN {
     printf "time of 1000 songs / time of 100: %.2f (target at most 12)\n", 10 * a / b;
     printf "peak memory of 1000 songs / of 10: %.2f (target at most 1.5)\n", m / k }'
+
+# Equal names: each song after the first gets the next free " (n)"; the
+# choice must cost no more than distinct names do.
+n=20000
+printf "\n%6s %-16s %9s %12s\n" songs names "build s" "ms per song"
+declare -A took
+for kind in distinct same; do
+    mkdir -p "$work/$kind" && cd "$work/$kind"
+    cp "$dict" chords.txt
+    generate "$n" "$kind" >book.ctp
+    read -r secs _ < <(measure 0 "$cli" build book.ctp --no-pdf)
+    took[$kind]=$secs
+    printf "%6d %-16s %9s %12s\n" "$n" "$kind" "$secs" \
+        "$(awk -v s="$secs" -v n="$n" 'BEGIN { printf "%.3f", s * 1000 / n }')"
+done
+awk -v a="${took[same]}" -v b="${took[distinct]}" 'BEGIN {
+    printf "one name / distinct names: %.2f (target at most 1.5)\n", a / b }'

@@ -1,4 +1,5 @@
 #include "CantorelFrm.h"
+#include <cstdio>
 #include <iterator>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -6,6 +7,7 @@
 #include <wx/toolbar.h>
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
+#include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 #include "Utilities/recovery.h"
 #include "Utilities/songfile.h"
@@ -68,6 +70,13 @@ wxString ChooseFile(const wxString& wildcard, long style) {
 wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + song.getAuthor(); }
 
 }  // namespace
+
+bool FolderLocked(const FolderLock& lock) {
+    if (lock.held()) return true;
+    wxMessageBox(wxString::FromUTF8(lock.error().c_str()), wxT("Message"),
+                 wxOK | wxCENTRE | wxICON_ERROR, nullptr);
+    return false;
+}
 
 wxBEGIN_EVENT_TABLE(CantorelFrm, wxFrame)
     EVT_BUTTON(ID_ADD_SONG, CantorelFrm::wxAddSongClick)
@@ -336,6 +345,7 @@ void CantorelFrm::OnSave(wxCommandEvent&) {
         Tell(wxString::FromUTF8(e.message.c_str()));
         return;
     }
+    projectPath = path;
     recovery::MarkUnchanged();
     Tell(wxT("Succesfully saved on: ") + path);
 }
@@ -347,6 +357,7 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
     recovery::SaveIfChanged(songbookOpt, songList);
     const Error e = LoadProject(path, songbookOpt, songList);
     if (e && e.line == 0) return;  // the file could not be read: nothing changed
+    projectPath = path;
     recovery::MarkUnchanged();
     listBox->Clear();
     for (const auto& song : songList) listBox->Append(EntryText(*song));
@@ -358,7 +369,10 @@ void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
 // ---- song files ----
 
 int CantorelFrm::ProcessSong(SongList::iterator it1, wxString auttitle) {
-    return ::ProcessSong(**it1, songbookOpt, auttitle) ? 1 : 0;
+    std::string warning;
+    const Error e = ::ProcessSong(**it1, songbookOpt, auttitle, &warning);
+    if (!e && !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    return e ? 1 : 0;
 }
 
 void CantorelFrm::OnSaveTex(wxCommandEvent&) {
@@ -367,6 +381,8 @@ void CantorelFrm::OnSaveTex(wxCommandEvent&) {
     if (it == songList.end()) return;
     wxString path = ChooseFile(wxT("TEX files *.tex"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
+    FolderLock lock;
+    if (!FolderLocked(lock)) return;
     if (ProcessSong(it, path) != 0)
         Tell(wxT("Traduction failed"));
     else

@@ -5,6 +5,7 @@
 #include "Settings/Song.h"
 #include "Settings/SongbookOptions.h"
 
+class FolderLock;
 class ListControlPanel;
 
 // Control ids of the main window.
@@ -23,6 +24,10 @@ enum {
     ID_SAVE = 13,
     ID_PROXY = 14,
 };
+
+// Whether `lock` holds the working folder; when not, tells the user why
+// (another run uses the folder) and returns false.
+bool FolderLocked(const FolderLock& lock);
 
 // Process-wide state shared by the window, its dialogs and its handlers.
 extern wxTextCtrl* songCtrl;
@@ -87,6 +92,8 @@ public:
     wxStaticText* songText = nullptr;
     wxListBox* listBox = nullptr;
     ListControlPanel* btnPanel = nullptr;
+    // The project file last opened or saved; a build never writes over it.
+    wxString projectPath;
 
 private:
     wxDECLARE_EVENT_TABLE();

@@ -3,6 +3,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 #include "Dialogs/ProgressDialog.h"
+#include "Utilities/folderlock.h"
 #include "Utilities/songbook.h"
 
 // "Generate Songbook": every song file, the master document and the PDF, in
@@ -12,6 +13,13 @@ void CantorelFrm::OnGenSong(wxCommandEvent&) {
         wxMessageBox(wxT("Insert songs"), wxT("Message"), wxOK | wxCENTRE, nullptr);
         return;
     }
+    const wxString refusal = MasterNameRefusal(songbookOpt, songList, projectPath);
+    if (!refusal.empty()) {
+        wxMessageBox(refusal, wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, this);
+        return;
+    }
+    FolderLock lock;
+    if (!FolderLocked(lock)) return;
     ProgressDialog* dialog = new ProgressDialog();
     dialog->Show();
     wxWeakRef<ProgressDialog> progress(dialog);
@@ -22,7 +30,7 @@ void CantorelFrm::OnGenSong(wxCommandEvent&) {
         // disabled meanwhile, so no click or close can come in between.
         progress->Update();
         wxSafeYield(nullptr, true);
-    });
+    }, projectPath);
 
     switch (result.status) {
     case BuildStatus::Ok:

@@ -2,6 +2,7 @@
 #include <wx/msgdlg.h>
 #include "Dialogs/ProxySettingsDlg.h"
 #include "Utilities/fetch.h"
+#include "Utilities/folderlock.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ void CantorelFrm::OnDownload(wxCommandEvent&) {
                      wxICON_ERROR);
         return;
     }
+    FolderLock lock;
+    if (!FolderLocked(lock)) return;
     const wxString before = songCtrl->GetValue();
 
     web::FetchResult search = Fetch(web::SearchURL(base, author, title));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 #include <wx/arrstr.h>
 #include "Utilities/process.h"
@@ -39,6 +40,10 @@ wxString replaceChars(const wxString& text, Pred bad, const char* badFirst) {
 bool inSet(wxUniChar c, const char* set) {
     return c.IsAscii() && c != '\0' && std::strchr(set, static_cast<char>(c)) != nullptr;
 }
+
+// Characters that a song file name cannot hold: control characters, path
+// separators and the characters special to LaTeX file names.
+bool badInName(wxUniChar c) { return isControl(c) || inSet(c, "/\\:*?\"<>|%#{}~^&$"); }
 
 wxString stem(const wxString& master) {
     int dot = master.Find('.', true);
@@ -107,26 +112,119 @@ private:
     int err_ = 0;
 };
 
-wxString SafeFileName(const wxString& text) {
-    return replaceChars(
-        text, [](wxUniChar c) { return isControl(c) || inSet(c, "/\\:*?\"<>|%#{}~^&$"); }, ".");
-}
+wxString SafeFileName(const wxString& text) { return replaceChars(text, badInName, "."); }
 
 wxString MasterDocumentName(const wxString& songbookName) {
     return replaceChars(
         songbookName, [](wxUniChar c) { return isControl(c) || inSet(c, "/\\"); }, ".-");
 }
 
+namespace {
+
+// One part of a song file name (the author or the title): made safe, runs of
+// blanks as one blank, no blank at either end, "_" when nothing is left.
+wxString namePart(const wxString& text) {
+    wxString out;
+    out.reserve(text.length());
+    for (wxUniChar c : text) {
+        if (badInName(c)) c = '_';
+        if (c == ' ' && (out.empty() || out.Last() == ' ')) continue;
+        out += c;
+    }
+    if (!out.empty() && out.Last() == ' ') out.RemoveLast();
+    return out.empty() ? wxString("_") : out;
+}
+
+size_t utf8Length(wxUniChar c) {
+    const unsigned long v = c.GetValue();
+    return v < 0x80 ? 1 : v < 0x800 ? 2 : v < 0x10000 ? 3 : 4;
+}
+
+// `name` cut to at most `bytes` UTF-8 bytes between two characters, without
+// a blank at the end (a blank before " (2)" would make two in a row).
+wxString cutName(const wxString& name, size_t bytes) {
+    size_t used = 0, keep = 0;
+    for (wxUniChar c : name) {
+        used += utf8Length(c);
+        if (used > bytes) break;
+        ++keep;
+    }
+    if (keep == name.length()) return name;
+    wxString out = name.Left(keep);
+    while (!out.empty() && out.Last() == ' ') out.RemoveLast();
+    return out;
+}
+
+// Scratch and trace files of the working directory.
+const char* const kScratchFiles[] = {"input.txt", "out1.txt",  "log.txt",
+                                     "co.txt",    "notes.txt", "intervals.txt",
+                                     "pre.txt",   "tab.txt",   "search.html"};
+
+// Whether two paths name one existing file (also through a link).
+bool sameFile(const wxString& a, const wxString& b) {
+    struct stat sa, sb;
+    return stat(ToUtf8(a).c_str(), &sa) == 0 && stat(ToUtf8(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool isOrIs(const wxString& master, const wxString& other) {
+    return master == other || sameFile(master, other);
+}
+
+}  // namespace
+
 SongFileNames::SongFileNames(const wxString& reserved) {
     if (!reserved.empty()) used_.insert(reserved);
 }
 
 wxString SongFileNames::Next(const wxString& author, const wxString& title) {
-    const wxString base = SafeFileName(author + " - " + title);
-    wxString name = base + ".tex";
-    for (int k = 2; used_.count(name); ++k) name = wxString::Format("%s (%d).tex", base, k);
+    wxString base = namePart(author) + " - " + namePart(title);
+    if (base[0] == '.') base[0] = '_';
+    base = cutName(base, kMaxBytes);
+    // Each name goes on from the number it was last given, so a book of many
+    // equal names costs one look-up per song.
+    int& k = last_[base];
+    wxString name = k == 0 ? base + ".tex" : wxString();
+    while (name.empty() || used_.count(name))
+        name = wxString::Format("%s (%d).tex", base, k = std::max(k + 1, 2));
+    if (k == 0) k = 1;
     used_.insert(name);
     return name;
+}
+
+MasterNameCheck::MasterNameCheck(const wxString& master, const wxString& project)
+    : master_(master), project_(project) {}
+
+void MasterNameCheck::AddSong(const Song& song) {
+    ++songs_;
+    if (names_.Next(song.getAuthor(), song.getTitle()) == master_ && clash_ == 0) clash_ = songs_;
+}
+
+wxString MasterNameCheck::Refusal() const {
+    if (master_.empty()) return wxString();
+    const wxString start = "The songbook name " + quoted(master_) + " would overwrite ";
+    const wxString end = ". Choose another name in the songbook settings.";
+    if (!project_.empty()) {
+        // pdflatex writes the PDF, the log and the auxiliary file beside it.
+        for (const wxString& made : {master_, PdfFileName(master_), LogFileName(master_),
+                                     stem(master_) + ".aux"})
+            if (sameFile(made, project_))
+                return start + "the project file " + quoted(project_) + end;
+    }
+    if (isOrIs(master_, "chords.txt"))
+        return start + "the chord dictionary " + quoted("chords.txt") + end;
+    for (const char* scratch : kScratchFiles)
+        if (isOrIs(master_, scratch)) return start + "the scratch file " + quoted(scratch) + end;
+    if (clash_ != 0)
+        return start + wxString::Format("the song file of song %zu", clash_) + end;
+    return wxString();
+}
+
+wxString MasterNameRefusal(const SongbookOptions& book, const SongList& songs,
+                           const wxString& project) {
+    MasterNameCheck check(MasterDocumentName(book.getName()), project);
+    for (const auto& song : songs) check.AddSong(*song);
+    return check.Refusal();
 }
 
 bool OwnFigures(const Song& song) { return song.getOptions() && song.getOptions()->getCh() == 1; }
@@ -191,7 +289,15 @@ bool SongbookWriter::Add(const Song& song) {
     // truncating a file that holds data makes file systems such as ext4 write
     // it out on close, which costs milliseconds per song.
     unlink(ToUtf8(file).c_str());
-    if (const Error error = ProcessSong(song, book_, file)) {
+    std::string warning;
+    const Error error = ProcessSong(song, book_, file, &warning);
+    if (!error && !warning.empty() && !warned_) {
+        // Said once per build, in the progress and on standard error.
+        warned_ = true;
+        progress_(wxString::FromUTF8(warning.c_str()));
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    }
+    if (error) {
         master_->close();
         return Fail(BuildStatus::SongFailed,
                     wxString::Format("Song %d of %d (%s) was not written: ", k, n, quoted(file)) +
@@ -199,22 +305,31 @@ bool SongbookWriter::Add(const Song& song) {
                     false);
     }
     master_->write(MasterInclude(file));
+    if (master_->error() != 0) return Fail(BuildStatus::MasterFailed, masterWriteError());
     progress_("Done");
     return true;
+}
+
+wxString SongbookWriter::masterWriteError() const {
+    return "Cannot write the master document " + quoted(result_.master) + ": " +
+           errnoText(master_->error());
 }
 
 BuildResult SongbookWriter::Finish() {
     if (!result_.ok() || !master_) return result_;
     master_->write(kMasterTail);
-    if (!master_->close())
-        Fail(BuildStatus::MasterFailed, "Cannot write the master document " +
-                                            quoted(result_.master) + ": " +
-                                            errnoText(master_->error()));
+    if (!master_->close()) Fail(BuildStatus::MasterFailed, masterWriteError());
     return result_;
 }
 
 BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
-                          const ProgressFn& progress) {
+                          const ProgressFn& progress, const wxString& project) {
+    const wxString refusal = songs.empty() ? wxString() : MasterNameRefusal(book, songs, project);
+    if (!refusal.empty()) {
+        BuildResult r;
+        r.master = MasterDocumentName(book.getName());
+        return failure(r, BuildStatus::Refused, refusal);
+    }
     SongbookWriter writer(book, songs.size(), UsesFigures(book, songs), progress);
     if (writer.Begin())
         for (const auto& song : songs)
@@ -270,8 +385,8 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
 }
 
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
-                          const ProgressFn& progress) {
-    BuildResult written = WriteSongbook(book, songs, progress);
+                          const ProgressFn& progress, const wxString& project) {
+    BuildResult written = WriteSongbook(book, songs, progress, project);
     if (!runPdf || !written.ok()) return written;
     return RunPdflatex(written.master, progress);
 }

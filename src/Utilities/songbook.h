@@ -4,6 +4,7 @@
 // and `cantorel-cli build` write the same files and report the same progress
 // lines.
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,17 +22,48 @@ wxString SafeFileName(const wxString& text);
 // leading "." or "-", which pdflatex would read as an option).
 wxString MasterDocumentName(const wxString& songbookName);
 
-// Song file names of one build: author + " - " + title + ".tex", made safe;
-// a name given earlier in the same build (or reserved) gets " (2)", " (3)",
-// ... before ".tex".
+// Song file names of one build: author + " - " + title + ".tex", made safe
+// and fit for TeX. In the author and in the title, runs of blanks become one
+// blank and blanks at the start and end go (TeX cannot open a name with two
+// blanks in a row or one that starts with a blank); an empty author or title
+// becomes "_". A name over 200 bytes is cut at a character boundary. A name
+// given earlier in the same build (or reserved) gets " (2)", " (3)", ...
+// before ".tex".
 class SongFileNames {
 public:
     explicit SongFileNames(const wxString& reserved = wxString());
     wxString Next(const wxString& author, const wxString& title);
 
+    // The longest name before " (n)" and ".tex", in UTF-8 bytes.
+    static const size_t kMaxBytes = 200;
+
 private:
     std::set<wxString> used_;
+    std::map<wxString, int> last_;  // the last number given to each name
 };
+
+// Checks, before anything is written, that the master document does not
+// replace a file that the build did not make: the project file being built,
+// the chord dictionary "chords.txt", a scratch or trace file, or a song file
+// of the same build. Feed it every song, in build order.
+class MasterNameCheck {
+public:
+    // `master` as MasterDocumentName gives it; `project` the project file's
+    // path, or empty when there is none.
+    MasterNameCheck(const wxString& master, const wxString& project);
+    void AddSong(const Song& song);
+    // Why the build may not write the master document, or empty.
+    wxString Refusal() const;
+
+private:
+    wxString master_, project_;
+    SongFileNames names_;
+    size_t songs_ = 0, clash_ = 0;  // clash_: the song (from 1) whose file it is
+};
+
+// MasterNameCheck over a whole list.
+wxString MasterNameRefusal(const SongbookOptions& book, const SongList& songs,
+                           const wxString& project);
 
 // Whether the master document loads the chord-figure packages: the
 // songbook's `ch` is 1, or some song's own `ch` is 1 (OwnFigures).
@@ -51,6 +83,7 @@ wxString LogFileName(const wxString& master);
 enum class BuildStatus {
     Ok,
     NoSongs,          // nothing to build ("Insert songs")
+    Refused,          // the master document would replace a file the build did not make
     MasterFailed,     // the master document could not be created or written
     SongFailed,       // a song could not be written; the build stopped there
     PdfFailed,        // pdflatex missing, failing, or no PDF written
@@ -82,10 +115,12 @@ public:
 
 private:
     bool Fail(BuildStatus status, const wxString& why, bool show = true);
+    wxString masterWriteError() const;
 
     const SongbookOptions& book_;
     size_t count_, added_ = 0;
     bool figures_;
+    bool warned_ = false;  // the chord dictionary's warning was given
     ProgressFn progress_;
     BuildResult result_;
     std::unique_ptr<MasterFile> master_;
@@ -94,9 +129,10 @@ private:
 
 // Writes the song files and the master document in the current directory,
 // reporting progress. Stops at the first song that fails, leaving the master
-// document with what it holds so far.
+// document with what it holds so far. Writes nothing, and reports no
+// progress, when MasterNameRefusal refuses the master document's name.
 BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
-                          const ProgressFn& progress);
+                          const ProgressFn& progress, const wxString& project = wxString());
 
 // Runs "pdflatex -interaction=nonstopmode MASTER" in the current directory.
 // Clean when pdflatex started, exited with status 0 and wrote the PDF; on
@@ -106,4 +142,4 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress);
 // WriteSongbook, then (with `runPdf`, and when the songs were written)
 // RunPdflatex.
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
-                          const ProgressFn& progress);
+                          const ProgressFn& progress, const wxString& project = wxString());

@@ -1,4 +1,5 @@
 #include "Utilities/songfile.h"
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -187,8 +188,25 @@ std::string EscapeHashes(const std::string& bytes) {
     return out;
 }
 
+std::string DictionaryWarning() {
+    std::string dict;
+    std::string what;
+    struct stat st {};
+    if (stat("chords.txt", &st) != 0 && errno == ENOENT)
+        what = "is missing";
+    else if (const Error e = ReadWholeFile("chords.txt", &dict))
+        what = "cannot be read: " + e.message;
+    else if (dict.find_first_not_of(" \t\r\n") == std::string::npos)
+        what = "is empty";
+    else
+        return std::string();
+    return "Warning: the chord dictionary \"chords.txt\" " + what +
+           "; the chord diagrams are left empty.";
+}
+
 Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
-                const std::string& path) {
+                const std::string& path, std::string* warning) {
+    if (warning) *warning = opt.ch == 1 ? DictionaryWarning() : std::string();
     if (Error e = WriteScratch(text)) return e;
     std::string().swap(text);  // the translation reads the scratch file
     if (traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC, opt.tr) !=
@@ -205,8 +223,9 @@ int WriteSongFile(std::string text, const std::string& header, const EffectiveOp
     return WriteSong(std::move(text), header, opt, path) ? 1 : 0;
 }
 
-Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path) {
+Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
+                  std::string* warning) {
     const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
     return WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
-                     ToUtf8(path));
+                     ToUtf8(path), warning);
 }

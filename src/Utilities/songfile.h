@@ -34,15 +34,23 @@ std::string SongHeader(const SongOptions* opt, bool figure = false);
 
 // Writes `text` plus a line feed to "input.txt", translates it into the song
 // file `path` and, with chord figures on, rewrites that file with every "#"
-// escaped. The text is released once the scratch file is written.
+// escaped. The text is released once the scratch file is written. With
+// chord figures on, *warning tells when the chord dictionary gives no
+// fingerings (see DictionaryWarning); the song is written all the same.
 Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
-                const std::string& path);
+                const std::string& path, std::string* warning = nullptr);
 // WriteSong with the outcome as traduci gives it: 0 on success, 1 on failure.
 int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
                   const std::string& path);
 
 // The whole preparation for a song of the list.
-Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path);
+Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
+                  std::string* warning = nullptr);
+
+// Chord figures take their fingerings from "chords.txt" in the working
+// directory. Empty when that file holds something; otherwise a warning that
+// says it is missing, empty or unreadable and that the diagrams stay empty.
+std::string DictionaryWarning();
 
 // The "#" rewrite alone: every line end becomes a line feed, the text ends
 // with one, and every "#" becomes "\#".

@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <memory>
 #include <string>
+#include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
@@ -13,6 +15,11 @@ void printLine(const wxString& line) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+int Fail(const wxString& message) {
+    std::fprintf(stderr, "cantorel-cli: %s\n", ToUtf8(message).c_str());
+    return 1;
 }
 
 }  // namespace
@@ -45,19 +52,29 @@ int cmd_build(int argc, char** argv) {
     SongbookOptions book;
     size_t count = 0;
     bool figures = false;
+    std::unique_ptr<MasterNameCheck> check;  // made once the header is read
     {
-        ProjectReader check(bytes);
-        if (check.ReadOptions(book))
-            while (auto song = check.NextSong()) {
+        ProjectReader reader(bytes);
+        if (reader.ReadOptions(book)) {
+            check = std::make_unique<MasterNameCheck>(MasterDocumentName(book.getName()),
+                                                      wxString::FromUTF8(project.c_str()));
+            while (auto song = reader.NextSong()) {
                 ++count;
                 figures = figures || OwnFigures(*song);
+                check->AddSong(*song);
             }
-        if (const Error& e = check.error()) {
+        }
+        if (const Error& e = reader.error()) {
             std::fprintf(stderr, "cantorel-cli: %s: line %d: %s\n", project.c_str(), e.line,
                          e.message.c_str());
             return 1;
         }
     }
+    const wxString refusal = check ? check->Refusal() : wxString();
+    if (!refusal.empty()) return Fail(refusal);
+    check.reset();
+    FolderLock lock;
+    if (!lock.held()) return Fail(wxString::FromUTF8(lock.error().c_str()));
 
     trace_out = nullptr;
     SongbookWriter writer(book, count, figures || book.getCh() == 1, printLine);
@@ -70,6 +87,5 @@ int cmd_build(int argc, char** argv) {
     BuildResult result = writer.Finish();
     if (result.ok() && runPdf) result = RunPdflatex(result.master, printLine);
     if (result.ok()) return 0;
-    std::fprintf(stderr, "cantorel-cli: %s\n", ToUtf8(result.message).c_str());
-    return 1;
+    return Fail(result.message);
 }

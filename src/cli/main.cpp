@@ -1,6 +1,8 @@
 // cantorel-cli: the songbook generation of Cantorel without a window.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <wx/init.h>
 #include "cli/commands.h"
@@ -21,12 +23,9 @@ int usage() {
     return 2;
 }
 
-int main(int argc, char** argv) {
-    wxInitializer wx;
-    if (!wx.IsOk()) {
-        std::fputs("cantorel-cli: cannot initialise wxWidgets\n", stderr);
-        return 1;
-    }
+namespace {
+
+int run(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string cmd = argv[1];
     if (cmd == "song") return cmd_song(argc - 2, argv + 2);
@@ -37,4 +36,25 @@ int main(int argc, char** argv) {
         return 0;
     }
     return usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A write beyond the file-size limit then fails with EFBIG and is
+    // reported like any other write error, instead of killing the run.
+    std::signal(SIGXFSZ, SIG_IGN);
+    wxInitializer wx;
+    if (!wx.IsOk()) {
+        std::fputs("cantorel-cli: cannot initialise wxWidgets\n", stderr);
+        return 1;
+    }
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Whatever the run held is released on the way here (the folder
+        // lock included).
+        std::fputs("cantorel-cli: out of memory\n", stderr);
+        return 1;
+    }
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Utilities/folderlock.h"
 #include "Utilities/songfile.h"
 #include "Text/text.h"
 #include "chords/chords.h"
@@ -66,7 +67,15 @@ int cmd_song(int argc, char** argv) {
                      e.message.c_str());
         return 1;
     }
-    if (Error e = WriteSong(std::move(text), header, opt, pos[1])) {
+    FolderLock lock;
+    if (!lock.held()) {
+        std::fprintf(stderr, "cantorel-cli: %s\n", lock.error().c_str());
+        return 1;
+    }
+    std::string warning;
+    const Error e = WriteSong(std::move(text), header, opt, pos[1], &warning);
+    if (!e && !warning.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
+    if (e) {
         std::fprintf(stderr, "cantorel-cli: %s\n", e.message.c_str());
         return 1;
     }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <climits>
+#include <dirent.h>
+#include <map>
 
 class TempDir {
 public:
@@ -46,4 +48,22 @@ inline bool FileExists(const std::string& name) {
 inline void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// Every entry of a folder (dot files included) with its contents; a folder
+// or other entry that is not a readable file shows as "<not a file>".
+inline std::map<std::string, std::string> FolderContents(const std::string& folder = ".") {
+    std::map<std::string, std::string> all;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            std::ifstream in(folder + "/" + name, std::ios::binary);
+            std::ostringstream ss;
+            if (in) ss << in.rdbuf();
+            all[name] = in ? ss.str() : std::string("<not a file>");
+        }
+        closedir(d);
+    }
+    return all;
 }

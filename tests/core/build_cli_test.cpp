@@ -119,3 +119,148 @@ TEST(CliBuild, ExampleSongbookBuilds) {
                                  "C#m7", "Do not hasten to bid me adieu"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 }
+
+// A songbook name that would replace the project, the dictionary or a
+// scratch file is refused from outside too, with the folder left byte for
+// byte as it was (also when the project is named by another path).
+TEST(CliBuild, RefusedMasterNameLeavesTheFolderAsItWas) {
+    TempDir tmp;
+    WriteFile("chords.txt", kDictionary);
+    const SongList songs{MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))};
+    const struct {
+        const char* name;
+        const char* project;
+    } cases[] = {
+        {"book.ctp", "book.ctp"}, {"book.ctp", "./book.ctp"}, {"chords.txt", "book.ctp"},
+        {"log.txt", "book.ctp"},  {"A - T.tex", "book.ctp"},
+    };
+    for (const auto& c : cases) {
+        WriteBook("book.ctp", c.name, 0, songs);
+        std::remove("cli.out");
+        std::remove("cli.err");
+        const auto before = FolderContents();
+        const CliRun r = RunCli(std::string("build ") + c.project);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.err.find(std::string("\"") + c.name + "\""), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        auto after = FolderContents();
+        after.erase("cli.out");
+        after.erase("cli.err");
+        EXPECT_TRUE(after == before) << c.name << " changed the folder";
+    }
+}
+
+// Names that TeX could not open before (two blanks, a leading blank, an
+// empty author and title, a name over the file system's limit) make a
+// clean PDF with every song in it.
+TEST(CliBuild, OddTitlesMakeSongFilesThatTexOpens) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir tmp;
+    wxString longTitle;
+    for (int i = 0; i < 150; ++i) longTitle += wxString::FromUTF8("à");  // 300 bytes
+    WriteBook("odd.ctp", wxT("odd.tex"), 0,
+              {MakeSong(wxT("The  Band"), wxT("Hey  Jude"), wxT("C\nfirstsong")),
+               MakeSong(wxT(" Anon"), wxT(" Leading"), wxT("C\nsecondsong")),
+               MakeSong(wxT(""), wxT(""), wxT("C\nthirdsong")),
+               MakeSong(wxT("Anon"), longTitle, wxT("C\nfourthsong")),
+               MakeSong(wxT("Anon"), longTitle, wxT("C\nfifthsong"))});
+    const CliRun r = RunCli("build odd.ctp");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* file : {"The Band - Hey Jude.tex", "Anon - Leading.tex", "_ - _.tex"})
+        EXPECT_TRUE(FileExists(file)) << file;
+    const std::string cut = "Anon - " + ToUtf8(longTitle).substr(0, 192);
+    EXPECT_TRUE(FileExists(cut + ".tex"));
+    EXPECT_TRUE(FileExists(cut + " (2).tex"));
+    const std::string text = PdfText("odd.pdf");
+    for (const char* lyric : {"firstsong", "secondsong", "thirdsong", "fourthsong", "fifthsong"})
+        EXPECT_NE(text.find(lyric), std::string::npos) << lyric << " in:\n" << text;
+}
+
+TEST(CliBuild, FiveThousandSongsOfOneNameEachGetTheirFile) {
+    TempDir tmp;
+    SongList songs;
+    for (int k = 1; k <= 5000; ++k)
+        songs.push_back(MakeSong(wxT("A"), wxT("T"), wxString::Format("C\nsong%d", k)));
+    WriteBook("many.ctp", wxT("many.tex"), 0, songs);
+    const CliRun r = RunCli("build many.ctp --no-pdf");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFile("A - T.tex").find("{song1}"), std::string::npos);
+    EXPECT_NE(ReadFile("A - T (2).tex").find("{song2}"), std::string::npos);
+    EXPECT_NE(ReadFile("A - T (5000).tex").find("{song5000}"), std::string::npos);
+    const std::string master = ReadFile("many.tex");
+    EXPECT_NE(master.find("\\input{\"A - T (4999).tex\"}\n\n\\input{\"A - T (5000).tex\"}\n\n"
+                          "\\end{document}"),
+              std::string::npos);
+}
+
+// Limits set in a child shell: a file-size limit makes the write fail and be
+// reported, and running out of memory ends the run with a message; neither
+// leaves the folder locked.
+TEST(CliLimits, FileSizeAndMemoryLimitsAreReported) {
+    TempDir tmp;
+    SongList forty;
+    for (int k = 1; k <= 40; ++k)
+        forty.push_back(MakeSong(wxT("Anon"), wxString::Format("Song %d", k), wxT("C\nla")));
+    WriteBook("forty.ctp", wxT("book.tex"), 0, forty);
+    std::string sheet;
+    while (sheet.size() < 6000) sheet += "Am      C       G\nla la la la la la la la\n";
+    WriteFile("sheet.txt", sheet);
+    // 30 MB of chord sheet, as a project song and as a sheet.
+    std::string huge;
+    huge.reserve(30u << 20);
+    while (huge.size() < (30u << 20)) huge += sheet;
+    WriteFile("huge.txt", huge);
+    WriteBook("huge.ctp", wxT("huge.tex"), 0,
+              {MakeSong(wxT("A"), wxT("T"), wxString::FromUTF8(huge.c_str()))});
+    huge.clear();
+    huge.shrink_to_fit();
+
+    const struct {
+        const char* limit;
+        const char* args;
+        const char* said;
+    } cases[] = {
+        // The master document outgrows the limit (each song file is small).
+        {"ulimit -f 1", "build forty.ctp --no-pdf",
+         "cantorel-cli: Cannot write the master document \"book.tex\": File too large\n"},
+        // The song file outgrows it (the sheet does not).
+        {"ulimit -f 7", "song sheet.txt sheet.tex --figures", "File too large\n"},
+        {"ulimit -v 120000", "build huge.ctp --no-pdf", "cantorel-cli: out of memory\n"},
+        {"ulimit -v 80000", "song huge.txt huge.tex", "cantorel-cli: out of memory\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string cmd = std::string("bash -c '") + c.limit + "; exec \"$0\" \"$@\"' '" +
+                                CANTOREL_CLI + "' " + c.args + " >lim.out 2>lim.err";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << c.limit << " " << c.args;
+        const std::string err = ReadFile("lim.err"), said = c.said;
+        EXPECT_TRUE(err.size() >= said.size() &&
+                    err.compare(err.size() - said.size(), said.size(), said) == 0)
+            << c.limit << " " << c.args << ": " << err;
+        EXPECT_FALSE(FileExists(".cantorel.lock"));
+    }
+}
+
+// Figure mode without a dictionary: said on standard error (once per build),
+// and the songs are still written, with empty diagrams.
+TEST(CliBuild, MissingDictionaryInFigureModeIsSaid) {
+    TempDir tmp;
+    WriteBook("fig.ctp", wxT("fig.tex"), 1,
+              {MakeSong(wxT("A"), wxT("One"), wxT("Am\nla")),
+               MakeSong(wxT("A"), wxT("Two"), wxT("G\nla"))});
+    WriteFile("sheet.txt", "Am\nla\n");
+    const std::string warning =
+        "Warning: the chord dictionary \"chords.txt\" is missing; the chord diagrams are left "
+        "empty.\n";
+    CliRun r = RunCli("build fig.ctp --no-pdf");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, warning);
+    EXPECT_NE(r.out.find("\"A - One.tex\"...\n" + warning + "Done\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(FileExists("A - Two.tex"));
+
+    r = RunCli("song sheet.txt sheet.tex --figures");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "cantorel-cli: " + warning);
+    EXPECT_NE(ReadFile("sheet.tex").find("\\chord{t}"), std::string::npos);
+    EXPECT_EQ(RunCli("song sheet.txt sheet.tex").err, "");  // no figures, no dictionary needed
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -59,14 +61,43 @@ TEST(SongbookNames, SongFileNamesAreSafeAndUnique) {
         {"Anon", "Song", "Anon - Song (3).tex"},
         {"AC_DC", "Back_in_ _black__", "AC_DC - Back_in_ _black__ (2).tex"},
         {"Anon", "Song (2)", "Anon - Song (2) (2).tex"},
+        {"Anon", "Song", "Anon - Song (4).tex"},
         // The master document's name is reserved.
         {"My", "Book", "My - Book (2).tex"},
+        // Blanks: TeX cannot open a name with two in a row or a leading one.
+        {"The  Beatles", "Hey   Jude", "The Beatles - Hey Jude.tex"},
+        {"  Anon", " Song  ", "Anon - Song (5).tex"},
+        {"", "", "_ - _.tex"},
+        {"   ", "x", "_ - x.tex"},
+        {" .hidden", "t", "_hidden - t.tex"},
+        {"A", "\t", "A - _.tex"},
     };
     SongFileNames names(wxT("My - Book.tex"));
     for (const Case& c : cases)
         EXPECT_EQ(ToUtf8(names.Next(wxString::FromUTF8(c.author), wxString::FromUTF8(c.title))),
                   c.expected)
             << c.author << " / " << c.title;
+}
+
+// Author plus title over 200 bytes are cut between two characters, before
+// the number and ".tex", with no blank left at the cut.
+TEST(SongbookNames, LongNamesAreCutAtACharacterBoundary) {
+    wxString accented;
+    for (int i = 0; i < 100; ++i) accented += wxString::FromUTF8("è");  // 2 bytes each
+    struct Case {
+        wxString author, title;
+        std::string cut;
+    } cases[] = {
+        // 4 + 98 * 2 bytes: the 99th "è" would pass 200.
+        {wxT("A"), accented + accented + accented, "A - " + ToUtf8(accented).substr(0, 196)},
+        // The cut falls after a blank, which goes too.
+        {wxT("B"), wxString('x', 195) + " yz more words", "B - " + std::string(195, 'x')},
+    };
+    SongFileNames names;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToUtf8(names.Next(c.author, c.title)), c.cut + ".tex");
+        EXPECT_EQ(ToUtf8(names.Next(c.author, c.title)), c.cut + " (2).tex");
+    }
 }
 
 TEST(SongbookNames, MasterDocumentStaysInTheWorkingDirectory) {
@@ -171,6 +202,80 @@ TEST_F(SongbookBuild, MasterDocumentThatCannotBeCreatedIsReported) {
     ASSERT_EQ(lines.all.size(), 2u);
     EXPECT_EQ(lines.all[1], ToUtf8(r.message));
     EXPECT_FALSE(FileExists("A - T.tex"));
+}
+
+// A master document name that would replace a file the build did not make
+// is refused before anything is written, naming that file.
+TEST_F(SongbookBuild, MasterNameThatWouldReplaceAnotherFileIsRefused) {
+    TempDir tmp;
+    WriteFile("book.ctp", "the project");
+    WriteFile("chords.txt", "m | 1 3b 5\n");
+    ASSERT_EQ(symlink("chords.txt", "dict.tex"), 0);
+    const SongList songs{MakeSong(wxT("A"), wxT("T"), wxT("C\nla")),
+                         MakeSong(wxT("A"), wxT("T"), wxT("D\nla"))};
+    const struct {
+        const char* name;
+        const char* named;  // the file the message names
+    } refused[] = {
+        {"book.ctp", "project file \"book.ctp\""},
+        {"chords.txt", "chord dictionary \"chords.txt\""},
+        {"dict.tex", "chord dictionary \"chords.txt\""},
+        {"input.txt", "\"input.txt\""},
+        {"out1.txt", "\"out1.txt\""},
+        {"intervals.txt", "\"intervals.txt\""},
+        {"search.html", "\"search.html\""},
+        {"A - T (2).tex", "song file of song 2"},
+    };
+    const auto before = FolderContents();
+    for (const auto& c : refused) {
+        Lines lines;
+        const BuildResult r =
+            BuildSongbook(Book(wxString::FromUTF8(c.name)), songs, true, lines.fn(), "book.ctp");
+        EXPECT_EQ(r.status, BuildStatus::Refused) << c.name;
+        EXPECT_NE(ToUtf8(r.message).find(c.named), std::string::npos) << r.message;
+        EXPECT_TRUE(lines.all.empty()) << c.name;
+        EXPECT_TRUE(FolderContents() == before) << c.name << " changed the folder";
+    }
+    for (const char* free : {"songbook.tex", "chords.tex", "A - T (3).tex", "Chords.txt"})
+        EXPECT_EQ(MasterNameRefusal(Book(free), songs, "book.ctp"), wxString()) << free;
+    // pdflatex writes the log beside the master document.
+    WriteFile("book.log", "a project with an odd name");
+    EXPECT_NE(MasterNameRefusal(Book("book.tex"), songs, "book.log"), wxString());
+}
+
+// In figure mode a dictionary that gives no fingerings is said once, and
+// every song is still written.
+TEST_F(SongbookBuild, UnusableDictionaryIsSaidOnceAndTheSongsAreWritten) {
+    TempDir tmp;
+    const SongList songs{MakeSong(wxT("A"), wxT("One"), wxT("C\nla"), 1),
+                         MakeSong(wxT("A"), wxT("Two"), wxT("G\nla"), 1)};
+    const struct {
+        const char* dictionary;  // nullptr: none; "/": a folder
+        const char* said;
+    } cases[] = {
+        {nullptr, "\"chords.txt\" is missing"},
+        {"", "\"chords.txt\" is empty"},
+        {" \n\n", "\"chords.txt\" is empty"},
+        {"/", "\"chords.txt\" cannot be read"},
+        {"\"\" M | 1 3 5\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::system("rm -rf chords.txt");
+        if (c.dictionary && std::string(c.dictionary) == "/")
+            ASSERT_EQ(mkdir("chords.txt", 0755), 0);
+        else if (c.dictionary)
+            WriteFile("chords.txt", c.dictionary);
+        Lines lines;
+        ASSERT_TRUE(WriteSongbook(Book(), songs, lines.fn()).ok());
+        // started, [1/2], (warning), Done, [2/2], Done
+        ASSERT_EQ(lines.all.size(), c.said ? 6u : 5u) << lines.joined();
+        if (c.said) {
+            EXPECT_EQ(lines.all[2].rfind("Warning: the chord dictionary ", 0), 0u) << lines.all[2];
+            EXPECT_NE(lines.all[2].find(c.said), std::string::npos) << lines.all[2];
+        }
+        EXPECT_EQ(lines.all.back(), "Done");
+        EXPECT_NE(ReadFile("A - Two.tex").find("\\chord{t}"), std::string::npos);
+    }
 }
 
 TEST(SongbookPdf, PdflatexMissingFromPathIsAFailure) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include "Dialogs/ProgressDialog.h"
+#include "Utilities/folderlock.h"
 
 namespace {
 
@@ -147,4 +148,62 @@ TEST_F(GenerateSongbook, FailedSongLeavesTheProgressWindowOnItsLine) {
               "[2/3] generating song: \"A - Two.tex\"...\n");
     EXPECT_FALSE(FileExists("A - Three.tex"));
     EXPECT_FALSE(FileExists("songbook.pdf"));
+}
+
+// A songbook name that would replace the opened project or the dictionary is
+// refused with a message naming the file, before any window or file.
+TEST_F(GenerateSongbook, NameOfTheProjectOrTheDictionaryIsRefused) {
+    const std::string here = dir->path();
+    AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
+    Shown saved;
+    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(here + "/book.ctp"), ExpectMessage(&saved));
+    ASSERT_TRUE(FileExists("book.ctp")) << saved.message;
+    WriteFile("chords.txt", "m | 1 3b 5\n");
+    const auto before = FolderContents();
+    for (const char* name : {"book.ctp", "chords.txt", "input.txt"}) {
+        songbookOpt.setName(name);
+        Shown box;
+        wxTEST_DIALOG(Click(frame, ID_GEN_SONGBOOK), ExpectMessage(&box));
+        EXPECT_NE(box.message.Find(wxString("\"") + name + "\""), wxNOT_FOUND) << box.message;
+        EXPECT_TRUE(OpenWindows<ProgressDialog>().empty());
+        EXPECT_TRUE(FolderContents() == before) << name << " changed the folder";
+    }
+}
+
+// While another run holds the folder, "Generate Songbook" and "Save Tex"
+// say so and write nothing.
+TEST_F(GenerateSongbook, FolderInUseByAnotherRunIsSaid) {
+    AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
+    Select(0);
+    FolderLock other;
+    ASSERT_TRUE(other.held());
+    const auto before = FolderContents();
+    Shown built, saved;
+    wxTEST_DIALOG(Click(frame, ID_GEN_SONGBOOK), ExpectMessage(&built));
+    wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile(dir->path() + "/hymn.tex"),
+                  ExpectMessage(&saved));
+    for (const Shown* box : {&built, &saved})
+        EXPECT_EQ(box->message, "Another Cantorel run is using this folder");
+    EXPECT_TRUE(OpenWindows<ProgressDialog>().empty());
+    EXPECT_TRUE(FolderContents() == before);
+}
+
+// Figure mode without "chords.txt": a warning line in the progress window,
+// and the song is still written.
+TEST_F(GenerateSongbook, MissingDictionaryIsAWarningLineInTheProgress) {
+    AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
+    songbookOpt.setCh(1);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", dir->path().c_str(), 1);  // no pdflatex: the build ends at once
+    Shown box;
+    wxString progress;
+    wxTEST_DIALOG(Click(frame, ID_GEN_SONGBOOK), ExpectFinalBox(&box, &progress));
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_TRUE(progress.StartsWith(
+        "started generation of songbook: songbook.tex...\n"
+        "[1/1] generating song: \"Anon - Hymn.tex\"...\n"
+        "Warning: the chord dictionary \"chords.txt\" is missing; the chord diagrams are left "
+        "empty.\nDone\n"))
+        << progress;
+    EXPECT_TRUE(FileExists("Anon - Hymn.tex"));
 }

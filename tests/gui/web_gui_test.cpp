@@ -8,6 +8,7 @@
 #include "Dialogs/ProxySettingsDlg.h"
 #include "EnvVar.h"
 #include "LoopbackHttp.h"
+#include "Utilities/folderlock.h"
 
 namespace {
 
@@ -443,3 +444,16 @@ TEST_F(ProxyDialog, CancelAndCloseBoxDiscardTheLastOkWins) {
 }
 
 }  // namespace
+
+// While another run holds the folder, "Download" says so and fetches nothing.
+TEST_F(WebImport, FolderInUseByAnotherRunFetchesNothing) {
+    Ask("Blue Sky", "Red Band", "kept");
+    FolderLock other;
+    ASSERT_TRUE(other.held());
+    Moment said;
+    wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
+    EXPECT_EQ(said.box.message, "Another Cantorel run is using this folder");
+    EXPECT_EQ(songCtrl->GetValue(), "kept");
+    EXPECT_TRUE(site->requestLines().empty());
+    EXPECT_FALSE(FileExists("search.html"));
+}
