@@ -1,0 +1,394 @@
+#include "Utilities/chordpro.h"
+
+#include <cstdio>
+#include <cwctype>
+#include <map>
+
+#include "Utilities/utils.h"
+#include "chords/traduttore.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The scanner's view of a text
+
+enum class LineKind { Empty, Chords, Words };
+
+// Runs the chord-sheet scanner over `text` (UTF-8, ending with a line feed)
+// and gives the kind of every line it made.
+std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string>* chordTexts) {
+    std::vector<LineKind> kinds;
+    if (text.empty()) return kinds;
+    std::string buffer = text;
+    translation_reset();
+    FILE* in = fmemopen(&buffer[0], buffer.size(), "r");
+    if (!in) return kinds;
+    yyin = in;
+    yyout = nullptr;
+    const int scanned = yylex();
+    yyin = nullptr;
+    std::fclose(in);
+    if (scanned == 0) {
+        for (struct line* l = lines; l; l = l->next) {
+            kinds.push_back(!l->tokens ? LineKind::Empty
+                                       : l->onlyC ? LineKind::Chords : LineKind::Words);
+            if (chordTexts) {
+                std::string names;
+                for (token* t = l->tokens; t; t = t->next)
+                    names += std::string(1, t->type) + t->name + "\n";
+                chordTexts->push_back(names);
+            }
+        }
+    }
+    translation_reset();
+    return kinds;
+}
+
+// ---------------------------------------------------------------------------
+// Text helpers
+
+bool IsBlank(wchar_t c) {
+    return c <= 0x20 || c == 0x7F || (c >= 0x80 && c <= 0xA0) || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x2060 || c == 0x3000 || c == 0xFEFF;
+}
+
+bool AllBlank(const std::wstring& s) {
+    for (wchar_t c : s)
+        if (!IsBlank(c)) return false;
+    return true;
+}
+
+std::wstring Trim(const std::wstring& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::wstring Lower(std::wstring s) {
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return s;
+}
+
+std::string Utf8(const std::wstring& s) { return ToUtf8(wxString(s)); }
+
+// Lines end at CR LF, LF or a lone CR; a last line without a terminator
+// counts when it is not empty.
+std::vector<std::wstring> SplitLines(const std::wstring& all) {
+    std::vector<std::wstring> out;
+    size_t start = 0;
+    const size_t n = all.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (all[i] != L'\n' && all[i] != L'\r') continue;
+        out.push_back(all.substr(start, i - start));
+        if (all[i] == L'\r' && i + 1 < n && all[i + 1] == L'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) out.push_back(all.substr(start));
+    return out;
+}
+
+// A directive line: "{name}", "{name: value}" or "{name value}", blanks
+// around it allowed.
+struct Directive {
+    std::wstring name;  // lower case
+    std::wstring value;
+};
+
+bool ParseDirective(const std::wstring& line, Directive* d) {
+    const std::wstring t = Trim(line);
+    if (t.size() < 3 || t.front() != L'{' || t.back() != L'}') return false;
+    const std::wstring inner = t.substr(1, t.size() - 2);
+    size_t k = 0;
+    while (k < inner.size() && inner[k] != L':' && !IsBlank(inner[k])) ++k;
+    if (k == 0 || !std::iswalpha(static_cast<wint_t>(inner[0]))) return false;
+    d->name = Lower(inner.substr(0, k));
+    size_t v = k;
+    while (v < inner.size() && IsBlank(inner[v])) ++v;
+    if (v < inner.size() && inner[v] == L':') ++v;
+    d->value = Trim(inner.substr(v));
+    return true;
+}
+
+std::wstring StripBom(const std::wstring& text) {
+    return !text.empty() && text[0] == 0xFEFF ? text.substr(1) : text;
+}
+
+std::string Quoted(const std::wstring& s) { return "\"" + Utf8(s) + "\""; }
+
+// ---------------------------------------------------------------------------
+// ChordPro songs
+
+// One line of the chord sheet being made, and the file line it comes from.
+struct SheetLine {
+    std::wstring text;
+    int source = 0;
+    bool pairsWithNext = false;  // a chord line over the lyric line that follows it
+};
+
+struct Draft {
+    wxString title, subtitle, key, copyright;
+    std::vector<wxString> artists;
+    int transposition = -1;
+    std::vector<SheetLine> lines;
+    bool touched = false;  // anything at all was read for it
+};
+
+struct InlineChord {
+    std::wstring name;
+    size_t at;  // characters of lyric before it
+};
+
+class ChordProReader {
+public:
+    ChordProReader(ImportedSongs& out, const wxString& fallbackTitle)
+        : out_(out), fallbackTitle_(fallbackTitle) {}
+
+    void Read(const std::vector<std::wstring>& fileLines) {
+        for (size_t i = 0; i < fileLines.size() && !out_.refused; ++i)
+            Line(fileLines[i], static_cast<int>(i + 1));
+        Finish();
+    }
+
+private:
+    enum class Block { None, Tab, Grid };
+
+    void Note(int line, const std::string& text) { out_.notes.push_back({line, text}); }
+
+    void Add(const std::wstring& text, int source, bool pairs = false) {
+        draft_.lines.push_back({text, source, pairs});
+        draft_.touched = draft_.touched || !AllBlank(text);
+    }
+
+    void Line(const std::wstring& raw, int n) {
+        Directive d;
+        const bool directive = ParseDirective(raw, &d);
+        if (block_ != Block::None) {
+            const bool ends = directive && (block_ == Block::Tab
+                                                ? d.name == L"end_of_tab" || d.name == L"eot"
+                                                : d.name == L"end_of_grid" || d.name == L"eog");
+            if (ends)
+                block_ = Block::None;
+            else
+                Add(raw, n);
+            return;
+        }
+        if (directive) return Apply(d, n);
+        if (!raw.empty() && raw[0] == L'#') return;  // a ChordPro comment
+        Lyric(raw, n);
+    }
+
+    void Apply(const Directive& d, int n) {
+        const std::wstring& name = d.name;
+        if (name == L"new_song" || name == L"ns") return Finish();
+        draft_.touched = true;
+        if (name == L"title" || name == L"t") {
+            draft_.title = d.value;
+        } else if (name == L"subtitle" || name == L"st") {
+            draft_.subtitle = d.value;
+        } else if (name == L"artist") {
+            if (!d.value.empty()) draft_.artists.push_back(d.value);
+        } else if (name == L"key") {
+            draft_.key = d.value;
+        } else if (name == L"copyright") {
+            draft_.copyright = d.value;
+        } else if (name == L"comment" || name == L"c" || name == L"comment_italic" ||
+                   name == L"ci" || name == L"comment_box" || name == L"cb") {
+            if (!d.value.empty()) Add(d.value, n);
+        } else if (name == L"start_of_chorus" || name == L"soc") {
+            Add(d.value.empty() ? std::wstring(L"Chorus") : d.value, n);
+        } else if (name == L"start_of_verse" || name == L"sov" || name == L"start_of_bridge" ||
+                   name == L"sob") {
+            if (!d.value.empty()) Add(d.value, n);
+        } else if (name == L"start_of_tab" || name == L"sot" || name == L"start_of_grid" ||
+                   name == L"sog") {
+            if (!d.value.empty()) Add(d.value, n);
+            block_ = name == L"start_of_tab" || name == L"sot" ? Block::Tab : Block::Grid;
+        } else if (name == L"end_of_chorus" || name == L"eoc" || name == L"end_of_verse" ||
+                   name == L"eov" || name == L"end_of_bridge" || name == L"eob" ||
+                   name == L"end_of_tab" || name == L"eot" || name == L"end_of_grid" ||
+                   name == L"eog") {
+            // Section ends print nothing.
+        } else if (name == L"transpose") {
+            long v = 0;
+            if (!ParseAmount(d.value, &v)) {
+                Note(n, "{transpose: " + Utf8(d.value) + "} is not a number of semitones; skipped");
+                return;
+            }
+            draft_.transposition = static_cast<int>(((v % 12) + 12) % 12);
+        } else {
+            Note(n, "unknown directive {" + Utf8(name) + "} skipped");
+        }
+    }
+
+    static bool ParseAmount(const std::wstring& s, long* v) {
+        size_t i = 0;
+        bool neg = false;
+        if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) neg = s[i++] == L'-';
+        if (i == s.size()) return false;
+        long r = 0;
+        for (; i < s.size(); ++i) {
+            if (s[i] < L'0' || s[i] > L'9') return false;
+            r = (r * 10 + (s[i] - L'0')) % 1200;
+        }
+        *v = neg ? -r : r;
+        return true;
+    }
+
+    // A lyric line with chords in brackets: a chord line over the lyric line.
+    void Lyric(const std::wstring& raw, int n) {
+        std::wstring lyric;
+        std::vector<InlineChord> chords;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const size_t close = raw[i] == L'[' ? raw.find(L']', i + 1) : std::wstring::npos;
+            if (close == std::wstring::npos) {
+                lyric += raw[i];
+                continue;
+            }
+            const std::wstring name = Trim(raw.substr(i + 1, close - i - 1));
+            if (name.empty())
+                Note(n, "empty chord [] skipped");
+            else
+                chords.push_back({name, lyric.size()});
+            i = close;
+        }
+        if (chords.empty()) return Add(lyric, n);
+        const bool alone = AllBlank(lyric);
+        Add(ChordLine(chords, n), n, !alone);
+        if (!alone) Add(lyric, n);
+    }
+
+    // Each chord at the column of the character it stood before, moved right
+    // when it would touch the chord before it (one blank between them).
+    std::wstring ChordLine(const std::vector<InlineChord>& chords, int n) {
+        std::wstring line;
+        size_t next = 0;  // first column free for a chord
+        const std::wstring* before = nullptr;
+        for (const InlineChord& c : chords) {
+            const size_t col = std::max(c.at, next);
+            if (col > c.at)
+                Note(n, "chord " + Quoted(c.name) + " moved " + std::to_string(col - c.at) +
+                            " column(s) right so that it does not touch " + Quoted(*before));
+            if (!IsSheetChord(Utf8(c.name)))
+                Note(n, "chord " + Quoted(c.name) +
+                            " is no chord of a chord sheet; kept in the chord line as written");
+            line.append(col - line.size(), L' ');
+            line += c.name;
+            next = line.size() + 1;
+            before = &c.name;
+        }
+        return line;
+    }
+
+    void Finish() {
+        block_ = Block::None;
+        Draft d;
+        std::swap(d, draft_);
+        if (!d.touched) return;
+        std::vector<SheetLine>& sl = d.lines;
+        // Blank lines at the start and the end carry nothing.
+        while (!sl.empty() && AllBlank(sl.back().text)) sl.pop_back();
+        size_t first = 0;
+        while (first < sl.size() && AllBlank(sl[first].text)) ++first;
+        sl.erase(sl.begin(), sl.begin() + static_cast<long>(first));
+        SeparateLines(sl);
+        for (const SheetLine& l : sl) {
+            if (l.text == L"SONG_END") {
+                out_.refused = true;
+                out_.refusal = {l.source,
+                                "a line that is exactly \"SONG_END\" would end the song in the "
+                                "project file; nothing was imported"};
+                return;
+            }
+        }
+        std::wstring text;
+        for (size_t i = 0; i < sl.size(); ++i) {
+            if (i) text += L'\n';
+            text += sl[i].text;
+        }
+        wxString author = d.subtitle;
+        if (!d.artists.empty()) {
+            author = d.artists[0];
+            for (size_t i = 1; i < d.artists.size(); ++i) author += ", " + d.artists[i];
+        }
+        const wxString title = d.title.empty() ? fallbackTitle_ : d.title;
+        auto options = std::make_shared<SongOptions>(title, d.key, d.copyright, author, wxT(""),
+                                                     wxT(""), -1, -1, -1, d.transposition);
+        out_.songs.push_back(std::make_shared<Song>(title, author, wxString(text), options));
+    }
+
+    // A chord line that is no pair's chord line must not take the line under
+    // it as its lyric line: an empty line goes between them.
+    static void SeparateLines(std::vector<SheetLine>& sl) {
+        std::string text;
+        for (const SheetLine& l : sl) text += Utf8(l.text) + "\n";
+        const std::vector<LineKind> kinds = ScanKinds(text, nullptr);
+        if (kinds.size() != sl.size()) return;
+        std::vector<SheetLine> out;
+        out.reserve(sl.size());
+        for (size_t i = 0; i < sl.size(); ++i) {
+            out.push_back(sl[i]);
+            if (kinds[i] == LineKind::Chords && !sl[i].pairsWithNext && i + 1 < sl.size() &&
+                kinds[i + 1] == LineKind::Words)
+                out.push_back({L"", sl[i].source, false});
+        }
+        sl.swap(out);
+    }
+
+    ImportedSongs& out_;
+    const wxString fallbackTitle_;
+    Draft draft_;
+    Block block_ = Block::None;
+};
+
+}  // namespace
+
+bool IsSheetChord(const std::string& name) {
+    static std::map<std::string, bool> known;
+    if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return false;
+    auto it = known.find(name);
+    if (it != known.end()) return it->second;
+    std::vector<std::string> tokens;
+    const std::vector<LineKind> kinds = ScanKinds(name + "\n", &tokens);
+    const bool chord = kinds.size() == 1 && tokens[0] == "c" + name + "\n";
+    known.emplace(name, chord);
+    return chord;
+}
+
+bool IsChordPro(const std::wstring& text) {
+    for (const std::wstring& line : SplitLines(StripBom(text))) {
+        Directive d;
+        if (ParseDirective(line, &d)) return true;
+        for (size_t open = line.find(L'['); open != std::wstring::npos;
+             open = line.find(L'[', open + 1)) {
+            const size_t close = line.find(L']', open + 1);
+            if (close == std::wstring::npos) break;
+            if (IsSheetChord(Utf8(Trim(line.substr(open + 1, close - open - 1))))) return true;
+        }
+    }
+    return false;
+}
+
+ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallbackTitle) {
+    ImportedSongs out;
+    const std::wstring text = StripBom(rawText);
+    if (IsChordPro(text)) {
+        ChordProReader(out, fallbackTitle).Read(SplitLines(text));
+        return out;
+    }
+    const std::vector<std::wstring> lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == L"SONG_END") {
+            out.refused = true;
+            out.refusal = {static_cast<int>(i + 1),
+                           "a line that is exactly \"SONG_END\" would end the song in the "
+                           "project file; nothing was imported"};
+            return out;
+        }
+    }
+    auto options = std::make_shared<SongOptions>(fallbackTitle, wxT(""), wxT(""), wxT(""),
+                                                 wxT(""), wxT(""), -1, -1, -1, -1);
+    out.songs.push_back(std::make_shared<Song>(fallbackTitle, wxT(""), wxString(text), options));
+    return out;
+}

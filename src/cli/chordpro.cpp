@@ -1,0 +1,89 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Utilities/chordpro.h"
+#include "Utilities/project.h"
+#include "Utilities/utils.h"
+#include "chords/trace.h"
+#include "cli/commands.h"
+
+namespace {
+
+wxString PathText(const std::string& path) {
+    wxString p = wxString::FromUTF8(path.c_str());
+    if (p.empty() && !path.empty()) p = wxString(path.c_str(), wxConvFile);
+    return p;
+}
+
+// The file name without its folder and its last extension.
+wxString Stem(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return FromFileBytes(name);
+}
+
+}  // namespace
+
+// import BOOK.ctp FILE...: one song per FILE (more for ChordPro files with
+// "{new_song}"), appended to BOOK.ctp, which is created when missing.
+int cmd_import(int argc, char** argv) {
+    if (argc < 2) return usage();
+    for (int i = 0; i < argc; ++i)
+        if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
+    trace_out = nullptr;
+    const std::string book = argv[0];
+
+    SongbookOptions opts;
+    opts.setCh(0);
+    opts.setOnlyC(1);
+    opts.setOnlyW(0);
+    opts.setName(wxT("songbook.tex"));
+    opts.setTransposition(0);
+    SongList songs;
+    std::string bytes;
+    int err = 0;
+    if (ReadFileBytes(book, &bytes, &err)) {
+        int line = 0;
+        if (ReadProjectBytes(bytes, opts, songs, &line) != ProjectRead::Ok) {
+            std::fprintf(stderr, "cantorel-cli: %s: line %d: Format errror\n", book.c_str(), line);
+            return 1;
+        }
+    } else if (err != ENOENT) {
+        std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file: %s\n", book.c_str(),
+                     std::strerror(err));
+        return 1;
+    }
+
+    size_t added = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string file = argv[i];
+        std::string content;
+        if (!ReadFileBytes(file, &content, &err)) {
+            std::fprintf(stderr, "cantorel-cli: %s: cannot read the file: %s\n", file.c_str(),
+                         std::strerror(err));
+            return 1;
+        }
+        const ImportedSongs got = ImportSongText(DecodeFileBytes(content), Stem(file));
+        for (const SheetNote& note : got.notes)
+            std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
+                         note.text.c_str());
+        if (got.refused) {
+            std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), got.refusal.line,
+                         got.refusal.text.c_str());
+            return 1;
+        }
+        songs.insert(songs.end(), got.songs.begin(), got.songs.end());
+        added += got.songs.size();
+    }
+
+    wxString message;
+    if (!WriteProject(PathText(book), opts, songs, &message)) {
+        std::fprintf(stderr, "cantorel-cli: %s\n", ToUtf8(message).c_str());
+        return 1;
+    }
+    std::printf("%zu song(s) imported into %s\n", added, book.c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
