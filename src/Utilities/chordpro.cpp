@@ -1,11 +1,15 @@
 #include "Utilities/chordpro.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwctype>
 #include <map>
 
+#include "Utilities/songfile.h"
 #include "Utilities/utils.h"
 #include "chords/traduttore.h"
+#include "chords/transposition.h"
 
 namespace {
 
@@ -14,21 +18,29 @@ namespace {
 
 enum class LineKind { Empty, Chords, Words };
 
-// Runs the chord-sheet scanner over `text` (UTF-8, ending with a line feed)
-// and gives the kind of every line it made.
-std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string>* chordTexts) {
-    std::vector<LineKind> kinds;
-    if (text.empty()) return kinds;
-    std::string buffer = text;
+// The scanned lines of `text` (UTF-8, ending with a line feed) in `lines`,
+// transposed by `tr` semitones; the caller resets the translation afterwards.
+bool ScanText(const std::string& text, int tr) {
     translation_reset();
+    if (text.empty()) return true;
+    std::string buffer = text;
     FILE* in = fmemopen(&buffer[0], buffer.size(), "r");
-    if (!in) return kinds;
+    if (!in) return false;
     yyin = in;
     yyout = nullptr;
     const int scanned = yylex();
     yyin = nullptr;
     std::fclose(in);
-    if (scanned == 0) {
+    if (scanned != 0) return false;
+    if (tr != 0) transpose_lines(lines, tr);
+    return true;
+}
+
+// The kind of every line of `text` for the scanner, and with `chordTexts`
+// each line's tokens as "c" or "w", the name and a line feed.
+std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string>* chordTexts) {
+    std::vector<LineKind> kinds;
+    if (ScanText(text, 0)) {
         for (struct line* l = lines; l; l = l->next) {
             kinds.push_back(!l->tokens ? LineKind::Empty
                                        : l->onlyC ? LineKind::Chords : LineKind::Words);
@@ -390,5 +402,214 @@ ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallba
     auto options = std::make_shared<SongOptions>(fallbackTitle, wxT(""), wxT(""), wxT(""),
                                                  wxT(""), wxT(""), -1, -1, -1, -1);
     out.songs.push_back(std::make_shared<Song>(fallbackTitle, wxT(""), wxString(text), options));
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+namespace {
+
+// Stand-in for the writer's paragraph walk (the writer's own pairing, in
+// writing order).
+struct ParagraphSink {
+    virtual ~ParagraphSink() = default;
+    virtual void text(const char* s, size_t n) = 0;
+    virtual void chord_alone(const char* name) = 0;
+    virtual void word(const char* chord, const char* s, size_t n) = 0;
+};
+
+void walk_paragraph(token* chordLine, token* wordLine, ParagraphSink& sink) {
+    token* c = chordLine;
+    token* w = wordLine;
+    auto gap = [&](token* word, long end) {
+        if (word->next) sink.text(std::string(word->next->col - end, ' ').c_str(), word->next->col - end);
+    };
+    while (c || w) {
+        const long bc = c ? c->col : 0, lc = c ? static_cast<long>(char_count(c->name)) : 0;
+        const long bw = w ? w->col : 0, lw = w ? static_cast<long>(char_count(w->name)) : 0;
+        if (c && (!w || bc + lc < bw)) {
+            sink.chord_alone(c->name);
+            c = c->next;
+        } else if (w && (!c || bw + lw < bc)) {
+            sink.word(nullptr, w->name, std::strlen(w->name));
+            gap(w, bw + lw);
+            w = w->next;
+        } else {
+            sink.word(c->name, w->name, std::strlen(w->name));
+            gap(w, bw + lw);
+            c = c->next;
+            w = w->next;
+        }
+    }
+}
+
+std::wstring Wide(const char* s, size_t n) {
+    return wxString::FromUTF8(s, n).ToStdWstring();
+}
+
+// One ChordPro line from a paragraph of the writer: the lyric text as the
+// song file writes it, each chord inserted where the import puts it back
+// over the same word. A chord written alone stands in the gap before the
+// next word, with a free column before that word, or after the last word.
+class ChordProLine : public ParagraphSink {
+public:
+    void text(const char* s, size_t n) override { lyric_ += Wide(s, n); }
+    void chord_alone(const char* name) override { pending_.push_back(Wide(name, std::strlen(name))); }
+    void word(const char* chord, const char* s, size_t n) override {
+        PlacePendingBefore(static_cast<long>(lyric_.size()));
+        const long at = static_cast<long>(lyric_.size());
+        if (chord) Put(at, Wide(chord, std::strlen(chord)));
+        lyric_ += Wide(s, n);
+        // A word without a chord takes a chord that touches its end.
+        if (!chord) low_ = std::max(low_, static_cast<long>(lyric_.size()) + 1);
+        started_ = true;
+    }
+
+    // A chord of a line of chords alone, at its own column (1-based), or
+    // right of the chord before it when it would touch that one.
+    void ChordAt(long col, const char* name) {
+        Put(std::max(low_, col - 1), Wide(name, std::strlen(name)));
+    }
+
+    std::string Finish() {
+        for (const std::wstring& name : pending_) Put(std::max(low_, static_cast<long>(lyric_.size())), name);
+        pending_.clear();
+        std::wstring out;
+        size_t k = 0;
+        for (size_t i = 0; i <= lyric_.size() || k < placed_.size(); ++i) {
+            for (; k < placed_.size() && placed_[k].at == static_cast<long>(i); ++k)
+                out += L"[" + placed_[k].name + L"]";
+            if (i < lyric_.size())
+                out += lyric_[i];
+            else if (k < placed_.size())
+                out += L' ';
+        }
+        return Utf8(out);
+    }
+
+private:
+    struct Placed {
+        long at;
+        std::wstring name;
+    };
+
+    void Put(long at, const std::wstring& name) {
+        placed_.push_back({at, name});
+        low_ = at + static_cast<long>(name.size()) + 1;
+        started_ = true;
+    }
+
+    // Chords alone that the writer puts before the word starting at `w`.
+    void PlacePendingBefore(long w) {
+        if (pending_.empty()) return;
+        std::vector<long> at(pending_.size());
+        long x = w;
+        for (size_t i = pending_.size(); i-- > 0;) {
+            x -= static_cast<long>(pending_[i].size()) + 1;
+            at[i] = x;
+        }
+        if (at[0] < low_) {
+            if (!started_) {
+                // Leading blanks are not written, so room can be made there.
+                const long room = low_ - at[0];
+                lyric_.insert(0, static_cast<size_t>(room), L' ');
+                for (long& a : at) a += room;
+            } else {
+                for (size_t i = 0; i < at.size(); ++i)
+                    at[i] = i ? at[i - 1] + static_cast<long>(pending_[i - 1].size()) + 1 : low_;
+            }
+        }
+        for (size_t i = 0; i < at.size(); ++i) Put(at[i], pending_[i]);
+        pending_.clear();
+    }
+
+    std::wstring lyric_;
+    std::vector<Placed> placed_;
+    std::vector<std::wstring> pending_;
+    long low_ = 0;          // first index a chord may take
+    bool started_ = false;  // a word or a chord was placed
+};
+
+// A line that the import would not read back as text (a directive, a
+// ChordPro comment, a chord in brackets) goes out as a comment, which the
+// import reads back as a text line.
+std::string TextLine(const std::string& text) {
+    const std::wstring w = wxString::FromUTF8(text.c_str()).ToStdWstring();
+    const std::wstring t = Trim(w);
+    if (t.empty() || (t[0] != L'{' && t[0] != L'#' && w.find(L'[') == std::wstring::npos))
+        return text;
+    return "{comment: " + text + "}";
+}
+
+std::string OneLine(const wxString& value) {
+    wxString v = value;
+    v.Replace(wxT("\r"), wxT(" "));
+    v.Replace(wxT("\n"), wxT(" "));
+    return ToUtf8(v);
+}
+
+}  // namespace
+
+wxString ChordProFileName(const wxString& songFileName) {
+    wxString name = songFileName;
+    if (name.EndsWith(wxT(".tex"))) name.RemoveLast(4);
+    return name + wxT(".cho");
+}
+
+std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
+    SongOptions* o = song.getOptions();
+    std::string out;
+    auto header = [&out](const char* key, const wxString& value) {
+        if (!value.empty()) out += std::string("{") + key + ": " + OneLine(value) + "}\n";
+    };
+    if (o) {
+        header("title", o->getTitle());
+        header("artist", o->getAuthors());
+        header("key", o->getKey());
+        header("copyright", o->getCopyright());
+    }
+    out += "\n";
+
+    const std::string text = ToUtf8(song.getText()) + "\n";
+    // The text's own lines, for the lines without tokens.
+    std::vector<std::string> raw;
+    for (size_t start = 0, nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+        size_t end = nl;
+        if (end > start && text[end - 1] == '\r') --end;
+        raw.push_back(text.substr(start, end - start));
+    }
+    if (!ScanText(text, ResolveOptions(o, book).tr)) {
+        translation_reset();
+        return out;
+    }
+    size_t i = 0;
+    for (struct line* l = lines; l; l = l->next, ++i) {
+        struct line* nx = l->next;
+        ChordProLine cp;
+        if (l->tokens && l->onlyC == 1 && nx && nx->tokens && nx->onlyC == 0) {
+            walk_paragraph(l->tokens, nx->tokens, cp);
+            out += cp.Finish() + "\n";
+            l = nx;
+            ++i;
+        } else if (l->tokens && l->onlyC == 1) {
+            // At their columns: the song file writes this line as words
+            // when it writes lone text lines but not lone chord lines.
+            for (token* t = l->tokens; t; t = t->next) cp.ChordAt(t->col, t->name);
+            out += cp.Finish() + "\n";
+        } else if (l->tokens) {
+            walk_paragraph(nullptr, l->tokens, cp);
+            out += TextLine(cp.Finish()) + "\n";
+        } else {
+            // Nothing the song file shows; its characters are kept when
+            // they read back as a line without tokens.
+            const std::string r = i < raw.size() ? raw[i] : std::string();
+            bool plain = true;
+            for (unsigned char c : r) plain = plain && c >= 0x20 && c != 0x7F;
+            if (plain) out += TextLine(Utf8(Trim(Wide(r.data(), r.size()))));
+            out += "\n";
+        }
+    }
+    translation_reset();
     return out;
 }

@@ -35,3 +35,12 @@ bool IsChordPro(const std::wstring& text);
 // several songs ("{new_song}"); a chords-over-lyrics sheet is one song, its
 // text taken as it is. A song without a title is called `fallbackTitle`.
 ImportedSongs ImportSongText(const std::wstring& text, const wxString& fallbackTitle);
+
+// The ChordPro file of one song (UTF-8): "{title}", "{artist}", "{key}" and
+// "{copyright}" from the header fields, then every line of the sheet with
+// the chords as the song file shows them (transposed by the song's effective
+// transposition), each "[chord]" right before the word it is written with.
+std::string ExportChordPro(const Song& song, const SongbookOptions& book);
+
+// The ChordPro file name of a song: its song file name with ".cho".
+wxString ChordProFileName(const wxString& songFileName);

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -5,6 +6,7 @@
 #include <vector>
 #include "Utilities/chordpro.h"
 #include "Utilities/project.h"
+#include "Utilities/songbook.h"
 #include "Utilities/utils.h"
 #include "chords/trace.h"
 #include "cli/commands.h"
@@ -85,5 +87,48 @@ int cmd_import(int argc, char** argv) {
         return 1;
     }
     std::printf("%zu song(s) imported into %s\n", added, book.c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// export BOOK.ctp DIR: one ChordPro file per song in DIR (created when
+// missing), named as the song files of a build.
+int cmd_export(int argc, char** argv) {
+    if (argc != 2) return usage();
+    for (int i = 0; i < argc; ++i)
+        if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
+    trace_out = nullptr;
+    const std::string book = argv[0], dir = argv[1];
+
+    std::string bytes;
+    int err = 0;
+    if (!ReadFileBytes(book, &bytes, &err)) {
+        std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file: %s\n", book.c_str(),
+                     std::strerror(err));
+        return 1;
+    }
+    SongbookOptions opts;
+    SongList songs;
+    int line = 0;
+    if (ReadProjectBytes(bytes, opts, songs, &line) != ProjectRead::Ok) {
+        std::fprintf(stderr, "cantorel-cli: %s: line %d: Format errror\n", book.c_str(), line);
+        return 1;
+    }
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "cantorel-cli: %s: cannot create the folder: %s\n", dir.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    SongFileNames names;
+    for (const auto& song : songs) {
+        const std::string path =
+            dir + "/" + ToUtf8(ChordProFileName(names.Next(song->getAuthor(), song->getTitle())));
+        errno = 0;
+        if (!WriteFileBytes(path, ExportChordPro(*song, opts))) {
+            std::fprintf(stderr, "cantorel-cli: %s: cannot write the file: %s\n", path.c_str(),
+                         std::strerror(errno ? errno : EIO));
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
