@@ -5,9 +5,11 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ make libwxgtk3.2-dev libgtest-dev
+  cmake g++ make libwxgtk3.2-dev libgtest-dev libutf8proc-dev
   # the songbook to PDF
   texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-music
+  # scalable fonts for the T1 and TS1 characters of lyrics (guillemets, euro)
+  cm-super-minimal
   # web import
   wget
   # tests: a display for the window and its fonts, PDF text, fuzzing

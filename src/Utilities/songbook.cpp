@@ -234,7 +234,10 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
     const wxString pdf = PdfFileName(master), log = LogFileName(master);
     struct timespec before = {0, 0}, after = {0, 0};
     const bool existed = modified(pdf, &before);
-    const ProcessResult run = RunProgram(argv);
+    // A song file is data, not a program: TeX may read and write only files
+    // of this folder and runs no shell commands.
+    const ProcessResult run =
+        RunProgram(argv, {{"openin_any", "p"}, {"openout_any", "p"}, {"shell_escape", "f"}});
 
     wxString problem;
     if (!run.started) {

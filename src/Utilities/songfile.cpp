@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include "Utilities/utils.h"
 #include "chords/traduttore.h"
 
@@ -32,61 +33,183 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     return e;
 }
 
-std::string SongHeader(SongOptions* opt) {
-    if (!opt) return "{}{}{}{}{}{}";
-    return "{" + ToUtf8(opt->getTitle()) + "}{" + ToUtf8(opt->getKey()) + "}{" +
-           ToUtf8(opt->getCopyright()) + "}{" + ToUtf8(opt->getAuthors()) + "}{" +
-           ToUtf8(opt->getScriptures()) + "}{" + ToUtf8(opt->getLicensing()) + "}";
+std::string HeaderField(const std::string& text, bool figure) {
+    // Old projects escape the characters that LaTeX reserves themselves:
+    // "\&" meant "&". That backslash goes, so that they print as they did.
+    std::string typed;
+    typed.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() &&
+            std::strchr("&%$#_{}", text[i + 1]) != nullptr)
+            continue;
+        // Control characters (a one-line field holds no line break) print as
+        // a space.
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        typed += c < 0x20 || c == 0x7F ? ' ' : text[i];
+    }
+    return latex_lyric(typed, figure);
 }
 
-std::string EscapeHashes(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 16 + 1);
-    size_t i = 0, n = bytes.size();
-    while (i < n) {
-        char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            out += '\n';
-            i += (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ? 2 : 1;
+std::string KeyField(const std::string& text, bool figure) {
+    // The songbook package reads a key a byte at a time, to print "b" and "#"
+    // as flat and sharp signs; a character of more than one byte is kept
+    // whole in a group of its own.
+    const std::string latex = HeaderField(text, figure);
+    std::string key;
+    key.reserve(latex.size());
+    for (size_t i = 0; i < latex.size();) {
+        const unsigned char c = static_cast<unsigned char>(latex[i]);
+        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (len == 1) {
+            key += latex[i++];
             continue;
         }
-        if (c == '#') out += '\\';
-        out += c;
-        ++i;
-        if (i == n) out += '\n';
+        key += '{';
+        key.append(latex, i, len);
+        key += '}';
+        i += len;
     }
+    return key;
+}
+
+std::string SongHeader(SongOptions* opt, bool figure) {
+    if (!opt) return "{}{}{}{}{}{}";
+    return "{" + HeaderField(ToUtf8(opt->getTitle()), figure) + "}{" +
+           KeyField(ToUtf8(opt->getKey()), figure) + "}{" +
+           HeaderField(ToUtf8(opt->getCopyright()), figure) + "}{" +
+           HeaderField(ToUtf8(opt->getAuthors()), figure) + "}{" +
+           HeaderField(ToUtf8(opt->getScriptures()), figure) + "}{" +
+           HeaderField(ToUtf8(opt->getLicensing()), figure) + "}";
+}
+
+namespace {
+
+// The "#" rewrite, a block at a time: line ends become line feeds, "#"
+// becomes "\#", and the text ends with a line feed.
+class HashEscaper {
+public:
+    void feed(const char* p, size_t n, std::string& out) {
+        for (size_t i = 0; i < n; ++i) {
+            char c = p[i];
+            if (c == '\n' && afterCR_) {
+                afterCR_ = false;
+                continue;
+            }
+            afterCR_ = c == '\r';
+            if (c == '\r' || c == '\n') {
+                out += '\n';
+                open_ = false;
+                continue;
+            }
+            if (c == '#') out += '\\';
+            out += c;
+            open_ = true;
+        }
+    }
+    void finish(std::string& out) {
+        if (open_) out += '\n';
+        open_ = false;
+    }
+
+private:
+    bool afterCR_ = false;
+    bool open_ = false;  // the last line has no line end yet
+};
+
+// Rewrites the song file at `path` with every "#" escaped, through a new
+// file that replaces it.
+bool RewriteHashes(const std::string& path, std::string* error) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        set(error, "cannot read the song file back", path, errno);
+        return false;
+    }
+    const std::string tmp = path + ".cantorel-tmp";
+    std::remove(tmp.c_str());
+    FILE* out = std::fopen(tmp.c_str(), "wb");
+    if (!out) {
+        int err = errno;
+        std::fclose(in);
+        set(error, "cannot rewrite the song file", path, err);
+        return false;
+    }
+    HashEscaper esc;
+    std::string block;
+    std::vector<char> buf(1 << 16);
+    bool ok = true;
+    size_t n;
+    while (ok && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
+        block.clear();
+        esc.feed(buf.data(), n, block);
+        ok = std::fwrite(block.data(), 1, block.size(), out) == block.size();
+    }
+    int err = errno;
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    if (ok) {
+        block.clear();
+        esc.finish(block);
+        ok = std::fwrite(block.data(), 1, block.size(), out) == block.size();
+        err = errno;
+    }
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        std::remove(tmp.c_str());
+        set(error, "cannot rewrite the song file", path, err);
+    }
+    return ok;
+}
+
+// The scratch file: the song's text and a line feed.
+bool WriteScratch(const std::string& text) {
+    std::remove("input.txt");  // a new file: see replace_scratch
+    FILE* f = std::fopen("input.txt", "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fputc('\n', f) != EOF;
+    int err = errno;
+    if (std::fclose(f) != 0) ok = false;
+    else errno = err;
+    return ok;
+}
+
+}  // namespace
+
+std::string EscapeHashes(const std::string& bytes) {
+    HashEscaper esc;
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16 + 1);
+    esc.feed(bytes.data(), bytes.size(), out);
+    esc.finish(out);
     return out;
 }
 
-int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
                   const std::string& path, std::string* error) {
-    std::remove("input.txt");  // a new file: see replace_scratch
-    if (!WriteFileBytes("input.txt", text + "\n")) {
+    if (!WriteScratch(text)) {
         set(error, "cannot write the scratch file", "input.txt", errno);
         return 1;
     }
+    std::string().swap(text);  // the translation reads the scratch file
     int result = traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
                          opt.tr);
     if (result != 0) {
         if (error) *error = traduci_error();
         return result;
     }
-    if (opt.ch == 1) {
-        std::string song;
-        if (!ReadFileBytes(path, &song)) {
-            set(error, "cannot read the song file back", path, errno);
-            return 1;
-        }
-        if (!WriteFileBytes(path, EscapeHashes(song))) {
-            set(error, "cannot rewrite the song file", path, errno);
-            return 1;
-        }
-    }
+    if (opt.ch == 1 && !RewriteHashes(path, error)) return 1;
     return 0;
 }
 
 int ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
                 std::string* error) {
-    return WriteSongFile(ToUtf8(song.getText()), SongHeader(song.getOptions()),
-                         ResolveOptions(song.getOptions(), book), ToUtf8(path), error);
+    const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
+    return WriteSongFile(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
+                         ToUtf8(path), error);
 }

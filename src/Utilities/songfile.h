@@ -17,14 +17,24 @@ struct EffectiveOptions {
 // A song without options takes all four from the songbook.
 EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& book);
 
-// "{title}{key}{copyright}{authors}{scriptures}{licensing}" in UTF-8;
-// "{}{}{}{}{}{}" for a song without options.
-std::string SongHeader(SongOptions* opt);
+// One header field as LaTeX prints it: every character as typed, where old
+// projects' "\&", "\%", "\$", "\#", "\_", "\{" and "\}" stand for the
+// character alone. "#" stays bare in figure mode (the "#" rewrite escapes
+// it).
+std::string HeaderField(const std::string& text, bool figure);
+
+// The key field: as HeaderField writes it, with every character of more
+// than one byte in braces, which the songbook package's key reading needs.
+std::string KeyField(const std::string& text, bool figure);
+
+// "{title}{key}{copyright}{authors}{scriptures}{licensing}" in UTF-8, each
+// field as HeaderField writes it; "{}{}{}{}{}{}" for a song without options.
+std::string SongHeader(SongOptions* opt, bool figure = false);
 
 // Writes `text` plus a line feed to "input.txt", translates it into the song
 // file `path` and, with chord figures on, rewrites that file with every "#"
 // escaped. Returns 0 on success; 1 on failure, with the reason in *error.
-int WriteSongFile(const std::string& text, const std::string& header, const EffectiveOptions& opt,
+int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
                   const std::string& path, std::string* error = nullptr);
 
 // The whole preparation for a song of the list.

@@ -15,6 +15,9 @@ const char* orNull(const char* s) { return s ? s : "(null)"; }
 // The fingering of one chord, with its traces in "co.txt" and "notes.txt".
 char* compute(const char* name, chord* dict, FILE* co, FILE* nf) {
     if (co) std::fprintf(co, "Accordo: %s\n", name);
+    // A slash chord is fingered as the chord without its bass.
+    if (const char* slash = std::strchr(name, '/'))
+        name = translation_arena().str(name, static_cast<size_t>(slash - name));
     char** arr = get_chord_array(name);
     if (!arr) {
         if (co) std::fprintf(co, "not recognized chord\n\n");

@@ -2,14 +2,17 @@
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 #include "chords/arena.h"
+#include "chords/charclass.h"
 #include "chords/chords.h"
 #include "chords/fingerpos.h"
 #include "chords/notes.h"
+#include "chords/out.h"
 #include "chords/trace.h"
 #include "chords/transposition.h"
 
@@ -22,79 +25,11 @@ struct line* lines = nullptr;
 token* curr_words = nullptr;
 chordint* chord_list = nullptr;
 
+using sheet::BLANK;
+using sheet::WORD;
+using uchar = unsigned char;
+
 namespace {
-
-// Buffered output without format parsing: the scanner's trace and the song
-// file are written a token at a time.
-class Out {
-public:
-    explicit Out(FILE* f = nullptr) : f_(f) {}
-    ~Out() { flush(); }
-    Out(const Out&) = delete;
-    Out& operator=(const Out&) = delete;
-    void attach(FILE* f) {
-        flush();
-        f_ = f;
-    }
-    void put(const char* s, size_t n) {
-        if (!f_) return;
-        if (n > sizeof buf_ - used_) {
-            flush();
-            if (n > sizeof buf_) {
-                std::fwrite(s, 1, n, f_);
-                return;
-            }
-        }
-        std::memcpy(buf_ + used_, s, n);
-        used_ += n;
-    }
-    // A literal: its length is known, so the copy is inlined.
-    template <size_t N>
-    void lit(const char (&s)[N]) {
-        if (!f_) return;
-        if (N - 1 > sizeof buf_ - used_) flush();
-        std::memcpy(buf_ + used_, s, N - 1);
-        used_ += N - 1;
-    }
-    void put(const char* s) { put(s, std::strlen(s)); }
-    void put(char c) {
-        if (!f_) return;
-        if (used_ == sizeof buf_) flush();
-        buf_[used_++] = c;
-    }
-    void put(long v) {
-        char tmp[24];
-        char* e = tmp + sizeof tmp;
-        char* b = e;
-        unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-        do {
-            *--b = static_cast<char>('0' + u % 10);
-            u /= 10;
-        } while (u);
-        if (v < 0) *--b = '-';
-        put(b, static_cast<size_t>(e - b));
-    }
-    void spaces(long n) {
-        for (; n > 0; --n) put(' ');
-    }
-    void flush() {
-        if (f_ && used_) std::fwrite(buf_, 1, used_, f_);
-        used_ = 0;
-    }
-    // Room for n bytes written straight into the buffer, then commit(end);
-    // null when there is no file or n does not fit in the buffer at all.
-    char* reserve(size_t n) {
-        if (!f_ || n > sizeof buf_) return nullptr;
-        if (n > sizeof buf_ - used_) flush();
-        return buf_ + used_;
-    }
-    void commit(const char* end) { used_ = static_cast<size_t>(end - buf_); }
-
-private:
-    FILE* f_;
-    size_t used_ = 0;
-    char buf_[1 << 16];
-};
 
 Out g_trace;
 inline Out& trace_writer() { return g_trace; }
@@ -114,51 +49,16 @@ std::unordered_map<std::string_view, chordint*>& chord_index() {
 
 std::string last_error;
 
-// ---- Characters ----
-
-using uchar = unsigned char;
-
-inline bool cont(uchar c) { return (c & 0xC0) == 0x80; }
-
-// Length in bytes of the character at p: a valid UTF-8 sequence, else 1.
-// The buffer carries NUL padding, so looking ahead up to 3 bytes is safe.
-inline size_t u8len(const uchar* p) {
-    uchar c = p[0];
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(p[1]) ? 2 : 1;
-    if (c >= 0xE0 && c <= 0xEF) {
-        uchar lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        return (p[1] >= lo && p[1] <= hi && cont(p[2])) ? 3 : 1;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        uchar lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        return (p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3])) ? 4 : 1;
-    }
-    return 1;
+// The texts that the tokens of this translation point into: the sheets read
+// and the lines that had to be brought into NFC UTF-8. Each line's text is
+// preceded and followed by a line feed, so that a paragraph finds the start
+// and the end of its line from its tokens.
+std::deque<std::vector<char>>& sheet_texts() {
+    static std::deque<std::vector<char>> texts;
+    return texts;
 }
 
-// Length in bytes of the word character at p, or 0 when it is none. Word
-// characters: ASCII letters and digits, the apostrophe, and U+00B4 and U+00C2
-// (also as the single 8-bit bytes 0xB4 and 0xC2).
-struct AsciiWord {
-    bool is[128] = {};
-    constexpr AsciiWord() {
-        for (int c = 'A'; c <= 'Z'; ++c) is[c] = true;
-        for (int c = 'a'; c <= 'z'; ++c) is[c] = true;
-        for (int c = '0'; c <= '9'; ++c) is[c] = true;
-        is[static_cast<int>('\'')] = true;
-    }
-};
-constexpr AsciiWord ASCII_WORD;
-
-inline size_t word_char(const uchar* p) {
-    uchar c = p[0];
-    if (c < 0x80) return ASCII_WORD.is[c] ? 1 : 0;
-    size_t n = u8len(p);
-    if (n == 1) return (c == 0xB4 || c == 0xC2) ? 1 : 0;
-    if (n == 2 && ((c == 0xC2 && p[1] == 0xB4) || (c == 0xC3 && p[1] == 0x82))) return 2;
-    return 0;
-}
+// ---- Chords and words ----
 
 inline bool note_letter(uchar c) { return c >= 'A' && c <= 'G'; }
 
@@ -173,7 +73,9 @@ const Suffix SUFFIXES[] = {{"5", 1},    {"9", 1},     {"7sus", 4},  {"7sus4", 5}
                            {"sus4", 4}, {"add9", 4}};
 
 // Longest chord at p (bytes; a chord is all ASCII), or 0 when p holds no
-// note letter: letter, optional accidental, optional suffix, optional bass.
+// note letter: letter, optional accidental, optional suffix, optional bass
+// ("/", a letter, an optional accidental). The text behind p ends in a line
+// feed, a carriage return or NUL padding, which no rule continues over.
 size_t match_chord(const uchar* p) {
     if (!note_letter(p[0])) return 0;
     size_t best = 1;
@@ -200,7 +102,10 @@ size_t match_chord(const uchar* p) {
         }
         for (int k = 0; k < n; ++k) {
             size_t e = ends[k];
-            if (p[e] == '/' && note_letter(p[e + 1])) e += 2;
+            if (p[e] == '/' && note_letter(p[e + 1])) {
+                e += 2;
+                if (p[e] == '#' || p[e] == 'b') ++e;
+            }
             if (e > best) best = e;
         }
     }
@@ -209,15 +114,18 @@ size_t match_chord(const uchar* p) {
 
 // Word at p: its length in bytes and in characters.
 inline size_t match_word(const uchar* p, const uchar* end, size_t* chars) {
-    size_t bytes = 0, n = 0;
-    // ASCII run first (the padding NUL stops it), then any character.
-    while (p[bytes] < 0x80 && ASCII_WORD.is[p[bytes]]) ++bytes;
-    n = bytes;
-    while (p + bytes < end) {
-        size_t w = word_char(p + bytes);
-        if (!w) break;
-        bytes += w;
+    size_t bytes = 0;
+    while (p + bytes < end && p[bytes] < 0x80 && sheet::kAscii.cls[p[bytes]] == WORD) ++bytes;
+    size_t n = bytes;
+    while (p + bytes < end && p[bytes] >= 0x80) {
+        size_t len;
+        if (sheet::class_at(p + bytes, &len) != WORD) break;
+        bytes += len;
         ++n;
+        while (p + bytes < end && p[bytes] < 0x80 && sheet::kAscii.cls[p[bytes]] == WORD) {
+            ++bytes;
+            ++n;
+        }
     }
     *chars = n;
     return bytes;
@@ -283,24 +191,105 @@ void emit_token(char type, size_t chars) {
     col += static_cast<int>(chars);
 }
 
+// Scans the characters of one line (valid UTF-8 in NFC).
+void scan_line(const uchar* p, const uchar* end) {
+    while (p < end) {
+        size_t chordLen = match_chord(p);
+        if (p + chordLen > end) chordLen = 0;  // never past the line
+        size_t wordChars = 0;
+        size_t wordBytes = match_word(p, end, &wordChars);
+        if (chordLen && chordLen >= wordChars) {
+            onlyW = 0;
+            yytext = const_cast<char*>(reinterpret_cast<const char*>(p));
+            yyleng = chordLen;
+            emit_token('c', chordLen);
+            p += chordLen;
+        } else if (wordBytes) {
+            onlyC = 0;
+            yytext = const_cast<char*>(reinterpret_cast<const char*>(p));
+            yyleng = wordBytes;
+            emit_token('w', wordChars);
+            p += wordBytes;
+        } else {
+            ++col;
+            p += sheet::seq_len(*p);
+        }
+    }
+}
+
+// A line's characters as the scanner takes them: the bytes themselves when
+// they are NFC UTF-8 already, else their converted form, kept with the
+// translation between two line feeds.
+void scan_line_bytes(const uchar* p, const uchar* end) {
+    if (sheet::scan_ready(p, static_cast<size_t>(end - p))) {
+        scan_line(p, end);
+        return;
+    }
+    std::string form = sheet::scan_form(p, static_cast<size_t>(end - p));
+    std::vector<char>& text = sheet_texts().emplace_back();
+    text.reserve(form.size() + 8);
+    text.push_back('\n');
+    text.insert(text.end(), form.begin(), form.end());
+    text.push_back('\n');
+    text.resize(form.size() + 8, '\0');
+    const uchar* q = reinterpret_cast<const uchar*>(text.data()) + 1;
+    scan_line(q, q + form.size());
+}
+
+// Scans the sheet held in `text` from byte 1 on (byte 0 is a line feed; at
+// least 8 NUL bytes follow the sheet).
+void scan_sheet(const std::vector<char>& text, size_t size) {
+    col = 1;
+    onlyC = onlyW = 1;
+    trace_writer().attach(yyout);
+    words_tail = nullptr;
+    for (token* t = curr_words; t; t = t->next) words_tail = t;
+    lines_tail = nullptr;
+    for (struct line* l = lines; l; l = l->next) lines_tail = l;
+
+    const uchar* p = reinterpret_cast<const uchar*>(text.data()) + 1;
+    const uchar* end = p + size;
+    while (p < end) {
+        const uchar* nl = static_cast<const uchar*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const uchar* le = nl ? nl : end;
+        if (nl && le > p && le[-1] == '\r') --le;  // CR LF ends the line once
+        scan_line_bytes(p, le);
+        if (!nl) break;  // the last line has no line end: no record
+        ins_coda_lines(yylineno, onlyC, onlyW, curr_words);
+        ++yylineno;
+        curr_words = words_tail = nullptr;
+        col = 1;
+        onlyC = onlyW = 1;
+        p = nl + 1;
+    }
+    yytext = nullptr;
+    yyleng = 0;
+    trace_writer().attach(nullptr);
+}
+
 }  // namespace
 
-size_t char_count(const char* s) {
-    if (!s) return 0;
-    // The terminating NUL is no continuation byte, so a sequence never runs
-    // past it.
-    const uchar* p = reinterpret_cast<const uchar*>(s);
-    size_t n = 0;
-    for (; *p; ++n) p += u8len(p);
-    return n;
+size_t char_count(const char* s, size_t n) {
+    size_t chars = 0;
+    for (size_t i = 0; i < n; ++i) chars += (static_cast<uchar>(s[i]) & 0xC0) != 0x80;
+    return chars;
+}
+
+size_t char_count(const char* s) { return s ? char_count(s, std::strlen(s)) : 0; }
+
+std::string_view token_text(const token* t) {
+    if (t->moved)
+        if (const char* dest = transposed_name({t->name, t->len})) return dest;
+    return {t->name, t->len};
 }
 
 void ins_coda_token(char type, int c) {
     token* t = translation_arena().make<token>();
     t->type = type;
-    t->name = translation_arena().str(yytext, yyleng);
-    t->line = 0;
     t->col = c;
+    t->len = static_cast<unsigned>(yyleng);
+    t->name = yytext;
+    t->moved = false;
     t->next = nullptr;
     (words_tail ? words_tail->next : curr_words) = t;
     words_tail = t;
@@ -319,7 +308,8 @@ void ins_coda_lines(int ln, int c, int w, token* words) {
 
 void print_tokens(token* tokens) {
     if (!trace_out) return;
-    for (token* t = tokens; t; t = t->next) tprintf("[%s][t=%c][c=%d] ", t->name, t->type, t->col);
+    for (token* t = tokens; t; t = t->next)
+        tprintf("[%.*s][t=%c][c=%d] ", static_cast<int>(t->len), t->name, t->type, t->col);
     tprintf("\n");
 }
 
@@ -334,65 +324,36 @@ void print_lines() {
 
 int yylex() {
     if (!yyin) return -1;
-    // The whole input, with NUL padding for look-ahead.
-    std::vector<uchar> buf;
-    {
-        struct stat st {};
-        if (fstat(fileno(yyin), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-            buf.reserve(static_cast<size_t>(st.st_size) + 8);
-        uchar chunk[1 << 16];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, yyin)) > 0) buf.insert(buf.end(), chunk, chunk + n);
-        if (std::ferror(yyin)) return -1;
+    // The whole input after a line feed, with NUL padding for look-ahead.
+    std::vector<char>& text = sheet_texts().emplace_back();
+    struct stat st {};
+    if (fstat(fileno(yyin), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        text.reserve(static_cast<size_t>(st.st_size) + 16);
+    text.push_back('\n');
+    size_t size = 0;
+    for (;;) {
+        if (text.capacity() - text.size() < 4096) text.reserve(text.capacity() * 2 + 65536);
+        size_t room = text.capacity() - text.size();
+        size_t at = text.size();
+        text.resize(text.capacity());
+        size_t n = std::fread(text.data() + at, 1, room, yyin);
+        text.resize(at + n);
+        size += n;
+        if (n < room) break;
     }
-    const size_t size = buf.size();
-    buf.resize(size + 8, 0);
-    const uchar* p = buf.data();
-    const uchar* end = p + size;
-    col = 1;
-    onlyC = onlyW = 1;
-    trace_writer().attach(yyout);
-    words_tail = nullptr;
-    for (token* t = curr_words; t; t = t->next) words_tail = t;
-    lines_tail = nullptr;
-    for (struct line* l = lines; l; l = l->next) lines_tail = l;
+    if (std::ferror(yyin)) return -1;
+    text.resize(size + 1 + 8, '\0');
+    scan_sheet(text, size);
+    return 0;
+}
 
-    while (p < end) {
-        uchar c = *p;
-        if (c == '\n' || (c == '\r' && p + 1 < end && p[1] == '\n')) {
-            ins_coda_lines(yylineno, onlyC, onlyW, curr_words);
-            ++yylineno;
-            curr_words = words_tail = nullptr;
-            col = 1;
-            onlyC = onlyW = 1;
-            p += c == '\n' ? 1 : 2;
-            continue;
-        }
-        size_t chordLen = match_chord(p);
-        if (chordLen && p + chordLen > end) chordLen = 0;  // never past the input
-        size_t wordChars = 0;
-        size_t wordBytes = match_word(p, end, &wordChars);
-        if (chordLen && chordLen >= wordChars) {
-            onlyW = 0;
-            yytext = const_cast<char*>(reinterpret_cast<const char*>(p));
-            yyleng = chordLen;
-            emit_token('c', chordLen);
-            p += chordLen;
-        } else if (wordBytes) {
-            onlyC = 0;
-            yytext = const_cast<char*>(reinterpret_cast<const char*>(p));
-            yyleng = wordBytes;
-            emit_token('w', wordChars);
-            p += wordBytes;
-        } else {
-            ++col;
-            size_t len = u8len(p);
-            p += p + len <= end ? len : 1;
-        }
-    }
-    yytext = nullptr;
-    yyleng = 0;
-    trace_writer().attach(nullptr);
+int scan_text(const char* data, size_t n) {
+    std::vector<char>& text = sheet_texts().emplace_back();
+    text.reserve(n + 9);
+    text.push_back('\n');
+    text.insert(text.end(), data, data + n);
+    text.resize(n + 1 + 8, '\0');
+    scan_sheet(text, n);
     return 0;
 }
 
@@ -418,91 +379,310 @@ void translation_reset() {
     chord_index().clear();
     reset_notes();
     translation_arena().clear();
+    sheet_texts().clear();
 }
+
+// ---- Paragraphs ----
+
+namespace {
+
+// A stretch of a line's text.
+struct Span {
+    const uchar* b;
+    const uchar* e;
+    std::string_view view() const {
+        return {reinterpret_cast<const char*>(b), static_cast<size_t>(e - b)};
+    }
+};
+
+// Where the blanks of a stretch are: the first one starts at `first`, the
+// last one ends at `last` (both null when there is none); `content` ends
+// after the last character that is not blank.
+struct Blanks {
+    const uchar* first = nullptr;
+    const uchar* last = nullptr;
+    const uchar* content = nullptr;
+};
+
+Blanks find_blanks(Span s) {
+    Blanks b;
+    b.content = s.b;
+    for (const uchar* p = s.b; p < s.e;) {
+        size_t len;
+        if (sheet::class_at(p, &len) == BLANK) {
+            if (!b.first) b.first = p;
+            b.last = p + len;
+        } else {
+            b.content = p + len;
+        }
+        p += len;
+    }
+    return b;
+}
+
+inline const uchar* src_begin(const token* t) { return reinterpret_cast<const uchar*>(t->name); }
+inline const uchar* src_end(const token* t) { return src_begin(t) + t->len; }
+
+// The start of the line that holds `p`: after the line feed before it.
+const uchar* line_begin(const uchar* p) {
+    while (p[-1] != '\n') --p;
+    return p;
+}
+
+// The end of the line that holds `p`: its line feed, or the carriage return
+// of its CR LF.
+const uchar* line_end(const uchar* p) {
+    while (*p != '\n') ++p;
+    return p[-1] == '\r' ? p - 1 : p;
+}
+
+// Lyric text with each blank written as one space.
+class BlankSpacer {
+public:
+    std::string_view operator()(Span s) {
+        bool plain = true;
+        for (const uchar* p = s.b; p < s.e && plain; ++p) plain = *p >= 0x20 && *p < 0x7F;
+        if (plain) return s.view();
+        buf_.clear();
+        const uchar* run = s.b;
+        for (const uchar* p = s.b; p < s.e;) {
+            size_t len;
+            if (sheet::class_at(p, &len) == BLANK) {
+                buf_.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+                buf_ += ' ';
+                run = p + len;
+            }
+            p += len;
+        }
+        buf_.append(reinterpret_cast<const char*>(run), static_cast<size_t>(s.e - run));
+        return buf_;
+    }
+
+private:
+    std::string buf_;
+};
+
+// The lyric text around the words of a word line: the lead before the first
+// word, each word's head and tail, the gaps between words and the end after
+// the last word. Walked word by word, in order.
+class LyricText {
+public:
+    explicit LyricText(token* words) {
+        if (!words) return;
+        const uchar* lb = line_begin(src_begin(words));
+        Span before{lb, src_begin(words)};
+        Blanks b = find_blanks(before);
+        if (b.first) {
+            head_ = {b.last, before.e};
+            // The lead runs from the first character that is no blank.
+            const uchar* lead = lb;
+            for (size_t len; lead < b.last && sheet::class_at(lead, &len) == BLANK;) lead += len;
+            lead_ = {lead, lead < b.last ? b.last : lead};
+        } else {
+            head_ = before;
+        }
+    }
+
+    Span lead() const { return lead_; }
+    Span head() const { return head_; }
+
+    // Moves on to word `w`: its tail, and the gap (or end) that follows it;
+    // the head of the next word is kept for then.
+    void at(const token* w) {
+        const uchar* we = src_end(w);
+        if (w->next) {
+            Span between{we, src_begin(w->next)};
+            Blanks b = find_blanks(between);
+            if (!b.first) {
+                tail_ = between;
+                after_ = {between.e, between.e};
+                next_head_ = {between.e, between.e};
+            } else {
+                tail_ = {we, b.first};
+                after_ = {b.first, b.last};
+                next_head_ = {b.last, between.e};
+            }
+        } else {
+            Span rest{we, line_end(we)};
+            Blanks b = find_blanks(rest);
+            if (!b.first) {
+                tail_ = rest;
+                after_ = {rest.e, rest.e};
+            } else {
+                tail_ = {we, b.first};
+                after_ = {b.first, b.content > b.first ? b.content : b.first};
+            }
+        }
+    }
+    Span tail() const { return tail_; }
+    Span after() const { return after_; }
+    // Done with the current word: the next one's head comes up.
+    void next() {
+        head_ = next_head_;
+        lead_ = {};
+    }
+
+private:
+    Span lead_{};
+    Span head_{};
+    Span tail_{};
+    Span after_{};
+    Span next_head_{};
+};
+
+}  // namespace
+
+void walk_paragraph(token* chordLine, token* wordLine, ParagraphSink& sink) {
+    token* currChord = chordLine;
+    token* currWord = wordLine;
+    LyricText text(wordLine);
+    BlankSpacer spaced;
+    auto put_text = [&](Span s) {
+        if (s.e > s.b) sink.text(spaced(s));
+    };
+    auto put_word = [&](std::string_view chord) {
+        text.at(currWord);
+        put_text(text.lead());
+        put_text(text.head());
+        sink.word(chord, token_text(currWord), text.tail().view());
+        put_text(text.after());
+        text.next();
+    };
+    while (currChord || currWord) {
+        long begChord = 0, ChordLen = 0, begWord = 0, WordLen = 0;
+        std::string_view chord, word;
+        if (currChord) {
+            chord = token_text(currChord);
+            begChord = currChord->col;
+            ChordLen = static_cast<long>(char_count(chord.data(), chord.size()));
+        }
+        if (currWord) {
+            word = token_text(currWord);
+            begWord = currWord->col;
+            WordLen = static_cast<long>(char_count(word.data(), word.size()));
+        }
+        if (currChord && (!currWord || begChord + ChordLen < begWord)) {
+            sink.chord_alone(chord);
+            currChord = currChord->next;
+        } else if (currWord && (!currChord || begWord + WordLen < begChord)) {
+            put_word({});
+            currWord = currWord->next;
+        } else {
+            put_word(chord);
+            currChord = currChord->next;
+            currWord = currWord->next;
+        }
+    }
+}
+
+void walk_lines(int w_opt, int c_opt, SongWalker& walker) {
+    int proc = 0;
+    for (struct line* l = lines; l; l = l->next) {
+        struct line* nx = l->next;
+        if (l->tokens && l->onlyC == 1 && nx && nx->tokens && nx->onlyC == 0) {
+            tprintf("processo c:%d w:%d\n", l->line, nx->line);
+            walker.paragraph(l, nx);
+            proc = 1;
+            continue;
+        }
+        if (c_opt && l->tokens && l->onlyC == 1) {
+            tprintf("processo c:%d\n", l->line);
+            walker.paragraph(l, nullptr);
+        } else if (w_opt && l->tokens && !proc) {
+            tprintf("processo w:%d\n", l->line);
+            walker.paragraph(nullptr, l);
+        }
+        proc = 0;
+    }
+}
+
+std::string latex_lyric(std::string_view text, bool figure) { return sheet::latex_text(text, figure); }
 
 namespace {
 
 const char CH_SPACES5[] = "\\ \\ \\ \\ \\ ";
 const char CH_SPACES9[] = "\\ \\ \\ \\ \\ \\ \\ \\ \\ ";
 
-const char* fingering(const char* name) {
+const char* fingering(std::string_view name) {
     auto it = chord_index().find(name);
     const char* fp = it == chord_index().end() ? nullptr : it->second->fingerpos;
     return fp ? fp : NO_FINGERING;
+}
+
+// A chord name as the C text that the chord code takes.
+const char* chord_text(std::string_view name) {
+    auto it = chord_index().find(name);
+    if (it != chord_index().end()) return it->second->name;
+    return translation_arena().str(name.data(), name.size());
 }
 
 // The song file being written.
 Out g_song;
 inline Out& song_writer() { return g_song; }
 
-void write_chord_alone(Out& out, const char* name, int ch) {
-    if (ch == 1) {
-        get_intervals(name);
-        out.lit("\\upchord{\\chord{t}");
-        out.put(fingering(name));
-        out.put('{');
-        out.put(name);
-        out.lit("}}");
-        out.lit(CH_SPACES9);
-    } else {
-        out.lit("\\Ch{");
-        out.put(name);
-        out.lit("}{}");
-        out.lit(CH_SPACES5);
-    }
-}
+// Writes a paragraph as LaTeX: "\Ch" chords in plain mode, chord diagrams
+// in figure mode.
+class LatexParagraph : public ParagraphSink {
+public:
+    LatexParagraph(Out& out, int ch) : out_(out), figure_(ch == 1) {}
 
-void write_chord_word(Out& out, const char* name, const char* word, long wordLen, int ch) {
-    if (ch == 1) {
-        get_intervals(name);
-        out.lit("\\upchord{\\chord{t}");
-        out.put(fingering(name));
-        out.put('{');
-        out.put(name);
-        out.lit("}} ");
-        out.put(word);
-        out.put(' ');
-        for (long k = wordLen; k < 6; ++k) out.lit("\\ ");
-    } else {
-        out.lit("\\Ch{");
-        out.put(name);
-        out.lit("}{");
-        out.put(word);
-        out.put('}');
-    }
-}
+    void text(std::string_view s) override { lyric(s); }
 
-void write_gap(Out& out, const token* word, long wordEnd) {
-    if (word->next) out.spaces(word->next->col - wordEnd);
-}
+    void chord_alone(std::string_view chord) override {
+        if (figure_) {
+            figure(chord);
+            out_.lit(CH_SPACES9);
+        } else {
+            out_.lit("\\Ch{");
+            out_.put(chord);
+            out_.lit("}{}");
+            out_.lit(CH_SPACES5);
+        }
+    }
+
+    void word(std::string_view chord, std::string_view word, std::string_view tail) override {
+        if (chord.empty()) {
+            lyric(word);
+            lyric(tail);
+        } else if (figure_) {
+            figure(chord);
+            out_.put(' ');
+            lyric(word);
+            lyric(tail);
+            out_.put(' ');
+            long chars = static_cast<long>(char_count(word.data(), word.size()) +
+                                           char_count(tail.data(), tail.size()));
+            for (long k = chars; k < 6; ++k) out_.lit("\\ ");
+        } else {
+            out_.lit("\\Ch{");
+            out_.put(chord);
+            out_.lit("}{");
+            lyric(word);
+            lyric(tail);
+            out_.put('}');
+        }
+    }
+
+private:
+    void lyric(std::string_view s) {
+        sheet::for_latex(s, figure_, [this](const char* p, size_t n) { out_.put(p, n); });
+    }
+    void figure(std::string_view chord) {
+        get_intervals(chord_text(chord));
+        out_.lit("\\upchord{\\chord{t}");
+        out_.put(fingering(chord));
+        out_.put('{');
+        out_.put(chord);
+        out_.lit("}}");
+    }
+
+    Out& out_;
+    bool figure_;
+};
 
 void write_paragraph(Out& out, token* chordLine, token* wordLine, int ch) {
-    token* currChord = chordLine;
-    token* currWord = wordLine;
-    while (currChord || currWord) {
-        long begChord = 0, ChordLen = 0, begWord = 0, WordLen = 0;
-        if (currChord) {
-            begChord = currChord->col;
-            ChordLen = static_cast<long>(char_count(currChord->name));
-        }
-        if (currWord) {
-            begWord = currWord->col;
-            WordLen = static_cast<long>(char_count(currWord->name));
-        }
-        if (currChord && (!currWord || begChord + ChordLen < begWord)) {
-            write_chord_alone(out, currChord->name, ch);
-            currChord = currChord->next;
-        } else if (currWord && (!currChord || begWord + WordLen < begChord)) {
-            out.put(currWord->name);
-            write_gap(out, currWord, begWord + WordLen);
-            currWord = currWord->next;
-        } else {
-            write_chord_word(out, currChord->name, currWord->name, WordLen, ch);
-            write_gap(out, currWord, begWord + WordLen);
-            currChord = currChord->next;
-            currWord = currWord->next;
-        }
-    }
+    LatexParagraph latex(out, ch);
+    walk_paragraph(chordLine, wordLine, latex);
     out.lit("\n\n");
 }
 
@@ -540,35 +720,37 @@ void prepare_figures() {
     tprintf("genero lista accordi\n");
     for (struct line* l = lines; l; l = l->next)
         for (token* t = l->tokens; t; t = t->next)
-            if (t->type == 'c' && !contains_chordint(t->name)) inscoda_chordint(t->name);
+            if (t->type == 'c' && !chord_index().count(token_text(t))) {
+                std::string_view name = token_text(t);
+                inscoda_chordint(translation_arena().str(name.data(), name.size()));
+            }
     for (chordint* c = chord_list; c; c = c->next)
         tprintf("----------\nacc: %s\n----------\n", c->name);
     construct_fingerpos(chord_list, dict);
     if (dict) tprintf("chords: %s\n", dict->name);
 }
 
-void write_paragraphs(Out& out, int ch, int w_opt, int c_opt) {
-    int proc = 0;
-    for (struct line* l = lines; l; l = l->next) {
-        struct line* nx = l->next;
-        if (l->tokens && l->onlyC == 1 && nx && nx->tokens && nx->onlyC == 0) {
-            tprintf("processo c:%d w:%d\n", l->line, nx->line);
-            write_paragraph(out, l->tokens, nx->tokens, ch);
-            proc = 1;
-            continue;
-        }
-        if (c_opt && l->tokens && l->onlyC == 1) {
-            tprintf("processo c:%d\n", l->line);
-            write_paragraph(out, l->tokens, nullptr, ch);
-        } else if (w_opt && l->tokens && !proc) {
-            tprintf("processo w:%d\n", l->line);
-            write_paragraph(out, nullptr, l->tokens, ch);
-        }
-        proc = 0;
+class LatexSong : public SongWalker {
+public:
+    LatexSong(Out& out, int ch) : out_(out), ch_(ch) {}
+    void paragraph(struct line* chordLine, struct line* wordLine) override {
+        write_paragraph(out_, chordLine ? chordLine->tokens : nullptr,
+                        wordLine ? wordLine->tokens : nullptr, ch_);
     }
-}
+
+private:
+    Out& out_;
+    int ch_;
+};
 
 }  // namespace
+
+int translate_lines(std::string_view text, int tr) {
+    translation_reset();
+    scan_text(text.data(), text.size());
+    if (tr != 0) transpose_lines(lines, tr);
+    return 0;
+}
 
 int traduci(const char* songFile, const char* auttitle, const char* options, int ch, int w_opt,
             int c_opt, int tr) {
@@ -621,7 +803,8 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
     w.lit("\\begin{song}");
     w.put(options ? options : "");
     w.lit("\n\n");
-    write_paragraphs(w, ch, w_opt, c_opt);
+    LatexSong song(w, ch);
+    walk_lines(w_opt, c_opt, song);
     w.lit("\n\\end{song}");
     w.attach(nullptr);
     if (ch == 1) intervals_trace_end();

@@ -1,5 +1,6 @@
 #include "chords/transposition.h"
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include "chords/arena.h"
@@ -24,15 +25,34 @@ void chordtr_reset() {
     tr_index().clear();
 }
 
+namespace {
+
+// `note` (a letter and its accidental) spelled `deg` above; itself when the
+// arithmetic finds no spelling.
+const char* move_note(const char* note, const char* deg) {
+    const char* moved = intervallo(note, deg);
+    return moved ? moved : note;
+}
+
+}  // namespace
+
 char* transp_chord(const char* chord, int tr) {
     char** arr = get_chord_array(chord);
     if (!arr) return nullptr;
     const char* deg = tr_arr1[((tr % 12) + 12) % 12];
-    const char* altnote = arr[1] ? append(arr[0], arr[1]) : arr[0];
-    const char* root = intervallo(altnote, deg);
-    if (!root) root = altnote;
+    const char* root = move_note(arr[1] ? append(arr[0], arr[1]) : arr[0], deg);
     if (std::strcmp(arr[2], MAJOR_TYPE) == 0) return translation_arena().str(root);
-    return append(root, arr[2]);
+    // The bass of a slash chord moves with the root, by the same degree.
+    const char* type = arr[2];
+    const char* slash = std::strchr(type, '/');
+    if (!slash || !slash[1]) return append(root, type);
+    std::string kept(type, static_cast<size_t>(slash - type) + 1);
+    return append(append(root, kept.c_str()), move_note(slash + 1, deg));
+}
+
+const char* transposed_name(std::string_view chord) {
+    auto it = tr_index().find(chord);
+    return it == tr_index().end() ? nullptr : it->second->dest;
 }
 
 char* get_trad_chordtr(const char* chord) {
@@ -56,14 +76,17 @@ void transpose_lines(struct line* first, int tr) {
     for (struct line* l = first; l; l = l->next)
         for (token* t = l->tokens; t; t = t->next) {
             if (t->type != 'c') continue;
-            tprintf("controllo: %s\n", t->name);
-            char* dest = get_trad_chordtr(t->name);
+            const int n = static_cast<int>(t->len);
+            tprintf("controllo: %.*s\n", n, t->name);
+            auto it = tr_index().find(std::string_view(t->name, t->len));
+            char* dest = it == tr_index().end() ? nullptr : it->second->dest;
             if (!dest) {
-                tprintf("ins: %s\n", t->name);
-                dest = transp_chord(t->name, tr);
-                inscoda_chordtr(t->name, dest);
+                tprintf("ins: %.*s\n", n, t->name);
+                char* source = translation_arena().str(t->name, t->len);
+                dest = transp_chord(source, tr);
+                inscoda_chordtr(source, dest);
             }
-            tprintf("transp: %s\n", dest);
-            if (dest) t->name = dest;
+            tprintf("transp: %s\n", dest ? dest : "(null)");
+            t->moved = dest != nullptr;
         }
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Chord transposition by scale degree, with a per-translation cache.
+#include <string_view>
 #include "chords/types.h"
 
 extern const char* const tr_arr1[12];
@@ -9,8 +10,10 @@ extern chordtr* tr_chords;
 // modulo 12) and spelled by degree; the rest of the name is kept.
 char* transp_chord(const char* chord, int tr);
 char* get_trad_chordtr(const char* chord);
+// The transposed name cached for `chord`, or null.
+const char* transposed_name(std::string_view chord);
 void inscoda_chordtr(char* chord, char* transp);
-// Renames every chord token of `lines` to its transposed name.
+// Gives every chord token of `lines` its transposed name (token_text).
 void transpose_lines(struct line* first, int tr);
 // Empties the cache.
 void chordtr_reset();

@@ -2,13 +2,15 @@
 // The records of the chord-sheet translation and of the chord figures.
 // All of them are singly linked lists; new elements always go to the tail.
 
-// One chord ('c') or word ('w') of a scanned line.
+// One chord ('c') or word ('w') of a scanned line. Its text points into the
+// scanned sheet, which lives as long as the token, and is not NUL-terminated.
 struct token {
-    char type;
-    char* name;   // the matched bytes; a chord's name may later be its transposed name
-    int line;     // not set by the scanner
-    int col;      // 1-based column (in characters) of the token's first character
+    const char* name;  // the matched text in its line
     token* next;
+    int col;           // 1-based column (in characters) of the token's first character
+    unsigned len;      // bytes of name
+    char type;
+    bool moved;        // transposed: the new name is in the transposition cache
 };
 
 // One scanned input line.

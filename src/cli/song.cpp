@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
@@ -69,7 +70,7 @@ int cmd_song(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    if (WriteSongFile(text, header, opt, pos[1], &error) != 0) {
+    if (WriteSongFile(std::move(text), header, opt, pos[1], &error) != 0) {
         std::fprintf(stderr, "cantorel-cli: %s\n", error.c_str());
         return 1;
     }

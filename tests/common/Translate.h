@@ -22,7 +22,7 @@ inline std::string ScanToString(const std::string& text) {
         std::string group;
         for (token* t = l->tokens; t; t = t->next) {
             if (!group.empty()) group += ' ';
-            group += std::string(1, t->type) + ":" + t->name + "@" + std::to_string(t->col);
+            group += std::string(1, t->type) + ":" + std::string(t->name, t->len) + "@" + std::to_string(t->col);
         }
         out += group;
     }

@@ -27,18 +27,19 @@ TEST(Cli, SongEndToEnd) {
         << last.err;
     EXPECT_EQ(last.out, "");  // traces only with --verbose
     // Transposed by -5 (that is 7): G D Em C become D A Bm G. "Bm" starts right
-    // after "how" and goes with it; the "#" of the bass "F#" is no chord.
+    // after "how" and goes with it. The slash chords' basses move too, and
+    // their diagrams are those of the chords without the bass.
     EXPECT_EQ(ReadFile("grace.tex"),
               "\\begin{song}{Grace}{G}{}{}{}{}\n\n"
-              "Intro  D  A\n\n"
+              "Intro: D  A\n\n"
               "\\upchord{\\chord{t}{x,x,n,p2,p3,p2}{D}} Amazing   "
               "\\upchord{\\chord{t}{x,n,p2,p2,p2,n}{A}} grace \\  "
               "\\upchord{\\chord{t}{x,p2,p4,p4,p3,p2}{Bm}} how \\ \\ \\  sweet "
               "\\upchord{\\chord{t}{p3,p2,n,n,n,p3}{G}} the \\ \\ \\  sound\n\n"
               "\\upchord{\\chord{t}{p4,x,p4,p4,p4,p4}{G\\#m7}} that \\ \\  "
               "\\upchord{\\chord{t}{x,p4,x,x,x,p4}{C\\#}} saved \\  a wretch\n\n"
-              "\\upchord{\\chord{t}{x,x,x,x,x,x}{A/F}}\\ \\ \\ \\ \\ \\ \\ \\ \\ "
-              "\\upchord{\\chord{t}{x,x,x,x,x,x}{F/F}}\\ \\ \\ \\ \\ \\ \\ \\ \\ \n\n"
+              "\\upchord{\\chord{t}{x,n,p2,p2,p2,n}{A/C\\#}}\\ \\ \\ \\ \\ \\ \\ \\ \\ "
+              "\\upchord{\\chord{t}{p1,p3,p3,p2,p1,p1}{F/C}}\\ \\ \\ \\ \\ \\ \\ \\ \\ \n\n"
               "\n\\end{song}\n");
     EXPECT_EQ(ReadFile("input.txt"), ReadFile(FIXTURES + "/songs/grace.txt") + "\n");
     for (const char* trace : {"out1.txt", "log.txt", "co.txt", "notes.txt", "intervals.txt"})
@@ -78,10 +79,11 @@ TEST(Cli, Fingering) {
     ASSERT_EQ(Cli("fingering C Am"), 0);
     EXPECT_EQ(last.out, "{x,x,x,x,x,x}\n{x,x,x,x,x,x}\n");  // no dictionary
     WriteFile("chords.txt", "\"\" M maj | 1 3 5\nm min | 1 3b 5\n");
-    ASSERT_EQ(Cli("fingering C Am F#m Xyz ''"), 0);
+    ASSERT_EQ(Cli("fingering C Am F#m Xyz '' C/E Am/G#"), 0);
+    // A slash chord has the fingering of the chord without its bass.
     EXPECT_EQ(last.out,
               "{x,p3,p2,n,p1,n}\n{x,n,p2,p2,p1,n}\n{p2,p4,p4,p2,p2,p2}\n{x,x,x,x,x,x}\n"
-              "{x,x,x,x,x,x}\n");
+              "{x,x,x,x,x,x}\n{x,p3,p2,n,p1,n}\n{x,n,p2,p2,p1,n}\n");
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ TEST(ChordNames, SepNoteChord) {
 
 TEST(Transposition, WorkedValues) {
     struct { const char* chord; int tr; const char* want; } cases[] = {
-        {"Bb/F", 2, "C/F"}, {"E7sus4", 2, "F#7sus4"}, {"Cm", 3, "Ebm"}, {"C#m7", 1, "Dm7"},
-        {"Am/C", 5, "Dm/C"}, {"F#m7", 6, "Cm7"}, {"Gsus4/A", 7, "Dsus4/A"}, {"Db", 1, "Ebb"},
+        {"Bb/F", 2, "C/G"}, {"E7sus4", 2, "F#7sus4"}, {"Cm", 3, "Ebm"}, {"C#m7", 1, "Dm7"},
+        {"Am/C", 5, "Dm/F"}, {"F#m7", 6, "Cm7"}, {"Gsus4/A", 7, "Dsus4/E"}, {"Db", 1, "Ebb"},
         {"Cb", 1, "Dbb"}, {"E#", 1, "F#"}, {"B#", 2, "Cx"}, {"C", 12, "C"}, {"C", 13, "Db"},
         {"C#", 2, "D#"}, {"C#", 4, "E#"}, {"Fb", 10, "E"},
         // Every amount from C, and negative amounts taken modulo 12.

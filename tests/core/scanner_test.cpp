@@ -27,8 +27,10 @@ TEST_F(ScannerTest, TokenGrammarLongestMatchAndPriority) {
         {"Cmaj\n", "w:Cmaj@1"},
         {"C#maj\n", "c:C#ma@1 w:j@5"},
         {"C#add\n", "c:C#@1 w:add@3"},
-        {"Bb/Ab\n", "c:Bb/A@1 w:b@5"},
-        {"D/F#\n", "c:D/F@1"},
+        // A bass takes one accidental.
+        {"Bb/Ab\n", "c:Bb/Ab@1"},
+        {"D/F#\n", "c:D/F#@1"},
+        {"D/F#m G/Bbb\n", "c:D/F#@1 w:m@5 c:G/Bb@7 w:b@11"},
         {"F#m7b5\n", "c:F#m7@1 w:b5@5"},
         {"Cm7b5\n", "w:Cm7b5@1"},
         {"C6 A2 A11 Cm9\n", "w:C6@1 w:A2@4 w:A11@7 w:Cm9@11"},
@@ -89,23 +91,27 @@ TEST_F(ScannerTest, LineNumbersKeepCountingAcrossRuns) {
 
 TEST_F(ScannerTest, CharacterUnitUtf8And8BitBytes) {
     const ScanCase cases[] = {
-        // An accented letter is one other character and splits the word.
-        {"citt\xC3\xA0 mia\n", "w:citt@1 w:mia@7"},
-        {"\xC2\xBF" "D\xC3\xB3nde\n", "c:D@2 w:nde@4"},
-        // Old 8-bit text: every byte that is no UTF-8 is one character.
-        {"perch\xE9 D\n", "w:perch@1 c:D@8"},
+        // Letters of any script are word characters; "Amé" is a word, not "Am".
+        {"citt\xC3\xA0 mia\n", "w:citt\xC3\xA0@1 w:mia@7"},
+        {"\xC2\xBF" "D\xC3\xB3nde\n", "w:D\xC3\xB3nde@2"},
+        {"Am\xC3\xA9 \xC3\x86r\xC3\xB8 \xE6\x97\xA5\xE6\x9C\xAC G\n",
+         "w:Am\xC3\xA9@1 w:\xC3\x86r\xC3\xB8@5 w:\xE6\x97\xA5\xE6\x9C\xAC@9 c:G@12"},
+        // A decomposed accent is composed first: one column.
+        {"e\xCC\x81 Am\n", "w:\xC3\xA9@1 c:Am@3"},
+        // Old 8-bit text: every byte that is no UTF-8 is one Windows-1252
+        // character, taken as UTF-8.
+        {"perch\xE9 D\n", "w:perch\xC3\xA9@1 c:D@8"},
         // U+00B4 and U+00C2 are word characters, as UTF-8 and as single bytes.
         {"l\xC2\xB4" "amore \xC3\x82x\n", "w:l\xC2\xB4" "amore@1 w:\xC3\x82x@9"},
-        {"l\xB4" "amore \xC2" "x\n", "w:l\xB4" "amore@1 w:\xC2x@9"},
-        // Any other script: one column per character, no token.
-        {"\xE6\x97\xA5\xE6\x9C\xAC G\n", "c:G@4"},
+        {"l\xB4" "amore \xC2" "x\n", "w:l\xC2\xB4" "amore@1 w:\xC3\x82x@9"},
+        // Symbols: one column, no token.
         {"\xF0\x9F\x8E\xB8 Em\n", "c:Em@3"},
         // Invalid sequences: overlong, surrogate, truncated, stray continuation.
-        {"\xC0\xAF" "A\n", "c:A@3"},
-        {"\xED\xA0\x80" "A\n", "c:A@4"},
-        {"\xE2\x82" "A\n", "c:A@3"},
+        {"\xC0\xAF" "A\n", "w:\xC3\x80@1 c:A@3"},
+        {"\xED\xA0\x80" "A\n", "w:\xC3\xAD@1 c:A@4"},
+        {"\xE2\x82" "A\n", "w:\xC3\xA2@1 c:A@3"},
         {"\x80" "A\n", "c:A@2"},
-        {"\xF4\x90\x80\x80" "A\n", "c:A@5"},
+        {"\xF4\x90\x80\x80" "A\n", "w:\xC3\xB4@1 c:A@5"},
     };
     for (const ScanCase& c : cases) EXPECT_EQ(ScanToString(c.input), c.tokens) << c.input;
     EXPECT_EQ(ScanToString(std::string("a\0b\n", 4)), "w:a@1 w:b@3");

@@ -38,11 +38,40 @@ TEST_F(WriterTest, PairsChordsWithWordsByColumn) {
         // A chord in a wide gap comes right before the next word.
         {"    G\nab      cd\n", "ab      \\Ch{G}{}" + S5 + "cd\n\n"},
         // A chord line over a mixed line: the second line's chords are words.
-        {"Am\nIntro: C G\n", "\\Ch{Am}{Intro}  C G\n\n"},
+        {"Am\nIntro: C G\n", "\\Ch{Am}{Intro:} C G\n\n"},
         // Accented letters are one column each: "mia" stays under "G".
-        {"C      G\ncitt\xC3\xA0 mia\n", "\\Ch{C}{citt}  \\Ch{G}{mia}\n\n"},
+        {"C      G\ncitt\xC3\xA0 mia\n", "\\Ch{C}{citt\xC3\xA0} \\Ch{G}{mia}\n\n"},
     };
     for (const PairCase& c : cases) EXPECT_EQ(Body(TranslateText(c.sheet)), c.body) << c.sheet;
+}
+
+TEST_F(WriterTest, LyricsKeepEveryCharacter) {
+    const std::string T1L = "{\\fontencoding{T1}\\selectfont \xC2\xAB}";
+    const std::string T1R = "{\\fontencoding{T1}\\selectfont \xC2\xBB}";
+    const PairCase cases[] = {
+        {"Am\nPerch\xC3\xA9 la citt\xC3\xA0?\n",
+         "\\Ch{Am}{Perch\xC3\xA9} la citt\xC3\xA0?\n\n"},
+        // Head, tail and gap: marks stick to the word beside them.
+        {"C\n\xC2\xABSotto\xC2\xBB i tetti, 50% & pi\xC3\xB9\n",
+         T1L + "\\Ch{C}{Sotto" + T1R + "} i tetti, 50\\% \\& pi\xC3\xB9\n\n"},
+        // A chord alone in a gap comes before the next word's head.
+        {"    G\nab    (cd)\n", "ab    \\Ch{G}{}" + S5 + "(cd)\n\n"},
+        // The lead before the first word; blanks of any kind are one space
+        // each; leading and trailing blanks are dropped.
+        {"         C\n \t- \xC2\xABla\xC2\xBB va,\tdi~ #1 | x\xC2\xA0\xE2\x80\xA6 \t\n",
+         "- " + T1L + "la" + T1R + " \\Ch{C}{va,} di\\~{} \\#1 \\textbar{} x \xE2\x80\xA6\n\n"},
+        // Every LaTeX special prints as itself; with no blank between two
+        // words, what stands between them is the earlier word's tail.
+        {"D\n{a}$b_c^d\\e<f>g\n",
+         "\\{\\Ch{D}{a\\}\\$}b\\_c\\^{}d\\textbackslash{}e\\textless{}f\\textgreater{}g\n\n"},
+        // Old 8-bit text is written as UTF-8.
+        {"E\nperch\xE9 \x93no\x94\n", "\\Ch{E}{perch\xC3\xA9} \xE2\x80\x9Cno\xE2\x80\x9D\n\n"},
+        // Chords of a lyric line are words, written with their marks.
+        {"G\nIntro: (C#) x2\n", "\\Ch{G}{Intro:} (C\\#) x2\n\n"},
+    };
+    for (const PairCase& c : cases) EXPECT_EQ(Body(TranslateText(c.sheet)), c.body) << c.sheet;
+    // A text line alone keeps its punctuation.
+    EXPECT_EQ(Body(TranslateText("Hello, world!\n", 0, 1)), "Hello, world!\n\n");
 }
 
 TEST_F(WriterTest, LoneLinesFollowTheOptions) {
@@ -50,8 +79,8 @@ TEST_F(WriterTest, LoneLinesFollowTheOptions) {
     struct { int w, c; std::string body; } cases[] = {
         {0, 0, "\\Ch{Am}{la} la\n\n"},
         {0, 1, "\\Ch{C}{}" + S5 + "\\Ch{G}{}" + S5 + "\n\n\\Ch{Am}{la} la\n\n"},
-        {1, 0, "C G\n\nHello  world\n\n\\Ch{Am}{la} la\n\nla la\n\n"},
-        {1, 1, "\\Ch{C}{}" + S5 + "\\Ch{G}{}" + S5 + "\n\nHello  world\n\n\\Ch{Am}{la} la\n\nla la\n\n"},
+        {1, 0, "C G\n\nHello, world!\n\n\\Ch{Am}{la} la\n\nla la\n\n"},
+        {1, 1, "\\Ch{C}{}" + S5 + "\\Ch{G}{}" + S5 + "\n\nHello, world!\n\n\\Ch{Am}{la} la\n\nla la\n\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Body(TranslateText(sheet, 0, c.w, c.c)), c.body) << "w=" << c.w << " c=" << c.c;
@@ -74,10 +103,19 @@ TEST_F(WriterTest, TranspositionChangesNamesAndPairing) {
     EXPECT_EQ(Body(TranslateText("C\n  x\n")), "\\Ch{C}{}" + S5 + "x\n\n");
     EXPECT_EQ(Body(TranslateText("C\n  x\n", 0, 0, 0, 1)), "\\Ch{Db}{x}\n\n");
     // A longer name can run into the next word: the gap never goes negative.
-    EXPECT_EQ(Body(TranslateText("D/Fx\n", 0, 1, 0, 1)), "Eb/Fx\n\n");
+    EXPECT_EQ(Body(TranslateText("D/Fx\n", 0, 1, 0, 1)), "Eb/Gbx\n\n");
     // Words are never transposed, and the same chord gets the same new name.
     EXPECT_EQ(Body(TranslateText("Bb/Ab\nwe go\nAm  Am\nla  la\n", 0, 1, 0, 2)),
-              "C/A b\n\nwe go\n\n\\Ch{Bm}{la}  \\Ch{Bm}{la}\n\n");
+              "\\Ch{C/Bb}{we} go\n\n\\Ch{Bm}{la}  \\Ch{Bm}{la}\n\n");
+    // The bass moves with the root, spelled by the same degree.
+    const struct { const char* chord; int tr; const char* moved; } slash[] = {
+        {"Bb/F", 2, "C/G"}, {"G/B", 2, "A/C#"}, {"Am/C", 5, "Dm/F"}, {"D/F#", 2, "E/G#"},
+        {"Gsus4/A", 7, "Dsus4/E"}, {"C/E", 0, "C/E"}, {"F#m7/C#", 6, "Cm7/G"},
+    };
+    for (const auto& c : slash)
+        EXPECT_EQ(Body(TranslateText(std::string(c.chord) + "\nla\n", 0, 0, 0, c.tr)),
+                  std::string("\\Ch{") + c.moved + "}{la}\n\n")
+            << c.chord << " + " << c.tr;
     // Any sign: -3 acts as 9, 12 and 0 leave the names.
     EXPECT_EQ(Body(TranslateText("C\nx\n", 0, 0, 0, -3)), "\\Ch{A}{x}\n\n");
     EXPECT_EQ(Body(TranslateText("C#m\nx\n", 0, 0, 0, 12)), "\\Ch{C#m}{x}\n\n");

@@ -252,8 +252,10 @@ TEST_F(SaveTex, SongOptionsAndSongbookDecideTogether) {
         int songCh, bookCh;
         const char* header;
     } cases[] = {
-        {-1, 1, "\\begin{song}{C\\# blues}"},  // the songbook asks for figures
-        {0, 1, "\\begin{song}{C# blues}"},     // the song's own 0 wins
+        // the songbook asks for figures
+        {-1, 1, "\\begin{song}{C\\# blues}{}{}{Anon}{}{}\n\n\\upchord"},
+        // the song's own 0 wins
+        {0, 1, "\\begin{song}{C\\# blues}{}{}{Anon}{}{}\n\n\\Ch{F#}{la}"},
     };
     for (const auto& c : cases) {
         SongAt(0)->getOptions()->setCh(c.songCh);

@@ -1,0 +1,208 @@
+#include "chords/charclass.h"
+#include <utf8proc.h>
+#include <cstdlib>
+#include <new>
+
+namespace sheet {
+
+namespace {
+
+// Windows-1252 at 0x80..0x9F; the rest of the upper half is Latin-1.
+const uint16_t CP1252_HIGH[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+inline bool cont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The characters that only the T1 font encoding has, written in a T1 group.
+struct T1Form {
+    uint32_t cp;
+    const char* form;
+};
+const T1Form T1_FORMS[] = {
+    {0x00AB, "{\\fontencoding{T1}\\selectfont \u00AB}"},
+    {0x00BB, "{\\fontencoding{T1}\\selectfont \u00BB}"},
+    {0x00D0, "{\\fontencoding{T1}\\selectfont \u00D0}"},
+    {0x00DE, "{\\fontencoding{T1}\\selectfont \u00DE}"},
+    {0x00F0, "{\\fontencoding{T1}\\selectfont \u00F0}"},
+    {0x00FE, "{\\fontencoding{T1}\\selectfont \u00FE}"},
+    {0x0104, "{\\fontencoding{T1}\\selectfont \u0104}"},
+    {0x0105, "{\\fontencoding{T1}\\selectfont \u0105}"},
+    {0x0110, "{\\fontencoding{T1}\\selectfont \u0110}"},
+    {0x0111, "{\\fontencoding{T1}\\selectfont \u0111}"},
+    {0x0118, "{\\fontencoding{T1}\\selectfont \u0118}"},
+    {0x0119, "{\\fontencoding{T1}\\selectfont \u0119}"},
+    {0x012E, "{\\fontencoding{T1}\\selectfont \u012E}"},
+    {0x012F, "{\\fontencoding{T1}\\selectfont \u012F}"},
+    {0x014A, "{\\fontencoding{T1}\\selectfont \u014A}"},
+    {0x014B, "{\\fontencoding{T1}\\selectfont \u014B}"},
+    {0x0172, "{\\fontencoding{T1}\\selectfont \u0172}"},
+    {0x0173, "{\\fontencoding{T1}\\selectfont \u0173}"},
+    {0x201A, "{\\fontencoding{T1}\\selectfont \u201A}"},
+    {0x201E, "{\\fontencoding{T1}\\selectfont \u201E}"},
+    {0x2039, "{\\fontencoding{T1}\\selectfont \u2039}"},
+    {0x203A, "{\\fontencoding{T1}\\selectfont \u203A}"},
+};
+
+}  // namespace
+
+size_t utf8_valid_len(const unsigned char* p, const unsigned char* end) {
+    unsigned char c = p[0];
+    size_t left = static_cast<size_t>(end - p);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(p[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return left >= 3 && p[1] >= lo && p[1] <= hi && cont(p[2]) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return left >= 4 && p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3]) ? 4 : 0;
+    }
+    return 0;
+}
+
+uint32_t cp1252(unsigned char b) {
+    if (b >= 0x80 && b < 0xA0) return CP1252_HIGH[b - 0x80];
+    return b;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool scan_ready(const unsigned char* p, size_t n) {
+    const unsigned char* e = p + n;
+    while (p < e) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        // Lead bytes from 0xCC on start U+0300 and above.
+        if (*p >= 0xCC) return false;
+        size_t len = utf8_valid_len(p, e);
+        if (!len) return false;
+        p += len;
+    }
+    return true;
+}
+
+std::string scan_form(const unsigned char* p, size_t n) {
+    std::string utf8;
+    utf8.reserve(n + n / 2);
+    const unsigned char* e = p + n;
+    bool compose = false;
+    while (p < e) {
+        size_t len = utf8_valid_len(p, e);
+        if (len) {
+            if (*p >= 0xCC) compose = true;
+            utf8.append(reinterpret_cast<const char*>(p), len);
+            p += len;
+        } else {
+            append_utf8(utf8, cp1252(*p));
+            ++p;
+        }
+    }
+    if (!compose) return utf8;
+    utf8proc_uint8_t* nfc = nullptr;
+    utf8proc_ssize_t m = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+                                      static_cast<utf8proc_ssize_t>(utf8.size()), &nfc,
+                                      static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (m == UTF8PROC_ERROR_NOMEM) throw std::bad_alloc();
+    if (m < 0) return utf8;  // cannot happen for valid UTF-8; keep the text as it is
+    std::string out(reinterpret_cast<const char*>(nfc), static_cast<size_t>(m));
+    std::free(nfc);
+    return out;
+}
+
+namespace {
+
+// The class that the character's Unicode category gives.
+CharClass category_class(uint32_t cp) {
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+        case UTF8PROC_CATEGORY_LU:
+        case UTF8PROC_CATEGORY_LL:
+        case UTF8PROC_CATEGORY_LT:
+        case UTF8PROC_CATEGORY_LM:
+        case UTF8PROC_CATEGORY_LO:
+        case UTF8PROC_CATEGORY_MN:
+        case UTF8PROC_CATEGORY_MC:
+        case UTF8PROC_CATEGORY_ME:
+            return WORD;
+        case UTF8PROC_CATEGORY_CC:
+        case UTF8PROC_CATEGORY_ZS:
+        case UTF8PROC_CATEGORY_ZL:
+        case UTF8PROC_CATEGORY_ZP:
+            return BLANK;
+        default:
+            return OTHER;
+    }
+}
+
+// Classes of U+0080..U+00FF, looked up once: the acute accent sign joins
+// words like a letter.
+struct Latin1Classes {
+    CharClass cls[128];
+    Latin1Classes() {
+        for (uint32_t cp = 0x80; cp < 0x100; ++cp) cls[cp - 0x80] = category_class(cp);
+        cls[0xB4 - 0x80] = WORD;
+    }
+};
+
+}  // namespace
+
+CharClass char_class(uint32_t cp) {
+    if (cp < 0x80) return kAscii.cls[cp];
+    if (cp < 0x100) {
+        static const Latin1Classes latin1;
+        return latin1.cls[cp - 0x80];
+    }
+    if (cp == 0x200B || cp == 0x2060 || cp == 0xFEFF) return BLANK;
+    return category_class(cp);
+}
+
+const char* latex_special(uint32_t cp, bool figure) {
+    switch (cp) {
+        case '\\': return "\\textbackslash{}";
+        case '{': return "\\{";
+        case '}': return "\\}";
+        case '$': return "\\$";
+        case '&': return "\\&";
+        case '%': return "\\%";
+        case '_': return "\\_";
+        case '^': return "\\^{}";
+        case '~': return "\\~{}";
+        case '#': return figure ? nullptr : "\\#";
+        case '<': return "\\textless{}";
+        case '>': return "\\textgreater{}";
+        case '|': return "\\textbar{}";
+        default: break;
+    }
+    for (const T1Form& f : T1_FORMS)
+        if (f.cp == cp) return f.form;
+    return nullptr;
+}
+
+std::string latex_text(std::string_view s, bool figure) {
+    std::string out;
+    out.reserve(s.size());
+    for_latex(s, figure, [&](const char* p, size_t n) { out.append(p, n); });
+    return out;
+}
+
+}  // namespace sheet

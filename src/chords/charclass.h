@@ -1,0 +1,131 @@
+#pragma once
+// The characters of a chord sheet: how a line becomes valid UTF-8 in NFC,
+// which characters make words and which are blanks, and how a lyric
+// character is written for LaTeX.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sheet {
+
+// Length of the valid UTF-8 sequence at p (up to `end`), or 0 when the
+// byte at p starts none. p < end.
+size_t utf8_valid_len(const unsigned char* p, const unsigned char* end);
+
+// The code point of the byte b read as Windows-1252 (its five undefined
+// bytes give the C1 control characters of the same value).
+uint32_t cp1252(unsigned char b);
+
+// Appends the UTF-8 form of code point cp.
+void append_utf8(std::string& out, uint32_t cp);
+
+// Whether the n bytes at p are valid UTF-8 already in NFC, as the scanner
+// reads them directly. False for any invalid byte or any character from
+// U+0300 on (the first that composition can change).
+bool scan_ready(const unsigned char* p, size_t n);
+
+// The n bytes at p as the scanner reads them: every valid UTF-8 sequence one
+// character, every other byte a Windows-1252 character, in NFC, as UTF-8.
+std::string scan_form(const unsigned char* p, size_t n);
+
+// Code point of the valid UTF-8 sequence at p and its length.
+inline uint32_t decode(const unsigned char* p, size_t* len) {
+    unsigned char c = p[0];
+    if (c < 0x80) {
+        *len = 1;
+        return c;
+    }
+    if (c < 0xE0) {
+        *len = 2;
+        return (uint32_t(c & 0x1F) << 6) | (p[1] & 0x3F);
+    }
+    if (c < 0xF0) {
+        *len = 3;
+        return (uint32_t(c & 0x0F) << 12) | (uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    }
+    *len = 4;
+    return (uint32_t(c & 0x07) << 18) | (uint32_t(p[1] & 0x3F) << 12) |
+           (uint32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+}
+
+// Length of the valid UTF-8 sequence that starts with byte c.
+inline size_t seq_len(unsigned char c) { return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4; }
+
+enum CharClass : unsigned char { OTHER = 0, WORD = 1, BLANK = 2 };
+
+// Word characters: letters and digits, the apostrophe, U+00B4 and every
+// Unicode letter and combining mark. Blanks: space, tab, every control
+// character, every Unicode space and separator, U+200B, U+2060, U+FEFF.
+// Everything else (punctuation, symbols) is other.
+CharClass char_class(uint32_t cp);
+
+// Classes of the ASCII characters, and which of them LaTeX needs written
+// otherwise.
+struct AsciiTables {
+    CharClass cls[128] = {};
+    bool special[128] = {};
+    constexpr AsciiTables() {
+        for (int c = 0; c <= 0x20; ++c) cls[c] = BLANK;
+        cls[0x7F] = BLANK;
+        for (int c = 'A'; c <= 'Z'; ++c) cls[c] = WORD;
+        for (int c = 'a'; c <= 'z'; ++c) cls[c] = WORD;
+        for (int c = '0'; c <= '9'; ++c) cls[c] = WORD;
+        cls[static_cast<int>('\'')] = WORD;
+        for (char c : {'\\', '{', '}', '$', '&', '%', '_', '^', '~', '#', '<', '>', '|'})
+            special[static_cast<int>(c)] = true;
+    }
+};
+inline constexpr AsciiTables kAscii{};
+
+// Class of the character at p (valid UTF-8) and its length.
+inline CharClass class_at(const unsigned char* p, size_t* len) {
+    if (*p < 0x80) {
+        *len = 1;
+        return kAscii.cls[*p];
+    }
+    return char_class(decode(p, len));
+}
+
+// The LaTeX form of one lyric character that needs more than itself, or
+// null: \ { } $ & % _ ^ ~ < > | escaped, "#" as "\#" in plain mode and
+// bare in figure mode, the guillemets, low quotes and letters that only the
+// T1 encoding has in a T1 group.
+const char* latex_special(uint32_t cp, bool figure);
+
+// Hands the lyric text `s` (valid UTF-8) to put(const char*, size_t) as
+// LaTeX prints it, in runs.
+template <class Put>
+void for_latex(std::string_view s, bool figure, Put&& put) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+    const unsigned char* e = p + s.size();
+    const unsigned char* run = p;
+    while (p < e) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            if (!kAscii.special[c] || (c == '#' && figure)) {
+                ++p;
+                continue;
+            }
+        } else if (c < 0xC2 || c > 0xE2 || (c > 0xC5 && c < 0xE2)) {
+            p += seq_len(c);
+            continue;
+        }
+        size_t len;
+        const char* form = latex_special(decode(p, &len), figure);
+        if (!form) {
+            p += len;
+            continue;
+        }
+        if (p > run) put(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        put(form, std::char_traits<char>::length(form));
+        p += len;
+        run = p;
+    }
+    if (p > run) put(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+}
+
+// The LaTeX form of a lyric text.
+std::string latex_text(std::string_view s, bool figure);
+
+}  // namespace sheet

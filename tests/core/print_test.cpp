@@ -1,0 +1,184 @@
+// What the printed songbook shows: every character of the lyrics and the
+// header fields as typed, slash chords, and song files that cannot program
+// LaTeX. Built with the real pdflatex and read back with pdftotext.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utf8proc.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Books.h"
+#include "TempDir.h"
+#include "Utilities/project.h"
+#include "Utilities/songbook.h"
+#include "Utilities/utils.h"
+
+namespace {
+
+bool HasPdflatex() { return std::system("command -v pdflatex >/dev/null 2>&1") == 0; }
+
+// The text of a PDF in NFC: pdftotext gives accented letters built from a
+// letter and an accent (an "i" from a dotless one) as two characters.
+std::string PdfText(const std::string& pdf) {
+    const std::string cmd = "pdftotext -enc UTF-8 '" + pdf + "' pdf.txt";
+    if (std::system(cmd.c_str()) != 0) return "";
+    std::string text = ReadFile("pdf.txt");
+    for (size_t at; (at = text.find("\xC4\xB1\xCC")) != std::string::npos;) text.replace(at, 2, "i");
+    utf8proc_uint8_t* nfc = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
+    if (!nfc) return text;
+    std::string out(reinterpret_cast<const char*>(nfc));
+    std::free(nfc);
+    return out;
+}
+
+// The TeX error lines ("! ...") of a log.
+std::string ErrorLines(const std::string& log) {
+    std::string errors;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        if (log.compare(at, 2, "! ") == 0) errors += log.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    return errors;
+}
+
+// Every character of U+00A0..U+017F that the book prints (all but the few
+// that no font encoding of the master document has), as UTF-8 words of ten.
+std::string Latin1AndExtendedA() {
+    const std::u32string missing = U"\u0126\u0127\u0138\u013F\u0140\u0149\u0166\u0167\u017F";
+    std::string out;
+    int n = 0;
+    for (char32_t c = 0xA1; c <= 0x17F; ++c) {
+        if (missing.find(c) != std::u32string::npos || c == 0xAD) continue;
+        wxString one(wxUniChar(static_cast<unsigned>(c)));
+        out += ToUtf8(one);
+        if (++n % 10 == 0) out += ' ';
+    }
+    return out;
+}
+
+const char* const kDictionary =
+    "\"\" M maj | 1 3 5\nm min | 1 3b 5\n7 | 1 3 5 7b\nm7 | 1 3b 5 7b\n";
+
+SongList PrintSongs() {
+    auto specials = MakeSong(wxT("Simon & Garfunkel"), wxT("100% Love {#1} $5 ~ ^_^ \\o/"),
+                             wxString::FromUTF8("Am         D/F#   G/B\n"
+                                                "«ciao» città, perché? 50% & more\n"
+                                                "Bb/Ab     C#m7/G#\n"
+                                                "“quotes” ‘single’ – dash — long… €5 ™\n"
+                                                "E\n"
+                                                "a_b c#d {x} $y$ ~z ^w \\v <u> |t|\n"));
+    specials->getOptions()->setKey(wxString::FromUTF8("D\\#m / Ré"));
+    specials->getOptions()->setCopyright(wxString::FromUTF8("© 2026 Ærø <ß> | \\&"));
+    specials->getOptions()->setScriptures(wxString::FromUTF8("Ps 1,2 – «è» ~"));
+    specials->getOptions()->setLicensing(wxString::FromUTF8("CC–BY ½ ¿sí? 10%"));
+    auto letters = MakeSong(wxT("Anon"), wxT("Letters"),
+                            wxString::FromUTF8("C\n" + Latin1AndExtendedA() + "\n"));
+    return {specials, letters};
+}
+
+class PrintTest : public ::testing::TestWithParam<int> {
+protected:
+    TempDir tmp;
+};
+
+// Plain and figure mode: the log has no error and the text comes out whole.
+TEST_P(PrintTest, EveryLyricAndHeaderCharacterPrints) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    const int ch = GetParam();
+    WriteFile("chords.txt", kDictionary);
+    WriteFile("book.ctp", ProjectBytes(Book(wxT("book.tex"), ch), PrintSongs()));
+    CliRun r = RunCli("build book.ctp");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(ErrorLines(ReadFile("book.log")), "");
+    const std::string text = PdfText("book.pdf");
+    for (const char* expected :
+         // In figure mode a diagram stands between a word's head and the
+         // word, so the checks start at the word.
+         {"ciao»", "città,", "perché?", "50%", "& more", "Simon & Garfunkel",
+          "100% Love {#1} $5", "quotes”", "single’", "– dash — long", "€5", "™", "c#d",
+          "{x}", "$y$", "<u>", "|t|", "D#m/Ré", "© 2026 Ærø <ß> | &", "Ps 1,2 – «è»",
+          "CC–BY ½ ¿sí? 10%", "Am", "G/B"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+    // pdftotext spells some letters of the old encoding its own way ("Ł" as
+    // "L" and a stroke); the Latin-1 letters come back as they are.
+    if (ch == 0) {
+        EXPECT_NE(text.find("«ciao»"), std::string::npos) << text;
+    }
+    for (const char* expected : {"ÀÁÂÃÄÅÆÇÈÉ", "ÔÕÖ×ØÙÚÛÜÝ", "üýþÿĀāĂăĄą"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndFigures, PrintTest, ::testing::Values(0, 1));
+
+// A script that the book's fonts lack: pdflatex complains, the build says
+// so, and the PDF is still there.
+TEST(PrintOtherScripts, PdflatexComplaintIsReportedAndThePdfStays) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir tmp;
+    WriteFile("book.ctp",
+              ProjectBytes(Book(wxT("book.tex"), 0),
+                           {MakeSong(wxT("Anon"), wxT("Greek"),
+                                     wxString::FromUTF8("Am\nΚαλημέρα κόσμε 🎸 hello\n"))}));
+    CliRun r = RunCli("build book.ctp");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not made cleanly"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("!"), std::string::npos) << r.out;
+    EXPECT_TRUE(FileExists("book.pdf"));
+    EXPECT_NE(PdfText("book.pdf").find("hello"), std::string::npos);
+}
+
+// Header fields are text: what would be LaTeX commands prints as typed and
+// reads, writes or runs nothing.
+TEST(PrintHostileHeaders, HeaderCommandsPrintLiterally) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir tmp;
+    auto song = MakeSong(wxT("\\immediate\\write18{touch pwned}"), wxT("\\input{/etc/hostname}"),
+                         wxT("Am\nla la\n"));
+    song->getOptions()->setCopyright(wxT("\\openout5=book.ctp"));
+    song->getOptions()->setLicensing(wxT("\\immediate\\openout5=written.txt\\immediate\\write5{x}"));
+    const std::string project = ProjectBytes(Book(wxT("book.tex"), 0), {song});
+    WriteFile("book.ctp", project);
+    CliRun r = RunCli("build book.ctp");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string text = PdfText("book.pdf");
+    for (const char* expected : {"\\input{/etc/hostname}", "\\openout5=book.ctp",
+                                 "\\immediate\\write18{touch pwned}"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+    EXPECT_EQ(ReadFile("book.ctp"), project);
+    EXPECT_FALSE(FileExists("pwned"));
+    EXPECT_FALSE(FileExists("written.txt"));
+}
+
+// pdflatex itself runs restricted: a document may not read or write outside
+// its folder nor run commands.
+TEST(PrintHostileHeaders, PdflatexReadsAndWritesOnlyItsFolder) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir tmp;
+    mkdir("work", 0755);
+    ASSERT_EQ(chdir("work"), 0);
+    WriteFile("../secret.txt", "classified\n");
+    const char* const attacks[] = {
+        "\\immediate\\write18{touch pwned}",
+        "\\immediate\\openout5=../outside.txt \\immediate\\write5{x}\\immediate\\closeout5",
+        "\\input{../secret.txt}",
+    };
+    for (const char* attack : attacks) {
+        WriteFile("doc.tex", std::string("\\documentclass{book}\\begin{document}\n") + attack +
+                                 "\nvisible\n\\end{document}\n");
+        RunPdflatex(wxT("doc.tex"), [](const wxString&) {});
+        EXPECT_TRUE(FileExists("doc.log")) << attack;
+        EXPECT_EQ(ReadFile("doc.log").find("classified"), std::string::npos) << attack;
+        EXPECT_FALSE(FileExists("pwned")) << attack;
+        EXPECT_FALSE(FileExists("../outside.txt")) << attack;
+    }
+    ASSERT_EQ(chdir(".."), 0);
+}
+
+}  // namespace
