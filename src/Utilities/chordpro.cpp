@@ -8,8 +8,8 @@
 
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
+#include "chords/charclass.h"
 #include "chords/traduttore.h"
-#include "chords/transposition.h"
 
 namespace {
 
@@ -18,36 +18,19 @@ namespace {
 
 enum class LineKind { Empty, Chords, Words };
 
-// The scanned lines of `text` (UTF-8, ending with a line feed) in `lines`,
-// transposed by `tr` semitones; the caller resets the translation afterwards.
-bool ScanText(const std::string& text, int tr) {
-    translation_reset();
-    if (text.empty()) return true;
-    std::string buffer = text;
-    FILE* in = fmemopen(&buffer[0], buffer.size(), "r");
-    if (!in) return false;
-    yyin = in;
-    yyout = nullptr;
-    const int scanned = yylex();
-    yyin = nullptr;
-    std::fclose(in);
-    if (scanned != 0) return false;
-    if (tr != 0) transpose_lines(lines, tr);
-    return true;
-}
-
 // The kind of every line of `text` for the scanner, and with `chordTexts`
 // each line's tokens as "c" or "w", the name and a line feed.
 std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string>* chordTexts) {
     std::vector<LineKind> kinds;
-    if (ScanText(text, 0)) {
+    translation_reset();
+    if (scan_text(text.data(), text.size()) == 0) {
         for (struct line* l = lines; l; l = l->next) {
             kinds.push_back(!l->tokens ? LineKind::Empty
                                        : l->onlyC ? LineKind::Chords : LineKind::Words);
             if (chordTexts) {
                 std::string names;
                 for (token* t = l->tokens; t; t = t->next)
-                    names += std::string(1, t->type) + t->name + "\n";
+                    names += std::string(1, t->type) + std::string(token_text(t)) + "\n";
                 chordTexts->push_back(names);
             }
         }
@@ -59,11 +42,7 @@ std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string
 // ---------------------------------------------------------------------------
 // Text helpers
 
-bool IsBlank(wchar_t c) {
-    return c <= 0x20 || c == 0x7F || (c >= 0x80 && c <= 0xA0) || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x2060 || c == 0x3000 || c == 0xFEFF;
-}
+bool IsBlank(wchar_t c) { return sheet::char_class(static_cast<uint32_t>(c)) == sheet::BLANK; }
 
 bool AllBlank(const std::wstring& s) {
     for (wchar_t c : s)
@@ -84,6 +63,17 @@ std::wstring Lower(std::wstring s) {
 }
 
 std::string Utf8(const std::wstring& s) { return ToUtf8(wxString(s)); }
+
+// The columns of a text for the scanner, which reads it in NFC.
+size_t Columns(const std::wstring& s) {
+    bool simple = true;
+    for (wchar_t c : s) simple = simple && c < 0x300;
+    if (simple) return s.size();
+    const std::string bytes = Utf8(s);
+    const std::string nfc =
+        sheet::scan_form(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return char_count(nfc.data(), nfc.size());
+}
 
 // Lines end at CR LF, LF or a lone CR; a last line without a terminator
 // counts when it is not empty.
@@ -253,8 +243,9 @@ private:
         std::wstring lyric;
         std::vector<InlineChord> chords;
         for (size_t i = 0; i < raw.size(); ++i) {
-            const size_t close = raw[i] == L'[' ? raw.find(L']', i + 1) : std::wstring::npos;
-            if (close == std::wstring::npos) {
+            // A bracket opened again before it closes is lyric: "[[C]la]".
+            const size_t close = raw[i] == L'[' ? raw.find_first_of(L"[]", i + 1) : std::wstring::npos;
+            if (close == std::wstring::npos || raw[close] == L'[') {
                 lyric += raw[i];
                 continue;
             }
@@ -262,7 +253,7 @@ private:
             if (name.empty())
                 Note(n, "empty chord [] skipped");
             else
-                chords.push_back({name, lyric.size()});
+                chords.push_back({name, Columns(lyric)});
             i = close;
         }
         if (chords.empty()) return Add(lyric, n);
@@ -275,6 +266,7 @@ private:
     // when it would touch the chord before it (one blank between them).
     std::wstring ChordLine(const std::vector<InlineChord>& chords, int n) {
         std::wstring line;
+        size_t used = 0;  // columns of the line so far
         size_t next = 0;  // first column free for a chord
         const std::wstring* before = nullptr;
         for (const InlineChord& c : chords) {
@@ -285,9 +277,10 @@ private:
             if (!IsSheetChord(Utf8(c.name)))
                 Note(n, "chord " + Quoted(c.name) +
                             " is no chord of a chord sheet; kept in the chord line as written");
-            line.append(col - line.size(), L' ');
+            line.append(col - used, L' ');
             line += c.name;
-            next = line.size() + 1;
+            used = col + Columns(c.name);
+            next = used + 1;
             before = &c.name;
         }
         return line;
@@ -410,43 +403,7 @@ ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallba
 
 namespace {
 
-// Stand-in for the writer's paragraph walk (the writer's own pairing, in
-// writing order).
-struct ParagraphSink {
-    virtual ~ParagraphSink() = default;
-    virtual void text(const char* s, size_t n) = 0;
-    virtual void chord_alone(const char* name) = 0;
-    virtual void word(const char* chord, const char* s, size_t n) = 0;
-};
-
-void walk_paragraph(token* chordLine, token* wordLine, ParagraphSink& sink) {
-    token* c = chordLine;
-    token* w = wordLine;
-    auto gap = [&](token* word, long end) {
-        if (word->next) sink.text(std::string(word->next->col - end, ' ').c_str(), word->next->col - end);
-    };
-    while (c || w) {
-        const long bc = c ? c->col : 0, lc = c ? static_cast<long>(char_count(c->name)) : 0;
-        const long bw = w ? w->col : 0, lw = w ? static_cast<long>(char_count(w->name)) : 0;
-        if (c && (!w || bc + lc < bw)) {
-            sink.chord_alone(c->name);
-            c = c->next;
-        } else if (w && (!c || bw + lw < bc)) {
-            sink.word(nullptr, w->name, std::strlen(w->name));
-            gap(w, bw + lw);
-            w = w->next;
-        } else {
-            sink.word(c->name, w->name, std::strlen(w->name));
-            gap(w, bw + lw);
-            c = c->next;
-            w = w->next;
-        }
-    }
-}
-
-std::wstring Wide(const char* s, size_t n) {
-    return wxString::FromUTF8(s, n).ToStdWstring();
-}
+std::wstring Wide(std::string_view s) { return wxString::FromUTF8(s.data(), s.size()).ToStdWstring(); }
 
 // One ChordPro line from a paragraph of the writer: the lyric text as the
 // song file writes it, each chord inserted where the import puts it back
@@ -454,23 +411,22 @@ std::wstring Wide(const char* s, size_t n) {
 // next word, with a free column before that word, or after the last word.
 class ChordProLine : public ParagraphSink {
 public:
-    void text(const char* s, size_t n) override { lyric_ += Wide(s, n); }
-    void chord_alone(const char* name) override { pending_.push_back(Wide(name, std::strlen(name))); }
-    void word(const char* chord, const char* s, size_t n) override {
+    void text(std::string_view s) override { lyric_ += Wide(s); }
+    void chord_alone(std::string_view chord) override { pending_.push_back(Wide(chord)); }
+    void word(std::string_view chord, std::string_view word, std::string_view tail) override {
         PlacePendingBefore(static_cast<long>(lyric_.size()));
         const long at = static_cast<long>(lyric_.size());
-        if (chord) Put(at, Wide(chord, std::strlen(chord)));
-        lyric_ += Wide(s, n);
+        if (!chord.empty()) Put(at, Wide(chord));
+        lyric_ += Wide(word);
+        lyric_ += Wide(tail);
         // A word without a chord takes a chord that touches its end.
-        if (!chord) low_ = std::max(low_, static_cast<long>(lyric_.size()) + 1);
+        if (chord.empty()) low_ = std::max(low_, static_cast<long>(lyric_.size()) + 1);
         started_ = true;
     }
 
-    // A chord of a line of chords alone, at its own column (1-based), or
-    // right of the chord before it when it would touch that one.
-    void ChordAt(long col, const char* name) {
-        Put(std::max(low_, col - 1), Wide(name, std::strlen(name)));
-    }
+    // A chord of a line of chords alone, at `at` (0-based), or right of the
+    // chord before it when it would touch that one.
+    void ChordAt(long at, std::string_view name) { Put(std::max(low_, at), Wide(name)); }
 
     std::string Finish() {
         for (const std::wstring& name : pending_) Put(std::max(low_, static_cast<long>(lyric_.size())), name);
@@ -549,6 +505,61 @@ std::string OneLine(const wxString& value) {
     return ToUtf8(v);
 }
 
+// Every line of the sheet as a ChordPro line: each paragraph of a song file
+// that writes every line, and the lines between them, which it never writes.
+class SheetLines : public SongWalker {
+public:
+    SheetLines(const std::vector<std::string>& raw, std::string& out) : raw_(raw), out_(out) {}
+
+    void paragraph(struct line* chordLine, struct line* wordLine) override {
+        Rest(chordLine ? chordLine : wordLine);
+        ChordProLine cp;
+        if (chordLine && !wordLine) {
+            // With the blanks between them as they are: the song file writes
+            // this line as words when it writes lone text lines but not
+            // lone chord lines.
+            long at = 0, after = 0;
+            for (token* t = chordLine->tokens; t; t = t->next) {
+                const std::string_view name = token_text(t);
+                at = t == chordLine->tokens ? t->col - 1 : at + (t->col - after);
+                cp.ChordAt(at, name);
+                at += static_cast<long>(char_count(name.data(), name.size()));
+                after = t->col + static_cast<long>(char_count(t->name, t->len));
+            }
+            out_ += cp.Finish() + "\n";
+        } else {
+            walk_paragraph(chordLine ? chordLine->tokens : nullptr, wordLine->tokens, cp);
+            out_ += chordLine ? cp.Finish() + "\n" : TextLine(cp.Finish()) + "\n";
+        }
+        Skip();
+        if (chordLine && wordLine) Skip();
+    }
+
+    // The lines up to `until` (all that are left when null), which hold no
+    // token: their characters are kept when they read back as a line
+    // without tokens.
+    void Rest(struct line* until = nullptr) {
+        for (; next_ && next_ != until; Skip()) {
+            const std::string r = index_ < raw_.size() ? raw_[index_] : std::string();
+            bool plain = true;
+            for (unsigned char c : r) plain = plain && c >= 0x20 && c != 0x7F;
+            if (plain) out_ += TextLine(Utf8(Trim(Wide(r))));
+            out_ += "\n";
+        }
+    }
+
+private:
+    void Skip() {
+        next_ = next_->next;
+        ++index_;
+    }
+
+    const std::vector<std::string>& raw_;
+    std::string& out_;
+    struct line* next_ = lines;
+    size_t index_ = 0;
+};
+
 }  // namespace
 
 wxString ChordProFileName(const wxString& songFileName) {
@@ -579,37 +590,10 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
         if (end > start && text[end - 1] == '\r') --end;
         raw.push_back(text.substr(start, end - start));
     }
-    if (!ScanText(text, ResolveOptions(o, book).tr)) {
-        translation_reset();
-        return out;
-    }
-    size_t i = 0;
-    for (struct line* l = lines; l; l = l->next, ++i) {
-        struct line* nx = l->next;
-        ChordProLine cp;
-        if (l->tokens && l->onlyC == 1 && nx && nx->tokens && nx->onlyC == 0) {
-            walk_paragraph(l->tokens, nx->tokens, cp);
-            out += cp.Finish() + "\n";
-            l = nx;
-            ++i;
-        } else if (l->tokens && l->onlyC == 1) {
-            // At their columns: the song file writes this line as words
-            // when it writes lone text lines but not lone chord lines.
-            for (token* t = l->tokens; t; t = t->next) cp.ChordAt(t->col, t->name);
-            out += cp.Finish() + "\n";
-        } else if (l->tokens) {
-            walk_paragraph(nullptr, l->tokens, cp);
-            out += TextLine(cp.Finish()) + "\n";
-        } else {
-            // Nothing the song file shows; its characters are kept when
-            // they read back as a line without tokens.
-            const std::string r = i < raw.size() ? raw[i] : std::string();
-            bool plain = true;
-            for (unsigned char c : r) plain = plain && c >= 0x20 && c != 0x7F;
-            if (plain) out += TextLine(Utf8(Trim(Wide(r.data(), r.size()))));
-            out += "\n";
-        }
-    }
+    translate_lines(text, ResolveOptions(o, book).tr);
+    SheetLines walker(raw, out);
+    walk_lines(1, 1, walker);
+    walker.Rest();
     translation_reset();
     return out;
 }

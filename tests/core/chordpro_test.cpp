@@ -49,6 +49,8 @@ TEST_F(ChordProImport, ChordsStandOverTheCharacterTheyPreceded) {
         // Columns count characters, not bytes; a tab is one column.
         {"Perché la [C]città [G]è", "          C     G\nPerché la città è"},
         {"a\tb[Em]c", "   Em\na\tbc"},
+        // ... as the sheet reads them, composed: e + U+0301 is one column.
+        {"Perche\xCC\x81 la [C]citta\xCC\x80", "          C\nPerche\xCC\x81 la citta\xCC\x80"},
         // Touching chords move right, one blank after the chord before.
         {"[Am7]a [G]b", "Am7 G\na b"},
         {"[C][G][Am]la", "C G Am\nla"},
@@ -57,12 +59,32 @@ TEST_F(ChordProImport, ChordsStandOverTheCharacterTheyPreceded) {
         // Empty brackets are no chord; an open bracket alone is lyric.
         {"[]la [C]la", "   C\nla la"},
         {"a [b", "a [b"},
+        {"[[G]Chorus] [x", " G\n[Chorus] [x"},
         // Chords that the sheet cannot read stay as written.
         {"[Cadd11]la [N.C.]li", "Cadd11 N.C.\nla li"},
     };
     for (const Case& c : cases) {
         const ImportedSongs got = Import(std::string("{title: t}\n") + c.line + "\n");
         EXPECT_EQ(TextOf(got), c.sheet) << c.line;
+    }
+}
+
+TEST_F(ChordProImport, TheSongFilePairsEachChordWithTheWordItWasWrittenOn) {
+    trace_out = nullptr;
+    struct Case {
+        const char* line;
+        const char* paragraph;
+    } cases[] = {
+        {"[Am]Perché la [C]città?", "\\Ch{Am}{Perché} la \\Ch{C}{città?}"},
+        {"Hel[C]lo, wor[G7]ld!", "\\Ch{C}{Hello,} \\Ch{G7}{world!}"},
+        {"«[C]Sotto» i [D/F#]tetti",
+         "{\\fontencoding{T1}\\selectfont «}\\Ch{C}{Sotto{\\fontencoding{T1}\\selectfont »}} i "
+         "\\Ch{D/F#}{tetti}"},
+        {"a[C]b [G]c", "\\Ch{C}{ab} \\Ch{G}{c}"},
+    };
+    for (const Case& c : cases) {
+        const std::string sheet = TextOf(Import(std::string("{t: t}\n") + c.line));
+        EXPECT_EQ(Body(TranslateText(sheet + "\n")), std::string(c.paragraph) + "\n\n") << c.line;
     }
 }
 
@@ -185,10 +207,11 @@ TEST_F(ChordProImport, WhatIsChordPro) {
 }
 
 TEST_F(ChordProImport, SheetChordsAreThoseTheScannerReads) {
-    for (const char* yes : {"A", "Am", "C#m7", "Bb/F", "E7sus4", "Cmaj7", "Gb/E", "C#777/A"})
+    for (const char* yes :
+         {"A", "Am", "C#m7", "Bb/F", "E7sus4", "Cmaj7", "Gb/E", "C#777/A", "D/F#", "Bb/Ab"})
         EXPECT_TRUE(IsSheetChord(yes)) << yes;
-    for (const char* no : {"", "Am ", "H", "am", "Cmaj", "C6", "Cadd11", "Am G",
-                           "N.C.", "Amé", "C7+"})
+    for (const char* no : {"", "Am ", "H", "am", "Cmaj", "C6", "Cadd11", "Am G", "N.C.", "Amé",
+                           "C7+", "D/F#m", "D/H"})
         EXPECT_FALSE(IsSheetChord(no)) << no;
 }
 
@@ -233,9 +256,6 @@ TEST_F(ChordProImport, CliCreatesThenAppends) {
     EXPECT_EQ(songs.back()->getTitle(), wxT("two"));
     EXPECT_EQ(songs.back()->getText(), wxT("Am   G\nsing it\n"));
 
-    // The imported song builds with its chords on the words they preceded.
-    EXPECT_EQ(Body(TranslateText(ToUtf8(songs.front()->getText()) + "\n")),
-              "\\Ch{C}{la} \\Ch{G}{li}\n\n");
 }
 
 TEST_F(ChordProImport, CliFailuresWriteNothing) {
@@ -297,9 +317,9 @@ TEST_F(ChordProExport, ChordsStandBeforeTheWordsTheSongFilePairsThemWith) {
         {"C           G\nHello world", "[C]Hello world [G]\n"},
         // Lone chord lines, text lines, empty lines.
         {"C  G  Am  F\n\nla la", "[C]   [G]   [Am]    [F]\n\nla la\n"},
-        {"Am\n\nIntro: C G", "[Am]\n\nIntro  C G\n"},
+        {"Am\n\nIntro: C G", "[Am]\n\nIntro: C G\n"},
         // Lines the import would misread go out as comments.
-        {"[Chorus]\n{x}\n# y", "{comment: Chorus}\n{comment: {x}}\n{comment: #}\n"},
+        {"[Chorus]\n{x}\n# y", "{comment: [Chorus]}\n{comment: {x}}\n{comment: # y}\n"},
     };
     const SongbookOptions book = Book();
     for (const Case& c : cases) {
@@ -357,9 +377,11 @@ private:
     }
 
     std::string Word() {
-        static const char* const words[] = {"la", "sun", "river", "E", "A", "morning", "go",
-                                            "I", "wind", "Do", "heart", "o", "Am", "x2"};
-        return words[Pick(0, 13)];
+        static const char* const words[] = {
+            "la",    "sun",    "river",   "E",  "A",       "morning",          "go",
+            "I",     "wind",   "Do",      "heart", "o",    "Am",               "x2",
+            "città", "perché,", "«Sotto»", "50%", "don't", "caffe\xCC\x81!", "(x2)"};
+        return words[Pick(0, 20)];
     }
 
     std::string ChordLine() {
@@ -368,10 +390,27 @@ private:
         return line;
     }
 
+    // Columns of a text: characters, a combining mark none.
+    static long Cols(const std::string& s) {
+        long n = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            if ((c & 0xC0) == 0x80) continue;
+            if (c == 0xCC || c == 0xCD) continue;  // U+0300-U+036F
+            ++n;
+        }
+        return n;
+    }
+
     // A chord line over a lyric line.
     std::string Pair() {
-        std::string lyric(Pick(0, 2), ' '), chords;
+        long cols = Pick(0, 2);
+        std::string lyric(static_cast<size_t>(cols), ' '), chords;
         long free = 0;  // first column (0-based) a chord may take
+        auto pad = [&](long to) {
+            lyric.append(static_cast<size_t>(to - cols), ' ');
+            cols = to;
+        };
         for (int k = Pick(1, 6); k > 0; --k) {
             const std::string w = Word();
             // A chord-like word may grow when transposed.
@@ -379,25 +418,28 @@ private:
             if (Pick(0, 4) == 0) {
                 // A chord alone in a gap wide enough to keep it alone.
                 const std::string c = Chord();
-                const long at = std::max<long>(free, static_cast<long>(lyric.size()) + 2);
+                const long at = std::max(free, cols + 2);
                 chords.resize(at, ' ');
                 chords += c;
-                lyric.resize(at + c.size() + 4, ' ');
+                pad(at + static_cast<long>(c.size()) + 4);
                 free = at + static_cast<long>(c.size()) + 3;
             }
-            const long start = static_cast<long>(lyric.size());
+            const long start = cols;
             if (start >= free && Pick(0, 2) != 0) {
                 const std::string c = Chord();
-                const long at = start + Pick(0, static_cast<int>(w.size()) - 1);
+                const long at = start + Pick(0, static_cast<int>(Cols(w)) - 1);
                 chords.resize(at, ' ');
                 chords += c;
-                free = std::max(start + static_cast<long>(c.size()) + 3,
+                // Room for a head before the word, two more characters
+                // once transposed and a blank.
+                free = std::max(start + static_cast<long>(c.size()) + 5,
                                 at + static_cast<long>(c.size()) + 1);
             }
             lyric += w + gap;
+            cols += Cols(w) + static_cast<long>(gap.size());
         }
         if (chords.empty()) chords = Chord();
-        return chords + "\n" + lyric;
+        return chords + "\n" + lyric + "wind";  // not chords alone
     }
 
     std::mt19937 rng_;
