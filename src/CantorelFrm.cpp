@@ -7,6 +7,7 @@
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
 #include "Utilities/project.h"
+#include "Utilities/recovery.h"
 #include "Utilities/songfile.h"
 
 wxTextCtrl* songCtrl = nullptr;
@@ -21,11 +22,40 @@ void Tell(const wxString& text) {
     wxMessageBox(text, wxT("Message"), wxOK | wxCENTRE, nullptr);
 }
 
+// The toolkit matches file patterns case by case; a file dialog should list
+// "a.ctp" and "B.CTP" alike. Each pattern of a wildcard gets both cases of
+// every letter ("*.ctp" becomes "*.[cC][tT][pP]"); the descriptions stay as
+// they are. A wildcard without descriptions ("CTP files *.CTP") is shown as
+// it is and matched by its patterns (the words holding "*" or "?").
+wxString AnyCase(const wxString& wildcard) {
+    auto fold = [](const wxString& pattern) {
+        wxString out;
+        for (wxUniChar c : pattern) {
+            const wxString ch(c);
+            if (ch.Lower() != ch.Upper())
+                out << '[' << ch.Lower() << ch.Upper() << ']';
+            else
+                out << ch;
+        }
+        return out;
+    };
+    wxArrayString parts = wxSplit(wildcard, '|', '\0');
+    if (parts.size() == 1) {
+        wxArrayString patterns;
+        for (const wxString& word : wxSplit(wildcard, ' ', '\0'))
+            if (word.find_first_of(wxT("*?")) != wxString::npos) patterns.Add(fold(word));
+        return wildcard + '|' + (patterns.empty() ? wxString(wxT("*")) : wxJoin(patterns, ';', '\0'));
+    }
+    for (size_t i = 1; i < parts.size(); i += 2) parts[i] = fold(parts[i]);
+    return wxJoin(parts, '|', '\0');
+}
+
 // A modal file dialog without a parent; returns the chosen path, or an empty
 // text when the user cancels.
 wxString ChooseFile(const wxString& wildcard, long style) {
-    wxFileDialog dlg(nullptr, wxT("Choose a file"), wxEmptyString, wxEmptyString, wildcard, style,
-                     wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+    wxFileDialog dlg(nullptr, wxT("Choose a file"), wxEmptyString, wxEmptyString,
+                     AnyCase(wildcard), style, wxDefaultPosition, wxDefaultSize,
+                     wxT("filedlg"));
     if (dlg.ShowModal() != wxID_OK) return wxString();
     wxString path = dlg.GetPath();
     // A path given to the dialog before it was shown is known only as its
@@ -54,6 +84,10 @@ wxBEGIN_EVENT_TABLE(CantorelFrm, wxFrame)
     EVT_BUTTON(ID_PROXY, CantorelFrm::OnProxy)
     EVT_LISTBOX_DCLICK(ID_LISTBOX, CantorelFrm::OnListBox)
     EVT_CLOSE(CantorelFrm::OnClose)
+    // The keys of the accelerator table.
+    EVT_MENU(ID_SAVE, CantorelFrm::OnSave)
+    EVT_MENU(ID_OPEN, CantorelFrm::OnOpen)
+    EVT_MENU(wxID_EXIT, CantorelFrm::OnQuit)
 wxEND_EVENT_TABLE()
 
 CantorelFrm::CantorelFrm(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -154,6 +188,25 @@ void CantorelFrm::CreateGUIControls() {
     sizer->Add(right, 1, wxEXPAND | wxALL, 20);
     panel->SetSizer(sizer);
 
+    // Keys: Ctrl+S saves, Ctrl+O opens, Ctrl+Q closes the window as its close
+    // box does; Delete on the song list deletes the selected song (only
+    // there, so that Delete keeps working in the text fields).
+    wxAcceleratorEntry keys[] = {
+        wxAcceleratorEntry(wxACCEL_CTRL, 'S', ID_SAVE),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'O', ID_OPEN),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'Q', wxID_EXIT),
+    };
+    SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+    listBox->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& key) {
+        const int code = key.GetKeyCode();
+        if ((code == WXK_DELETE || code == WXK_NUMPAD_DELETE) && !key.HasAnyModifiers()) {
+            wxCommandEvent click(wxEVT_BUTTON, ID_DELETE);
+            OnDelete(click);
+        } else {
+            key.Skip();
+        }
+    });
+
     SetTitle(wxT("Cantorel"));
     SetIcon(wxNullIcon);
     SetSize(6, 7, 823, 518, wxSIZE_AUTO);
@@ -170,7 +223,14 @@ void CantorelFrm::initOptions() {
 
 void CantorelFrm::initProxy() { ps.setEnabled(false); }
 
-void CantorelFrm::OnClose(wxCloseEvent&) { Destroy(); }
+void CantorelFrm::OnClose(wxCloseEvent&) {
+    // Unsaved changes go to a recovery file first; a failure there never
+    // keeps the window open.
+    recovery::SaveIfChanged(songbookOpt, songList);
+    Destroy();
+}
+
+void CantorelFrm::OnQuit(wxCommandEvent&) { Close(); }
 
 ListControlPanel::ListControlPanel(wxPanel* parent, wxListBox* list)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
@@ -211,6 +271,7 @@ void CantorelFrm::wxAddSongClick(wxCommandEvent&) {
     auto song = std::make_shared<Song>(title, author, text, options);
     listBox->Append(EntryText(*song));
     songList.push_back(song);
+    recovery::MarkChanged();
 }
 
 void CantorelFrm::OnListBox(wxCommandEvent&) {
@@ -230,11 +291,14 @@ void CantorelFrm::OnDelete(wxCommandEvent&) {
     if (sel == wxNOT_FOUND) return;
     listBox->Delete(sel);
     if (static_cast<size_t>(sel) < songList.size()) songList.erase(std::next(songList.begin(), sel));
+    recovery::MarkChanged();
 }
 
 void CantorelFrm::OnClear(wxCommandEvent&) {
+    recovery::SaveIfChanged(songbookOpt, songList);
     listBox->Clear();
     songList.clear();
+    recovery::MarkUnchanged();  // an empty list has nothing left to lose
 }
 
 // ---- settings dialogs ----
@@ -266,21 +330,25 @@ void CantorelFrm::OnSave(wxCommandEvent&) {
         Tell(wxT("Nothing to save"));
         return;
     }
-    wxString path = ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE);
+    wxString path = ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
     wxString message;
     if (!WriteProject(path, songbookOpt, songList, &message)) {
         Tell(message);
         return;
     }
+    recovery::MarkUnchanged();
     Tell(wxT("Succesfully saved on: ") + path);
 }
 
 void CantorelFrm::OnOpen(wxCommandEvent&) {
     wxString path = ChooseFile(wxT("CTP files (*.ctp)|*.ctp|All files (*.*)|*.*"), wxFD_OPEN);
     if (path.empty()) return;
+    // Reading may empty the list before it turns out broken.
+    recovery::SaveIfChanged(songbookOpt, songList);
     ProjectRead result = ReadProject(path, songbookOpt, songList);
     if (result == ProjectRead::CannotRead) return;
+    recovery::MarkUnchanged();
     listBox->Clear();
     for (const auto& song : songList) listBox->Append(EntryText(*song));
     if (result == ProjectRead::FormatError) FileError();
@@ -298,7 +366,7 @@ void CantorelFrm::OnSaveTex(wxCommandEvent&) {
     if (listBox->GetSelection() == wxNOT_FOUND) return;
     SongList::iterator it = GetSelectedSong();
     if (it == songList.end()) return;
-    wxString path = ChooseFile(wxT("TEX files *.tex"), wxFD_SAVE);
+    wxString path = ChooseFile(wxT("TEX files *.tex"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
     if (ProcessSong(it, path) != 0)
         Tell(wxT("Traduction failed"));

@@ -43,6 +43,7 @@ public:
     void initOptions();
     void initProxy();
     void OnClose(wxCloseEvent& event);
+    void OnQuit(wxCommandEvent& event);  // Ctrl+Q: closes as the close box does
 
     // Song list editing (CantorelFrm.cpp)
     SongList::iterator GetSelectedSong();

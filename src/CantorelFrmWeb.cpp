@@ -47,6 +47,10 @@ void CantorelFrm::OnDownload(wxCommandEvent&) {
 
     web::FetchResult search = Fetch(web::SearchURL(base, author, title));
     if (!search.started) return;
+    if (search.status != 0) {
+        TellDownload(this, web::FailureText(search), wxICON_ERROR);
+        return;
+    }
     const wxArrayString links = web::FilterLinks(Parse(search.page), author, title);
     if (links.empty()) {
         TellDownload(this, wxT("No chord sheet of this song was found on the tab site."),
@@ -58,8 +62,9 @@ void CantorelFrm::OnDownload(wxCommandEvent&) {
     const wxString url = base + links[web::ChooseLink(links.size())];
     songCtrl->AppendText(url);
     web::FetchResult song = Fetch(url);
-    if (!song.started) {
+    if (!song.started || song.status != 0) {
         songCtrl->SetValue(before);
+        if (song.started) TellDownload(this, web::FailureText(song), wxICON_ERROR);
         return;
     }
     songCtrl->AppendText(wxT("Post") + url);

@@ -74,6 +74,11 @@ wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& text, int width, 
                           wxDefaultValidator, name);
 }
 
+wxTextCtrl* NewField(wxWindow* parent, int id, int width, const char* name) {
+    return new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), 0,
+                          wxDefaultValidator, name);
+}
+
 wxButton* NewButton(wxWindow* parent, int id, const wxString& text, int width, const char* name) {
     return new wxButton(parent, id, text, wxDefaultPosition, wxSize(width, -1), 0,
                         wxDefaultValidator, name);

@@ -34,3 +34,5 @@ wxArrayString TranspositionChoices();
 wxStaticText* NewLabel(wxWindow* parent, int id, const wxString& text, const char* name);
 wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& text, int width, const char* name);
 wxButton* NewButton(wxWindow* parent, int id, const wxString& text, int width, const char* name);
+// A one-line text field: a long value stays on its line and scrolls.
+wxTextCtrl* NewField(wxWindow* parent, int id, int width, const char* name);

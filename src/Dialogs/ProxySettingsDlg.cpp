@@ -1,6 +1,5 @@
 #include "Dialogs/ProxySettingsDlg.h"
 #include "Dialogs/FixedLayout.h"
-#include <wx/settings.h>
 
 wxBEGIN_EVENT_TABLE(ProxySettingsDlg, wxDialog)
     EVT_CLOSE(ProxySettingsDlg::OnClose)
@@ -21,10 +20,6 @@ Field* Ready(Field* field) {
     return field;
 }
 
-wxRichTextCtrl* NewField(wxWindow* parent, int id, const char* name) {
-    return Ready(new wxRichTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(224, 28),
-                                    0, wxDefaultValidator, name));
-}
 
 }  // namespace
 
@@ -51,10 +46,10 @@ void ProxySettingsDlg::CreateGUIControls() {
     passCtrl = Ready(new wxTextCtrl(this, ID_PASSCTRL, wxEmptyString, wxDefaultPosition,
                                     wxSize(224, 28), wxTE_PASSWORD, wxDefaultValidator,
                                     "passCtrl"));
-    userCtrl = NewField(this, ID_USERCTRL, "userCtrl");
-    portCtrl = NewField(this, ID_PORTCTRL, "portCtrl");
+    userCtrl = Ready(NewField(this, ID_USERCTRL, 224, "userCtrl"));
+    portCtrl = Ready(NewField(this, ID_PORTCTRL, 224, "portCtrl"));
     enabledBox = NewCheck(this, ID_ENABLEDBOX, wxT("Enabled"), 190, "enabledBox");
-    proxyCtrl = NewField(this, ID_PROXYCTRL, "proxyCtrl");
+    proxyCtrl = Ready(NewField(this, ID_PROXYCTRL, 224, "proxyCtrl"));
     WxButton2 = NewButton(this, ID_WXBUTTON2, wxT("Cancel"), 102, "WxButton2");
     okButton = NewButton(this, ID_OKBUTTON, wxT("OK"), 102, "okButton");
 
@@ -73,15 +68,7 @@ void ProxySettingsDlg::CreateGUIControls() {
 }
 
 void ProxySettingsDlg::EnableFields(bool enable) {
-    // The rich text fields do not grey themselves when disabled.
-    const wxColour back =
-        wxSystemSettings::GetColour(enable ? wxSYS_COLOUR_WINDOW : wxSYS_COLOUR_BTNFACE);
-    for (wxRichTextCtrl* field : {proxyCtrl, portCtrl, userCtrl}) {
-        field->Enable(enable);
-        field->SetBackgroundColour(back);
-        field->Refresh();
-    }
-    passCtrl->Enable(enable);
+    for (wxTextCtrl* field : {proxyCtrl, portCtrl, userCtrl, passCtrl}) field->Enable(enable);
 }
 
 void ProxySettingsDlg::OnClose(wxCloseEvent&) { Destroy(); }

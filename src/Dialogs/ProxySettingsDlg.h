@@ -1,6 +1,5 @@
 #pragma once
 #include <wx/wx.h>
-#include <wx/richtext/richtextctrl.h>
 #include "Settings/ProxySettings.h"
 
 // "Proxy Settings": edits the proxy of the page fetcher. Modeless; the four
@@ -42,10 +41,10 @@ public:
     wxStaticText* portText = nullptr;
     wxStaticText* proxyText = nullptr;
     wxTextCtrl* passCtrl = nullptr;
-    wxRichTextCtrl* userCtrl = nullptr;
-    wxRichTextCtrl* portCtrl = nullptr;
+    wxTextCtrl* userCtrl = nullptr;
+    wxTextCtrl* portCtrl = nullptr;
     wxCheckBox* enabledBox = nullptr;
-    wxRichTextCtrl* proxyCtrl = nullptr;
+    wxTextCtrl* proxyCtrl = nullptr;
     wxButton* WxButton2 = nullptr;
     wxButton* okButton = nullptr;
     ProxySettings* ps = nullptr;

@@ -1,5 +1,6 @@
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/FixedLayout.h"
+#include "Utilities/recovery.h"
 
 wxBEGIN_EVENT_TABLE(SongOptionsDlg, wxDialog)
     EVT_CLOSE(SongOptionsDlg::OnClose)
@@ -18,9 +19,7 @@ SongOptionsDlg::SongOptionsDlg(wxWindow* parent, std::shared_ptr<SongOptions> op
 
 void SongOptionsDlg::CreateGUIControls() {
     auto field = [this](int id, const char* name) {
-        auto* c = new wxRichTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(168, 27),
-                                     0, wxDefaultValidator, name);
-        c->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);  // one line has no room for them
+        auto* c = NewField(this, id, 168, name);
         c->SetFocus();
         return c;
     };
@@ -100,5 +99,6 @@ void SongOptionsDlg::OkButtonClick(wxCommandEvent&) {
         opt->setLicensing(licCtrl->GetValue());
         opt->setScriptures(scriptCtrl->GetValue());
     }
+    recovery::MarkChanged();
     Destroy();
 }

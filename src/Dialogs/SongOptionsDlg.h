@@ -2,7 +2,6 @@
 #include <memory>
 #include <wx/wx.h>
 #include <wx/combobox.h>
-#include <wx/richtext/richtextctrl.h>
 #include "Settings/SongbookOptions.h"
 
 // "Song settings": edits one song's options record. Modeless; "Ok" writes
@@ -52,12 +51,12 @@ public:
     wxCheckBox* OnlyWBox = nullptr;
     wxCheckBox* onlyChBox = nullptr;
     wxCheckBox* figureBox = nullptr;
-    wxRichTextCtrl* licCtrl = nullptr;
-    wxRichTextCtrl* scriptCtrl = nullptr;
-    wxRichTextCtrl* autCtrl = nullptr;
-    wxRichTextCtrl* copyCtrl = nullptr;
-    wxRichTextCtrl* keyCtrl = nullptr;
-    wxRichTextCtrl* titleCtrl = nullptr;
+    wxTextCtrl* licCtrl = nullptr;
+    wxTextCtrl* scriptCtrl = nullptr;
+    wxTextCtrl* autCtrl = nullptr;
+    wxTextCtrl* copyCtrl = nullptr;
+    wxTextCtrl* keyCtrl = nullptr;
+    wxTextCtrl* titleCtrl = nullptr;
     wxStaticText* licText = nullptr;
     wxStaticText* scriptText = nullptr;
     wxStaticText* autText = nullptr;

@@ -1,5 +1,6 @@
 #include "Dialogs/SongbookOptionsDlg.h"
 #include "Dialogs/FixedLayout.h"
+#include "Utilities/recovery.h"
 
 wxBEGIN_EVENT_TABLE(SongbookOptionsDlg, wxDialog)
     EVT_CLOSE(SongbookOptionsDlg::OnClose)
@@ -26,9 +27,7 @@ void SongbookOptionsDlg::CreateGUIControls() {
                                wxSize(139, 23), TranspositionChoices(), 0, wxDefaultValidator,
                                "transpBox");
     transpText = NewLabel(this, ID_TRANSPTEXT, wxT("Transposition"), "transpText");
-    nameCtrl = new wxRichTextCtrl(this, ID_NAMECTRL, wxEmptyString, wxDefaultPosition,
-                                  wxSize(140, 28), 0, wxDefaultValidator, "nameCtrl");
-    nameCtrl->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);  // one line has no room for them
+    nameCtrl = NewField(this, ID_NAMECTRL, 140, "nameCtrl");
     nameCtrl->SetFocus();
     WxStaticText1 = NewLabel(this, ID_WXSTATICTEXT1, wxT("Songbook's name"), "WxStaticText1");
     WxCheckBox3 = NewCheck(this, ID_WXCHECKBOX3, wxT("Process alone text lines"), 181,
@@ -68,5 +67,6 @@ void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
         if (transpBox->GetSelection() != wxNOT_FOUND)
             opt->setTransposition(AtoiLike(transpBox->GetValue()));
     }
+    recovery::MarkChanged();
     Destroy();
 }

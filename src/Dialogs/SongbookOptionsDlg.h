@@ -1,7 +1,6 @@
 #pragma once
 #include <wx/wx.h>
 #include <wx/combobox.h>
-#include <wx/richtext/richtextctrl.h>
 #include "Settings/SongbookOptions.h"
 
 // "Songbook settings": edits the options of the whole songbook. Modeless;
@@ -35,7 +34,7 @@ public:
 
     wxComboBox* transpBox = nullptr;
     wxStaticText* transpText = nullptr;
-    wxRichTextCtrl* nameCtrl = nullptr;
+    wxTextCtrl* nameCtrl = nullptr;
     wxStaticText* WxStaticText1 = nullptr;
     wxCheckBox* WxCheckBox3 = nullptr;
     wxCheckBox* WxCheckBox2 = nullptr;

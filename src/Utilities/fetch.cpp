@@ -56,10 +56,25 @@ FetchResult FetchPage(const wxString& url, const ProxySettings& ps) {
         return r;
     }
     r.started = true;
+    r.status = run.exitStatus;
+    if (r.status != 0) {
+        // With "-O" the page goes to the file, so all wget says is its log.
+        r.lastLine = LastLines(run.output, 1);
+        return r;
+    }
     std::string bytes;
     if (!ReadFileBytes(kPageFile, &bytes)) return r;
     r.page = PageText(bytes);
     return r;
+}
+
+wxString FailureText(const FetchResult& r) {
+    if (!r.started || r.status == 0) return wxString();
+    wxString text = wxString::Format(wxT("Download stopped: the tab site could not be reached.\n")
+                                     wxT("wget ended with status %d"),
+                                     r.status);
+    const wxString last = FromFileBytes(r.lastLine).Strip(wxString::both);
+    return text + (last.empty() ? wxString(wxT(".")) : wxT(": ") + last);
 }
 
 wxArrayString Parse(wxString page) {

@@ -28,13 +28,20 @@ std::vector<std::pair<std::string, std::string>> WgetEnvironment(const ProxySett
 
 struct FetchResult {
     bool started = false;  // false: wget could not be started (see error)
+    int status = 0;        // wget's exit status; not 0: the page was not fetched
     wxString page;         // the page text, line ends made single line feeds
     std::string error;     // why wget could not be started
+    std::string lastLine;  // the last line of wget's messages, when status is not 0
 };
 
 // Removes an old "search.html", runs wget on `url` and reads the page back.
 // A page that wget did not write gives the empty text.
 FetchResult FetchPage(const wxString& url, const ProxySettings& ps);
+
+// What to tell the user about a wget that ran and failed (status not 0):
+// that the tab site could not be reached, wget's status and the last line of
+// its messages. Empty when the fetch worked.
+wxString FailureText(const FetchResult& r);
 
 // The bytes of a fetched page as text: UTF-8, else Windows-1252; every line
 // end (LF, CR LF, CR) becomes one line feed and the last line ends with one.

@@ -251,6 +251,42 @@ TEST_F(WgetFetch, NeverReturnsAnEarlierPage) {
     EXPECT_EQ(r.page, "");
 }
 
+TEST_F(WgetFetch, FailedFetchSaysTheSiteCouldNotBeReachedWithWgetsStatusAndLastLine) {
+    web::FetchResult ok = web::FetchPage(url("/song_crd.htm"), ProxySettings());
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(web::FailureText(ok), "");
+
+    loopback::Listener refusing(
+        [](const std::string&) { return loopback::Response("403 Forbidden", "go away"); });
+    const struct {
+        const char* what;
+        std::string url;
+        ProxySettings ps;
+        int status;
+        const char* lastLinePart;
+    } cases[] = {
+        {"closed port", "http://127.0.0.1:1/search.php", ProxySettings(), 4, "refused"},
+        {"HTTP 404", url("/search.php?value=x"), ProxySettings(), 8, "404"},
+        {"refusing proxy", url("/song_crd.htm"),
+         ProxySettings("127.0.0.1", std::to_string(refusing.port()), "", "", true), 8, "403"},
+        {"closed proxy port", url("/song_crd.htm"), ProxySettings("127.0.0.1", "1", "", "", true),
+         4, "refused"},
+    };
+    for (const auto& c : cases) {
+        web::FetchResult r = web::FetchPage(c.url, c.ps);
+        ASSERT_TRUE(r.started) << c.what;
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_NE(r.lastLine.find(c.lastLinePart), std::string::npos) << c.what << ": " << r.lastLine;
+        EXPECT_EQ(r.lastLine.find('\n'), std::string::npos) << c.what;
+        EXPECT_EQ(r.page, "") << c.what;
+        const wxString text = web::FailureText(r);
+        EXPECT_TRUE(text.Contains("the tab site could not be reached")) << c.what << ": " << text;
+        EXPECT_TRUE(text.Contains(wxString::Format("status %d", c.status))) << text;
+        EXPECT_TRUE(text.Contains(wxString::FromUTF8(r.lastLine))) << text;
+    }
+    EXPECT_EQ(refusing.requestLines().size(), 1u);
+}
+
 TEST_F(WgetFetch, MissingWgetIsReportedAndTheOldPageIsGone) {
     mkdir("empty-bin", 0700);
     EnvVar path("PATH", (dir_.path() + "/empty-bin").c_str());

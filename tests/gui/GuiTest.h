@@ -14,6 +14,7 @@ class GTestModalHook;
 #include <wx/testing.h>
 
 #include "CantorelFrm.h"
+#include "EnvVar.h"
 #include "TempDir.h"
 
 class GTestModalHook : public wxTestingModalHook {
@@ -122,7 +123,12 @@ std::vector<T*> OpenWindows() {
 // Closes every top-level window and lets them go.
 void CloseAllWindows();
 
-// A fresh main window, as at program start, working in a temp folder.
+// Waits until the window is drawn, then saves its part of the screen as a
+// PNG file; false when that failed.
+bool SaveScreenshot(wxWindow* w, const wxString& path);
+
+// A fresh main window, as at program start, working in a temp folder, with
+// its own empty state folder (XDG_STATE_HOME) for recovery files.
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -135,6 +141,11 @@ protected:
     std::vector<wxString> Entries() const;
     std::shared_ptr<Song> SongAt(int index) const;
 
+    // The recovery files written so far, oldest first (full paths).
+    std::vector<std::string> RecoveryFiles() const;
+
     std::unique_ptr<TempDir> dir;
+    std::string stateHome;
+    std::unique_ptr<EnvVar> stateVar;
     CantorelFrm* frame = nullptr;
 };

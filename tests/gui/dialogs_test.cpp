@@ -2,6 +2,7 @@
 // what they show, what "Ok" writes back, what "Delete" and the close box
 // discard, and a layout in which every control is readable.
 #include "GuiTest.h"
+#include <wx/uiaction.h>
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
 
@@ -17,6 +18,8 @@ wxSize NaturalSize(wxWindow* w) {
         probe = new wxButton(parent, wxID_ANY, b->GetLabel());
     else if (auto* t = dynamic_cast<wxStaticText*>(w))
         probe = new wxStaticText(parent, wxID_ANY, t->GetLabel());
+    else if (dynamic_cast<wxTextCtrl*>(w))
+        probe = new wxTextCtrl(parent, wxID_ANY, "Ag", wxDefaultPosition, wxSize(100, -1));
     else if (auto* box = dynamic_cast<wxComboBox*>(w))
         probe = new wxComboBox(parent, wxID_ANY, box->GetValue(), wxDefaultPosition,
                                wxDefaultSize, box->GetStrings());
@@ -352,4 +355,70 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     }
     EXPECT_EQ(dlg->transpBox->GetId(), 1013);
     EXPECT_EQ(dlg->nameCtrl->GetId(), 1008);
+}
+
+// ---- one-line fields ----
+
+class OneLineFields : public FrameTest {
+protected:
+    void ClickOn(wxWindow* w) {
+        sim.MouseMove(w->ClientToScreen(wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2)));
+        Flush();
+        sim.MouseClick();
+        Flush();
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            Flush();
+            wxMilliSleep(10);
+        }
+    }
+    wxUIActionSimulator sim;
+};
+
+// A long value stays on its one line, where it scrolls: the field is as high
+// as one line and gives back the whole value. Typed text and Enter, with real
+// keys, leave no line break. CANTOREL_SCREENSHOT_DIR keeps pictures of both
+// dialogs to look at.
+TEST_F(OneLineFields, LongValuesStayOnOneLine) {
+    const wxString copyright =
+        "(c) 1998 The Very Long Name Music Publishing Company of Somewhere, all rights reserved";
+    const wxString name = "a-rather-long-songbook-name-for-the-winter-concert-of-1998.tex";
+    AddSong("Hymn", "Anon", "C");
+    SongAt(0)->getOptions()->setCopyright(copyright);
+    songbookOpt.setName(name);
+    const char* shots = std::getenv("CANTOREL_SCREENSHOT_DIR");
+    Click(frame, ID_OPTIONS);
+    SongbookOptionsDlg* book = OpenWindows<SongbookOptionsDlg>().at(0);
+    if (shots) {
+        EXPECT_TRUE(SaveScreenshot(book, wxString(shots) + "/songbook-settings-long.png"));
+    }
+    Select(0);
+    Click(frame, ID_EDIT);
+    SongOptionsDlg* song = OpenWindows<SongOptionsDlg>().at(0);
+    if (shots) {
+        EXPECT_TRUE(SaveScreenshot(song, wxString(shots) + "/song-settings-long.png"));
+    }
+
+    const std::vector<std::pair<wxTextCtrl*, wxString>> fields = {
+        {song->copyCtrl, copyright}, {song->titleCtrl, "Hymn"}, {book->nameCtrl, name}};
+    for (const auto& f : fields) {
+        EXPECT_TRUE(f.first->IsSingleLine()) << f.first->GetName();
+        EXPECT_EQ(f.first->GetValue(), f.second);
+        EXPECT_EQ(f.first->GetNumberOfLines(), 1) << f.first->GetName();
+        EXPECT_LT(f.first->GetSize().y, 2 * f.first->GetCharHeight() + 12) << f.first->GetName();
+    }
+
+    song->Raise();
+    Settle();
+    ClickOn(song->keyCtrl);
+    sim.Text("G major");
+    sim.Char(WXK_RETURN);
+    Settle();
+    EXPECT_EQ(song->keyCtrl->GetValue(), "G major");
+    ClickOn(song->OkButton);
+    Settle();
+    EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
+    EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "G major");
+    EXPECT_EQ(SongAt(0)->getOptions()->getCopyright(), copyright);
 }

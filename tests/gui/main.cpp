@@ -1,7 +1,11 @@
 // Runs the window tests inside a real wxWidgets application.
 #include "GuiTest.h"
+#include <dirent.h>
+#include <dlfcn.h>
+#include <algorithm>
 #include <iterator>
 #include <wx/app.h>
+#include "Utilities/recovery.h"
 
 class TestApp : public wxApp {
 public:
@@ -47,6 +51,32 @@ void Click(wxWindow* root, int id) {
     button->GetEventHandler()->ProcessEvent(ev);
 }
 
+bool SaveScreenshot(wxWindow* w, const wxString& path) {
+    w->Raise();
+    for (int i = 0; i < 20; ++i) {
+        Flush();
+        wxMilliSleep(25);
+    }
+    // The window's own pixels as the X server holds them, through GDK (looked
+    // up at run time: the tests are built without GTK headers).
+    using GetWindow = void* (*)(void*);
+    using FromWindow = void* (*)(void*, int, int, int, int);
+    using Save = int (*)(void*, const char*, const char*, void*, ...);
+    using Unref = void (*)(void*);
+    auto window = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    auto grab = reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+    auto save = reinterpret_cast<Save>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_save"));
+    auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    if (!window || !grab || !save || !unref) return false;
+    void* gdkWindow = window(w->GetHandle());
+    const wxSize size = w->GetSize();
+    void* pixbuf = gdkWindow ? grab(gdkWindow, 0, 0, size.x, size.y) : nullptr;
+    if (!pixbuf) return false;
+    const bool saved = save(pixbuf, path.utf8_str().data(), "png", nullptr, nullptr) != 0;
+    unref(pixbuf);
+    return saved;
+}
+
 void CloseAllWindows() {
     for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end()))
         if (!Closing(w)) w->Destroy();
@@ -56,6 +86,11 @@ void CloseAllWindows() {
 void FrameTest::SetUp() {
     dir = std::make_unique<TempDir>();
     ASSERT_FALSE(dir->path().empty());
+    char state[] = "/tmp/cantorel-state-XXXXXX";
+    ASSERT_NE(mkdtemp(state), nullptr);
+    stateHome = state;
+    stateVar = std::make_unique<EnvVar>("XDG_STATE_HOME", state);
+    recovery::MarkUnchanged();
     songList.clear();
     songbookOpt = SongbookOptions();
     ps = ProxySettings();
@@ -68,6 +103,20 @@ void FrameTest::TearDown() {
     CloseAllWindows();
     songList.clear();
     dir.reset();
+    stateVar.reset();
+    if (std::system(("rm -rf '" + stateHome + "'").c_str()) != 0) { /* best effort */ }
+}
+
+std::vector<std::string> FrameTest::RecoveryFiles() const {
+    const std::string folder = stateHome + "/cantorel/recovered";
+    std::vector<std::string> files;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.') files.push_back(folder + "/" + e->d_name);
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 void FrameTest::AddSong(const wxString& title, const wxString& author, const wxString& text) {

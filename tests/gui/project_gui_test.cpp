@@ -55,13 +55,12 @@ TEST_F(OpenSave, CancelledDialogsChangeNothing) {
     FileDialogSeen save, open;
     wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile("", &save));
     EXPECT_EQ(save.message, "Choose a file");
-    EXPECT_EQ(save.wildcard, "CTP files *.CTP");
+    EXPECT_TRUE(save.wildcard.StartsWith("CTP files *.CTP|")) << save.wildcard;
     EXPECT_TRUE(save.style & wxFD_SAVE);
-    EXPECT_FALSE(save.style & wxFD_OVERWRITE_PROMPT);
     EXPECT_FALSE(save.style & wxFD_CHANGE_DIR);
 
     wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile("", &open));
-    EXPECT_EQ(open.wildcard, "CTP files (*.ctp)|*.ctp|All files (*.*)|*.*");
+    EXPECT_TRUE(open.wildcard.StartsWith("CTP files (*.ctp)|")) << open.wildcard;
     EXPECT_TRUE(open.style & wxFD_OPEN);
     EXPECT_FALSE(open.style & wxFD_CHANGE_DIR);
 
@@ -90,7 +89,7 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
     Flush();
 
     wxString path = InDir(*dir, "book.ctp");
-    WriteFile("book.ctp", "an older file, replaced without asking");
+    WriteFile("book.ctp", "an older file, replaced once the dialog has asked");
     Shown saved = Save(path);
     EXPECT_EQ(saved.message, "Succesfully saved on: " + path);
     EXPECT_EQ(saved.caption, "Message");
@@ -225,9 +224,8 @@ TEST_F(SaveTex, CancelledDialogWritesNothing) {
     FileDialogSeen seen;
     wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile("", &seen));
     EXPECT_EQ(seen.message, "Choose a file");
-    EXPECT_EQ(seen.wildcard, "TEX files *.tex");
+    EXPECT_TRUE(seen.wildcard.StartsWith("TEX files *.tex|")) << seen.wildcard;
     EXPECT_TRUE(seen.style & wxFD_SAVE);
-    EXPECT_FALSE(seen.style & wxFD_OVERWRITE_PROMPT);
     EXPECT_FALSE(FileExists("input.txt"));
 }
 

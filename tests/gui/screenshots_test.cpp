@@ -2,27 +2,14 @@
 // documentation. Run by scripts/screenshots.sh, which sets
 // CANTOREL_SCREENSHOT_DIR and asks for the disabled tests.
 #include "GuiTest.h"
-#include <wx/utils.h>
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
 
 namespace {
 
-// Waits until the window is drawn, then saves its part of the screen.
 void Capture(wxWindow* w, const wxString& file) {
-    w->Raise();
-    for (int i = 0; i < 20; ++i) {
-        Flush();
-        wxMilliSleep(25);
-    }
-    wxRect r = w->GetScreenRect();
-    wxString geometry = wxString::Format("%dx%d+%d+%d", r.width, r.height, r.x, r.y);
-    const char* dir = std::getenv("CANTOREL_SCREENSHOT_DIR");
-    wxString path = wxString(dir) + "/" + file;
-    const wchar_t* argv[] = {L"import", L"-window", L"root", L"-crop", geometry.wc_str(),
-                             L"+repage", path.wc_str(), nullptr};
-    long rc = wxExecute(const_cast<wchar_t**>(argv), wxEXEC_SYNC);
-    EXPECT_EQ(rc, 0) << path.ToStdString();
+    const wxString path = wxString(std::getenv("CANTOREL_SCREENSHOT_DIR")) + "/" + file;
+    EXPECT_TRUE(SaveScreenshot(w, path)) << path.ToStdString();
 }
 
 }  // namespace

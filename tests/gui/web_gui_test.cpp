@@ -4,7 +4,7 @@
 #include "GuiTest.h"
 #include <sys/stat.h>
 #include <cstdlib>
-#include <wx/richtext/richtextctrl.h>
+#include <functional>
 #include "Dialogs/ProxySettingsDlg.h"
 #include "EnvVar.h"
 #include "LoopbackHttp.h"
@@ -158,7 +158,6 @@ TEST_F(WebImport, NothingFoundSaysSoAndKeepsTheSongField) {
     } cases[] = {
         {"no link of that song", "Blue Sky", "<a href=\"/tabs/r/Red_Band/Grey_Sky_crd.htm\">x</a>",
          1, "No chord sheet"},
-        {"no search page", "Blue Sky", "", 1, "No chord sheet"},
         {"sheet without <pre>", "Blue Sky", "<a href=\"/tabs/r/Red_Band/Blue_Sky_crd.htm\">", 2,
          "no <pre>"},
     };
@@ -177,6 +176,51 @@ TEST_F(WebImport, NothingFoundSaysSoAndKeepsTheSongField) {
         EXPECT_EQ(site->requestLines().size(), c.requests) << c.what;
     }
     EXPECT_EQ(ReadFile("pre.txt"), "no occurrences of <pre>\n");
+}
+
+TEST_F(WebImport, UnreachableSiteSaysWhyAndKeepsTheSongField) {
+    loopback::Listener refusing(
+        [](const std::string&) { return loopback::Response("403 Forbidden", "no"); });
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;  // before the site starts
+        const char* site;               // the tab site address; null: the loopback site
+        int status;
+        const char* lastLinePart;
+        int proxyBoxes;
+    } cases[] = {
+        {"closed port", [] {}, "http://127.0.0.1:1", 4, "refused", 0},
+        {"no search page", [this] { pages.erase(kSearch); }, nullptr, 8, "404", 0},
+        {"no song page", [this] { pages.erase(kSheet); }, nullptr, 8, "404", 0},
+        {"refusing proxy",
+         [&refusing] {
+             ps = ProxySettings("127.0.0.1", std::to_string(refusing.port()), "", "", true);
+         },
+         nullptr, 8, "403", 1},
+    };
+    for (const Case& c : cases) {
+        pages = {{kSearch, kResults}, {kSheet, kSheetPage}};
+        ps = ProxySettings();
+        c.prepare();
+        Serve();
+        EnvVar address("CANTOREL_TAB_SITE", c.site ? c.site : std::getenv("CANTOREL_TAB_SITE"));
+        Ask("Blue Sky", "Red Band", "my own\ntext");
+        Moment proxyBox, said;
+        if (c.proxyBoxes) {
+            wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&proxyBox), ExpectBox(&said));
+        } else {
+            wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
+        }
+        const wxString& m = said.box.message;
+        EXPECT_TRUE(m.Contains("the tab site could not be reached")) << c.what << ": " << m;
+        EXPECT_TRUE(m.Contains(wxString::Format("wget ended with status %d: ", c.status)))
+            << c.what << ": " << m;
+        EXPECT_TRUE(m.AfterLast('\n').Contains(c.lastLinePart)) << c.what << ": " << m;
+        EXPECT_EQ(said.box.caption, "Download") << c.what;
+        EXPECT_TRUE(said.box.style & wxICON_ERROR) << c.what;
+        EXPECT_EQ(songCtrl->GetValue(), "my own\ntext") << c.what;
+    }
+    EXPECT_EQ(refusing.requestLines().size(), 1u);
 }
 
 TEST_F(WebImport, NoSiteNoWgetOrNoFieldsFetchNothing) {
@@ -320,7 +364,8 @@ TEST_F(ProxyDialog, OpensGreyedWithItsControlsInPlace) {
             }
         }
     }
-    EXPECT_NE(dynamic_cast<wxRichTextCtrl*>(dlg->proxyCtrl), nullptr);
+    for (wxTextCtrl* field : {dlg->proxyCtrl, dlg->portCtrl, dlg->userCtrl})
+        EXPECT_TRUE(field->IsSingleLine()) << field->GetName();
     EXPECT_GE(dlg->GetSize().x, 410);
     EXPECT_GE(dlg->GetSize().y, 345);
 }

@@ -1,0 +1,51 @@
+#pragma once
+// Recovery copies of the songbook. Before the window throws away a song list
+// or songbook options that changed since they were last saved or opened
+// (closing, "Open", "Clear"), it writes them with the project writer into the
+// user's state folder, where "Open" can bring them back. GUI-free.
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include "Settings/Song.h"
+#include "Settings/SongbookOptions.h"
+
+namespace recovery {
+
+// How many recovery files are kept: the newest.
+constexpr std::size_t kKept = 20;
+
+// $XDG_STATE_HOME/cantorel/recovered, or ~/.local/state/cantorel/recovered
+// when XDG_STATE_HOME is unset, empty or not an absolute path.
+std::string Folder();
+
+// Whether the open songbook changed since it was last saved or opened. The
+// handlers that change the list or the options mark it; nothing compares
+// texts.
+void MarkChanged();
+void MarkUnchanged();
+bool Changed();
+
+// Writes the songbook into `folder` (made when missing) as
+// "YYYY-MM-DD_HH-MM-SS.ctp" of the local time `when`; when that name is taken
+// the next free second is used, so names stay unique and in time order. Values
+// that the project writer refuses are written as MakeWritable leaves them.
+// Then only the kKept newest recovery files stay (the new one among them, and
+// no file of another name is touched). Returns the new file's path,
+// or an empty text with the reason in *error.
+std::string Save(const SongbookOptions& opts, const SongList& songs, const std::string& folder,
+                 std::time_t when, std::string* error = nullptr);
+
+// When Changed(): Save into Folder() at the current time and, when that
+// worked, MarkUnchanged(). Returns false only when a save was needed and
+// failed (the reason in *error, also written to standard error).
+bool SaveIfChanged(const SongbookOptions& opts, const SongList& songs,
+                   std::string* error = nullptr);
+
+// Makes a songbook writable by the project writer, changing as little as
+// possible: every line break (CR LF, CR or LF) of a one-line value becomes a
+// blank, and a song text line that is exactly "SONG_END" gets a blank after
+// it. A song that changes is replaced in `songs` by a changed copy; the song
+// and options records themselves are never touched.
+void MakeWritable(SongbookOptions& opts, SongList& songs);
+
+}  // namespace recovery

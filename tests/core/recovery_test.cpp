@@ -1,0 +1,185 @@
+// Recovery copies of the songbook: where they go, what they hold, how their
+// names are chosen and how many stay.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <algorithm>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Books.h"
+#include "EnvVar.h"
+#include "TempDir.h"
+#include "Utilities/project.h"
+#include "Utilities/recovery.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A local time as seconds.
+std::time_t At(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+// "Title|Author|Text|header title|key|copyright|authors|scriptures|licensing|ch..."
+std::string Describe(const SongbookOptions& b, const SongList& songs) {
+    SongbookOptions book = b;
+    std::string out = wxString::Format("%d %d %d %d %s\n", book.getCh(), book.getOnlyC(),
+                                       book.getOnlyW(), book.getTransposition(), book.getName())
+                          .utf8_string();
+    for (const auto& s : songs) {
+        SongOptions& o = *s->getOptions();
+        out += (s->getTitle() + "|" + s->getAuthor() + "|" + s->getText() + "|" + o.getTitle() +
+                "|" + o.getKey() + "|" + o.getCopyright() + "|" + o.getAuthors() + "|" +
+                o.getScriptures() + "|" + o.getLicensing() +
+                wxString::Format("|%d %d %d %d\n", o.getCh(), o.getOnlyC(), o.getOnlyW(),
+                                 o.getTransposition()))
+                   .utf8_string();
+    }
+    return out;
+}
+
+class Recovery : public ::testing::Test {
+protected:
+    void SetUp() override { recovery::MarkUnchanged(); }
+    void TearDown() override { recovery::MarkUnchanged(); }
+
+    TempDir dir_;
+    std::string folder_ = dir_.path() + "/state/cantorel/recovered";
+};
+
+TEST_F(Recovery, FolderFollowsXdgStateHome) {
+    EnvVar home("HOME", "/home/someone");
+    const struct {
+        const char* state;
+        const char* folder;
+    } cases[] = {
+        {"/var/st", "/var/st/cantorel/recovered"},
+        {nullptr, "/home/someone/.local/state/cantorel/recovered"},
+        {"", "/home/someone/.local/state/cantorel/recovered"},
+        {"relative/st", "/home/someone/.local/state/cantorel/recovered"},  // not absolute: ignored
+    };
+    for (const auto& c : cases) {
+        EnvVar state("XDG_STATE_HOME", c.state);
+        EXPECT_EQ(recovery::Folder(), c.folder) << (c.state ? c.state : "(unset)");
+    }
+}
+
+TEST_F(Recovery, SavedSongbookReadsBackExactlyUnderItsTimeName) {
+    SongbookOptions book = Book("mine.tex", 1);
+    book.setTransposition(3);
+    SongList songs = {MakeSong("Anon", "Hymn", "C G\nla la"),
+                      MakeSong("Bard", "Città", "Am\nsole\n\n", 1)};
+    songs.back()->getOptions()->setKey("A minor");
+
+    const std::time_t when = At(2024, 3, 9, 14, 5, 7);
+    std::string error;
+    const std::string path = recovery::Save(book, songs, folder_, when, &error);
+    ASSERT_FALSE(path.empty()) << error;
+    EXPECT_EQ(path, folder_ + "/2024-03-09_14-05-07.ctp");
+    EXPECT_EQ(ReadFile(path), ProjectBytes(book, songs));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "the user's songs are private";
+
+    SongbookOptions read;
+    SongList back;
+    ASSERT_EQ(ReadProject(wxString::FromUTF8(path), read, back), ProjectRead::Ok);
+    EXPECT_EQ(Describe(read, back), Describe(book, songs));
+
+    // A second copy within the same second takes the next free second.
+    EXPECT_EQ(recovery::Save(book, songs, folder_, when, &error),
+              folder_ + "/2024-03-09_14-05-08.ctp");
+    EXPECT_EQ(recovery::Save(book, songs, folder_, when, &error),
+              folder_ + "/2024-03-09_14-05-09.ctp");
+}
+
+TEST_F(Recovery, RefusedValuesAreSavedWithBlanksAndTheRecordsStayAsTheyWere) {
+    SongbookOptions book = Book("two\nlines.tex");
+    SongList songs = {MakeSong("Anon", "Hymn\r\nsecond", "C\nSONG_END\nla\nSONG_END")};
+    songs.front()->getOptions()->setCopyright("(c)\r1900\nX");
+    ASSERT_FALSE(CheckProject(book, songs, nullptr));
+
+    const std::string path = recovery::Save(book, songs, folder_, At(2024, 1, 1, 0, 0, 0));
+    ASSERT_FALSE(path.empty());
+    SongbookOptions read;
+    SongList back;
+    ASSERT_EQ(ReadProject(wxString::FromUTF8(path), read, back), ProjectRead::Ok);
+    EXPECT_EQ(read.getName(), "two lines.tex");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back.front()->getTitle(), "Hymn second");
+    EXPECT_EQ(back.front()->getText(), "C\nSONG_END \nla\nSONG_END ");
+    EXPECT_EQ(back.front()->getOptions()->getCopyright(), "(c) 1900 X");
+
+    EXPECT_EQ(book.getName(), "two\nlines.tex");
+    EXPECT_EQ(songs.front()->getTitle(), "Hymn\r\nsecond");
+    EXPECT_EQ(songs.front()->getOptions()->getCopyright(), "(c)\r1900\nX");
+}
+
+TEST_F(Recovery, TwentyNewestStayAndOtherFilesAreLeftAlone) {
+    ASSERT_EQ(std::system(("mkdir -p '" + folder_ + "'").c_str()), 0);
+    for (int i = 0; i < 25; ++i)
+        WriteFile(folder_ + wxString::Format("/2023-01-01_00-00-%02d.ctp", i).utf8_string(), "x");
+    WriteFile(folder_ + "/my notes.txt", "kept");
+    WriteFile(folder_ + "/2000-01-01_00-00-00.ctp.bak", "kept");
+
+    const std::string path =
+        recovery::Save(Book(), {MakeSong("A", "T", "x")}, folder_, At(2024, 1, 1, 0, 0, 0));
+    std::vector<std::string> names = Names(folder_);
+    ASSERT_EQ(names.size(), 22u);
+    EXPECT_EQ(names.front(), "2000-01-01_00-00-00.ctp.bak");
+    EXPECT_EQ(names[1], "2023-01-01_00-00-06.ctp");  // 0 to 5 went
+    EXPECT_EQ(folder_ + "/" + names[20], path);
+    EXPECT_EQ(names.back(), "my notes.txt");
+
+    // With the clock set back, the new copy still stays.
+    const std::string early =
+        recovery::Save(Book(), {MakeSong("A", "T", "y")}, folder_, At(2020, 1, 1, 0, 0, 0));
+    names = Names(folder_);
+    EXPECT_EQ(names.size(), 22u);
+    EXPECT_EQ(folder_ + "/" + names[1], early);
+    EXPECT_EQ(names[2], "2023-01-01_00-00-07.ctp");
+}
+
+TEST_F(Recovery, OnlyAChangedSongbookIsSavedAndAFailureKeepsTheMark) {
+    const std::string state = dir_.path() + "/state";
+    EnvVar var("XDG_STATE_HOME", state.c_str());
+    SongList songs = {MakeSong("A", "T", "x")};
+
+    EXPECT_TRUE(recovery::SaveIfChanged(Book(), songs));
+    EXPECT_TRUE(Names(folder_).empty());
+
+    recovery::MarkChanged();
+    EXPECT_TRUE(recovery::SaveIfChanged(Book(), songs));
+    EXPECT_EQ(Names(folder_).size(), 1u);
+    EXPECT_FALSE(recovery::Changed());
+
+    // A state folder that cannot be made: a plain file is in the way.
+    WriteFile("blocker", "");
+    EnvVar blocked("XDG_STATE_HOME", (dir_.path() + "/blocker").c_str());
+    recovery::MarkChanged();
+    std::string error;
+    EXPECT_FALSE(recovery::SaveIfChanged(Book(), songs, &error));
+    EXPECT_NE(error.find("blocker"), std::string::npos) << error;
+    EXPECT_TRUE(recovery::Changed());
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The window never loses work: recovery copies written before closing,
+// "Open" and "Clear"; the file dialogs' patterns and overwrite question; the
+// keys of the main window, pressed for real.
+#include "GuiTest.h"
+#include <dlfcn.h>
+#include <functional>
+#include <wx/filedlg.h>
+#include <wx/uiaction.h>
+#include "Dialogs/SongOptionsDlg.h"
+#include "Dialogs/SongbookOptionsDlg.h"
+#include "Utilities/project.h"
+
+namespace {
+
+wxString InDir(const TempDir& dir, const char* name) { return wxString(dir.path()) + "/" + name; }
+
+// Everything of the songbook that a project file keeps, and the list box.
+std::string Snapshot(wxListBox* list) {
+    SongbookOptions book = songbookOpt;
+    std::string out = ProjectBytes(book, songList) + "--\n";
+    for (unsigned i = 0; i < list->GetCount(); ++i) out += list->GetString(i).utf8_string() + "\n";
+    return out;
+}
+
+}  // namespace
+
+class RecoveryCopies : public FrameTest {
+protected:
+    // Closes the window as its close box does and starts a new one, as a
+    // new start of the program.
+    void CloseAndRestart() {
+        frame->Close();
+        Flush();
+        ASSERT_TRUE(Closing(frame) || OpenWindows<CantorelFrm>().empty());
+        songList.clear();
+        songbookOpt = SongbookOptions();
+        frame = new CantorelFrm(nullptr);
+        frame->Show();
+        Flush();
+    }
+    void Open(const std::string& path, Shown* error = nullptr) {
+        if (error) {
+            wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(wxString::FromUTF8(path)),
+                          ExpectMessage(error));
+        } else {
+            wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(wxString::FromUTF8(path)));
+        }
+    }
+    void FillList() {
+        AddSong("Hymn", "Anon", "C G\nla la");
+        AddSong("Città", "Bard", "Am\nsole\n\n");
+        Click(frame, ID_OPTIONS);
+        SongbookOptionsDlg* book = OpenWindows<SongbookOptionsDlg>().at(0);
+        book->nameCtrl->SetValue("mine.tex");
+        book->transpBox->SetSelection(4);
+        Click(book, SongbookOptionsDlg::ID_OKBUTTON);
+        Flush();
+    }
+};
+
+TEST_F(RecoveryCopies, ClosingWithNewSongsLeavesACopyThatOpenRestores) {
+    FillList();
+    const std::string before = Snapshot(frame->listBox);
+    CloseAndRestart();
+    const std::vector<std::string> files = RecoveryFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find(stateHome + "/cantorel/recovered/20"), std::string::npos);
+
+    Open(files[0]);
+    EXPECT_EQ(Snapshot(frame->listBox), before);
+    CloseAndRestart();  // just opened: nothing new to keep
+    EXPECT_EQ(RecoveryFiles().size(), 1u);
+}
+
+TEST_F(RecoveryCopies, OpeningABrokenFileOverAChangedListKeepsACopy) {
+    FillList();
+    const std::string before = Snapshot(frame->listBox);
+    WriteFile("broken.ctp", "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nNAME:x\n");
+    Shown error;
+    Open(InDir(*dir, "broken.ctp").utf8_string(), &error);
+    EXPECT_EQ(error.message, "Format errror");
+    EXPECT_EQ(frame->listBox->GetCount(), 0u);
+
+    const std::vector<std::string> files = RecoveryFiles();
+    ASSERT_EQ(files.size(), 1u);
+    Open(files[0]);
+    EXPECT_EQ(Snapshot(frame->listBox), before);
+}
+
+TEST_F(RecoveryCopies, ClearKeepsACopyAndLeavesNothingMoreToKeep) {
+    FillList();
+    const std::string before = Snapshot(frame->listBox);
+    EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
+    EXPECT_EQ(frame->listBox->GetCount(), 0u);
+    ASSERT_EQ(RecoveryFiles().size(), 1u);
+    const std::string file = RecoveryFiles()[0];
+    CloseAndRestart();
+    EXPECT_EQ(RecoveryFiles().size(), 1u);
+    Open(file);
+    EXPECT_EQ(Snapshot(frame->listBox), before);
+}
+
+TEST_F(RecoveryCopies, SavedOrOpenedSongbookLeavesNoneUntilItChanges) {
+    AddSong("Hymn", "Anon", "C G\nla la");
+    Shown saved;
+    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(InDir(*dir, "book.ctp")),
+                  ExpectMessage(&saved));
+    ASSERT_TRUE(saved.message.StartsWith("Succesfully")) << saved.message;
+    Click(frame, ID_CLEAR);
+    Open(InDir(*dir, "book.ctp").utf8_string());
+    ASSERT_EQ(frame->listBox->GetCount(), 1u);
+    CloseAndRestart();
+    EXPECT_TRUE(RecoveryFiles().empty());
+
+    // "Ok" of either settings dialog counts as a change, even with the same
+    // values; so does "Delete".
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"song settings Ok",
+         [this] {
+             Select(0);
+             Click(frame, ID_EDIT);
+             Click(OpenWindows<SongOptionsDlg>().at(0), SongOptionsDlg::ID_OKBUTTON);
+         }},
+        {"songbook settings Ok",
+         [this] {
+             Click(frame, ID_OPTIONS);
+             Click(OpenWindows<SongbookOptionsDlg>().at(0), SongbookOptionsDlg::ID_OKBUTTON);
+         }},
+        {"Delete",
+         [this] {
+             Select(0);
+             Click(frame, ID_DELETE);
+         }},
+    };
+    size_t expected = 0;
+    for (const auto& c : changes) {
+        Open(InDir(*dir, "book.ctp").utf8_string());
+        c.change();
+        Flush();
+        CloseAndRestart();
+        EXPECT_EQ(RecoveryFiles().size(), ++expected) << c.what;
+    }
+}
+
+TEST_F(RecoveryCopies, UnwritableStateFolderDoesNotKeepTheWindowOpen) {
+    WriteFile("blocker", "a file where the state folder should be");
+    EnvVar state("XDG_STATE_HOME", (dir->path() + "/blocker").c_str());
+    AddSong("Hymn", "Anon", "C");
+    EXPECT_NO_DIALOG(frame->Close());
+    Flush();
+    EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
+}
+
+// ---- file dialogs ----
+
+namespace {
+
+// What GTK's own matcher says of file names under each filter of a file
+// dialog (looked up at run time: the tests are built without GTK headers).
+struct FilterInfo {
+    int contains;
+    const char *filename, *uri, *display_name, *mime_type;
+};
+struct SList {
+    void* data;
+    SList* next;
+};
+
+std::vector<std::string> GtkFilters(wxFileDialog* dlg, const std::vector<const char*>& names) {
+    auto list = reinterpret_cast<SList* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_list_filters"));
+    auto match = reinterpret_cast<int (*)(void*, const FilterInfo*)>(dlsym(RTLD_DEFAULT, "gtk_file_filter_filter"));
+    auto name = reinterpret_cast<const char* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_file_filter_get_name"));
+    auto freeList = reinterpret_cast<void (*)(SList*)>(dlsym(RTLD_DEFAULT, "g_slist_free"));
+    if (!list || !match || !name || !freeList) return {"no GTK"};
+    std::vector<std::string> out;
+    SList* filters = list(dlg->GetHandle());
+    for (SList* f = filters; f; f = f->next) {
+        std::string line = std::string(name(f->data)) + ":";
+        for (const char* n : names) {
+            FilterInfo info{4 /* display name */, nullptr, nullptr, n, nullptr};
+            if (match(f->data, &info)) line += std::string(" ") + n;
+        }
+        out.push_back(line);
+    }
+    freeList(filters);
+    return out;
+}
+
+struct DialogSeen {
+    wxString wildcard;
+    long style = 0;
+    std::vector<std::string> filters;
+};
+
+class InspectFile : public wxExpectModalBase<wxFileDialog, InspectFile> {
+public:
+    explicit InspectFile(DialogSeen* seen) : seen_(seen) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override {
+        seen_->wildcard = dlg->GetWildcard();
+        seen_->style = dlg->GetWindowStyle();
+        seen_->filters = GtkFilters(dlg, {"a.ctp", "B.CTP", "c.Ctp", "d.tex", "E.TEX", "f.txt"});
+        return wxID_CANCEL;
+    }
+
+private:
+    DialogSeen* seen_;
+};
+
+}  // namespace
+
+using FileDialogs = FrameTest;
+
+TEST_F(FileDialogs, PatternsMatchBothCasesAndSaveDialogsAskBeforeReplacing) {
+    AddSong("Hymn", "Anon", "C");
+    Select(0);
+    DialogSeen save, open, tex;
+    wxTEST_DIALOG(Click(frame, ID_SAVE), InspectFile(&save));
+    wxTEST_DIALOG(Click(frame, ID_OPEN), InspectFile(&open));
+    wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), InspectFile(&tex));
+
+    EXPECT_EQ(save.wildcard, "CTP files *.CTP|*.[cC][tT][pP]");
+    EXPECT_EQ(save.filters, std::vector<std::string>{"CTP files *.CTP: a.ctp B.CTP c.Ctp"});
+    EXPECT_EQ(open.wildcard, "CTP files (*.ctp)|*.[cC][tT][pP]|All files (*.*)|*.*");
+    EXPECT_EQ(open.filters, (std::vector<std::string>{
+                                "CTP files (*.ctp): a.ctp B.CTP c.Ctp",
+                                "All files (*.*): a.ctp B.CTP c.Ctp d.tex E.TEX f.txt"}));
+    EXPECT_EQ(tex.wildcard, "TEX files *.tex|*.[tT][eE][xX]");
+    EXPECT_EQ(tex.filters, std::vector<std::string>{"TEX files *.tex: d.tex E.TEX"});
+
+    for (long style : {save.style, tex.style}) {
+        EXPECT_TRUE(style & wxFD_SAVE);
+        EXPECT_TRUE(style & wxFD_OVERWRITE_PROMPT);
+        EXPECT_FALSE(style & wxFD_CHANGE_DIR);
+    }
+    EXPECT_TRUE(open.style & wxFD_OPEN);
+    EXPECT_FALSE(open.style & wxFD_OVERWRITE_PROMPT);
+}
+
+// ---- keys, pressed on the real window ----
+
+class Keys : public RecoveryCopies {
+protected:
+    // A real click in the middle of a window, or at `at` inside it.
+    void ClickOn(wxWindow* w, wxPoint at = wxDefaultPosition) {
+        if (at == wxDefaultPosition) at = wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2);
+        sim.MouseMove(w->ClientToScreen(at));
+        Flush();
+        sim.MouseClick();
+        Flush();
+    }
+    void Press(int key, int modifiers = wxMOD_NONE) {
+        sim.Char(key, modifiers);
+        for (int i = 0; i < 5; ++i) {
+            Flush();
+            wxMilliSleep(10);
+        }
+    }
+    wxUIActionSimulator sim;
+};
+
+TEST_F(Keys, DeleteOnTheListCtrlSOCtrlQ) {
+    AddSong("One", "A", "x");
+    AddSong("Two", "B", "y");
+    frame->Raise();
+    Flush();
+    // Delete in a text field edits the field, not the list.
+    ClickOn(frame->titleCtrl);
+    frame->titleCtrl->SetInsertionPoint(0);
+    Press(WXK_DELETE);
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "wo");
+    EXPECT_EQ(frame->listBox->GetCount(), 2u);
+
+    ClickOn(frame->listBox, wxPoint(20, 8));  // the first entry
+    ASSERT_EQ(frame->listBox->GetSelection(), 0);
+    Press(WXK_DELETE);
+    EXPECT_EQ(Entries(), std::vector<wxString>{"Two - B"});
+    EXPECT_EQ(songList.size(), 1u);
+
+    DialogSeen save, open;
+    wxTEST_DIALOG(Press('s', wxMOD_CONTROL), InspectFile(&save));
+    EXPECT_TRUE(save.style & wxFD_SAVE);
+    wxTEST_DIALOG(Press('o', wxMOD_CONTROL), InspectFile(&open));
+    EXPECT_TRUE(open.style & wxFD_OPEN);
+    EXPECT_EQ(frame->GetMenuBar()->GetMenu(0)->GetMenuItemCount(), 0u);  // menus stay empty
+
+    Press('q', wxMOD_CONTROL);
+    EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
+    EXPECT_EQ(RecoveryFiles().size(), 1u);  // closed as by the close box
+}
