@@ -244,7 +244,8 @@ private:
         std::vector<InlineChord> chords;
         for (size_t i = 0; i < raw.size(); ++i) {
             // A bracket opened again before it closes is lyric: "[[C]la]".
-            const size_t close = raw[i] == L'[' ? raw.find_first_of(L"[]", i + 1) : std::wstring::npos;
+            const size_t close =
+                raw[i] == L'[' ? raw.find_first_of(L"[]", i + 1) : std::wstring::npos;
             if (close == std::wstring::npos || raw[close] == L'[') {
                 lyric += raw[i];
                 continue;
@@ -403,7 +404,9 @@ ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallba
 
 namespace {
 
-std::wstring Wide(std::string_view s) { return wxString::FromUTF8(s.data(), s.size()).ToStdWstring(); }
+std::wstring Wide(std::string_view s) {
+    return wxString::FromUTF8(s.data(), s.size()).ToStdWstring();
+}
 
 // One ChordPro line from a paragraph of the writer: the lyric text as the
 // song file writes it, each chord inserted where the import puts it back
@@ -429,7 +432,8 @@ public:
     void ChordAt(long at, std::string_view name) { Put(std::max(low_, at), Wide(name)); }
 
     std::string Finish() {
-        for (const std::wstring& name : pending_) Put(std::max(low_, static_cast<long>(lyric_.size())), name);
+        for (const std::wstring& name : pending_)
+            Put(std::max(low_, static_cast<long>(lyric_.size())), name);
         pending_.clear();
         std::wstring out;
         size_t k = 0;
