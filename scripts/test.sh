@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCANTOREL_WERROR=ON
 cmake --build build -j"$jobs"
 export NO_AT_BRIDGE=1
 # The window tests need a display: a virtual one when there is none. Every test
@@ -24,7 +24,7 @@ run_tests() {
 }
 run_tests build
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCANTOREL_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCANTOREL_SANITIZE=ON -DCANTOREL_WERROR=ON
 cmake --build build-asan -j"$jobs"
 # Leaks are reported, except the toolkit's own (see tests/gui/lsan.supp).
 export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1

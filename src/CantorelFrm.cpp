@@ -332,9 +332,8 @@ void CantorelFrm::OnSave(wxCommandEvent&) {
     }
     wxString path = ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
-    wxString message;
-    if (!WriteProject(path, songbookOpt, songList, &message)) {
-        Tell(message);
+    if (const Error e = SaveProject(path, songbookOpt, songList)) {
+        Tell(wxString::FromUTF8(e.message.c_str()));
         return;
     }
     recovery::MarkUnchanged();
@@ -346,12 +345,12 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
     if (path.empty()) return;
     // Reading may empty the list before it turns out broken.
     recovery::SaveIfChanged(songbookOpt, songList);
-    ProjectRead result = ReadProject(path, songbookOpt, songList);
-    if (result == ProjectRead::CannotRead) return;
+    const Error e = LoadProject(path, songbookOpt, songList);
+    if (e && e.line == 0) return;  // the file could not be read: nothing changed
     recovery::MarkUnchanged();
     listBox->Clear();
     for (const auto& song : songList) listBox->Append(EntryText(*song));
-    if (result == ProjectRead::FormatError) FileError();
+    if (e) FileError();
 }
 
 void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
@@ -359,7 +358,7 @@ void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
 // ---- song files ----
 
 int CantorelFrm::ProcessSong(SongList::iterator it1, wxString auttitle) {
-    return ::ProcessSong(**it1, songbookOpt, auttitle);
+    return ::ProcessSong(**it1, songbookOpt, auttitle) ? 1 : 0;
 }
 
 void CantorelFrm::OnSaveTex(wxCommandEvent&) {

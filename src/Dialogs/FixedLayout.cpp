@@ -1,8 +1,7 @@
 #include "Dialogs/FixedLayout.h"
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <wx/toplevel.h>
+#include "Text/text.h"
 
 namespace {
 const int kRowTolerance = 8;  // tops closer than this share a row
@@ -51,13 +50,7 @@ void SizeFixedDialog(wxWindow* dialog, int x, int y, int width, int height, int 
     dialog->Centre(wxBOTH);
 }
 
-int AtoiLike(const wxString& text) {
-    std::string s = text.ToStdString();
-    long v = std::strtol(s.c_str(), nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
+int AtoiLike(const wxString& text) { return ParseInt(std::wstring_view(text.wc_str(), text.length())); }
 
 wxArrayString TranspositionChoices() {
     wxArrayString items;

@@ -1,8 +1,5 @@
 #include "Settings/Song.h"
 
-Song::Song(wxString inTitle, wxString inAuthor, wxString inText, SongOptions* inOptions)
-    : title(inTitle), author(inAuthor), text(inText), options(inOptions) {}
-
 Song::Song(wxString inTitle, wxString inAuthor, wxString inText,
            std::shared_ptr<SongOptions> inOptions)
     : title(inTitle), author(inAuthor), text(inText), options(std::move(inOptions)) {}

@@ -8,7 +8,6 @@
 // it, even after the song has left the list.
 class Song {
 public:
-    Song(wxString inTitle, wxString inAuthor, wxString inText, SongOptions* inOptions);
     Song(wxString inTitle, wxString inAuthor, wxString inText,
          std::shared_ptr<SongOptions> inOptions);
     virtual ~Song();

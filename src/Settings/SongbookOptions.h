@@ -10,16 +10,16 @@ public:
                 wxString lic, int w, int c, int chv, int tr);
     virtual ~SongOptions();
 
-    wxString getTitle() { return title; }
-    wxString getKey() { return key; }
-    wxString getCopyright() { return copyright; }
-    wxString getAuthors() { return authors; }
-    wxString getScriptures() { return scriptures; }
-    wxString getLicensing() { return licensing; }
-    int getOnlyW() { return onlyW; }
-    int getOnlyC() { return onlyC; }
-    int getCh() { return ch; }
-    int getTransposition() { return transposition; }
+    wxString getTitle() const { return title; }
+    wxString getKey() const { return key; }
+    wxString getCopyright() const { return copyright; }
+    wxString getAuthors() const { return authors; }
+    wxString getScriptures() const { return scriptures; }
+    wxString getLicensing() const { return licensing; }
+    int getOnlyW() const { return onlyW; }
+    int getOnlyC() const { return onlyC; }
+    int getCh() const { return ch; }
+    int getTransposition() const { return transposition; }
 
     void setTitle(wxString t) { title = t; }
     void setKey(wxString k) { key = k; }

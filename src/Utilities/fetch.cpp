@@ -28,20 +28,7 @@ std::vector<std::pair<std::string, std::string>> WgetEnvironment(const ProxySett
     return {{"http_proxy", value}, {"https_proxy", value}, {"HTTP_PROXY", value}};
 }
 
-wxString PageText(const std::string& bytes) {
-    std::string lf;
-    lf.reserve(bytes.size() + 1);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
-            lf += '\n';
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        } else {
-            lf += bytes[i];
-        }
-    }
-    if (!lf.empty() && lf.back() != '\n') lf += '\n';
-    return FromFileBytes(lf);
-}
+wxString PageText(const std::string& bytes) { return FromFileBytes(LfLines(bytes)); }
 
 FetchResult FetchPage(const wxString& url, const ProxySettings& ps) {
     FetchResult r;
@@ -51,8 +38,8 @@ FetchResult FetchPage(const wxString& url, const ProxySettings& ps) {
         return r;
     }
     ProcessResult run = RunProgram(WgetArguments(url, ps.getEnabled()), WgetEnvironment(ps));
-    if (!run.started) {
-        r.error = run.error;
+    if (run.error) {
+        r.error = run.error.message;
         return r;
     }
     r.started = true;
@@ -63,7 +50,7 @@ FetchResult FetchPage(const wxString& url, const ProxySettings& ps) {
         return r;
     }
     std::string bytes;
-    if (!ReadFileBytes(kPageFile, &bytes)) return r;
+    if (ReadWholeFile(kPageFile, &bytes)) return r;
     r.page = PageText(bytes);
     return r;
 }
@@ -98,7 +85,7 @@ wxString GetLongestPRE(const wxString& page, bool* found) {
     const size_t beg = page.find("<pre>");
     if (found) *found = beg != wxString::npos;
     if (beg == wxString::npos) {
-        WriteFileBytes("pre.txt", "no occurrences of <pre>\n");
+        WriteWholeFile("pre.txt", "no occurrences of <pre>\n");
         return wxString();
     }
     size_t end = page.find("</pre>");
@@ -113,8 +100,8 @@ wxString GetLongestPRE(const wxString& page, bool* found) {
     } else {
         block = page.substr(beg + 5, end - beg - 5);
     }
-    WriteFileBytes("tab.txt", ToUtf8(page));
-    WriteFileBytes("pre.txt", line + ToUtf8(block));
+    WriteWholeFile("tab.txt", ToUtf8(page));
+    WriteWholeFile("pre.txt", line + ToUtf8(block));
     return block;
 }
 

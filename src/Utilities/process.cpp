@@ -1,10 +1,10 @@
 #include "Utilities/process.h"
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "Text/text.h"
 
 extern char** environ;
 
@@ -12,7 +12,7 @@ ProcessResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::pair<std::string, std::string>>& env) {
     ProcessResult r;
     if (argv.empty()) {
-        r.error = "no program given";
+        r.error = Error("no program given");
         return r;
     }
     std::vector<char*> args;
@@ -34,7 +34,7 @@ ProcessResult RunProgram(const std::vector<std::string>& argv,
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        r.error = std::strerror(errno);
+        r.error = Error(SystemError(errno));
         return r;
     }
     posix_spawn_file_actions_t actions;
@@ -48,10 +48,9 @@ ProcessResult RunProgram(const std::vector<std::string>& argv,
     close(fds[1]);
     if (rc != 0) {
         close(fds[0]);
-        r.error = std::strerror(rc);
+        r.error = Error(SystemError(rc));
         return r;
     }
-    r.started = true;
     char buf[8192];
     for (;;) {
         ssize_t n = read(fds[0], buf, sizeof buf);

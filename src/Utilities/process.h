@@ -4,12 +4,13 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Text/error.h"
 
 struct ProcessResult {
-    bool started = false;  // false: the program could not be started (see error)
-    int exitStatus = -1;   // exit code; 128 + signal when it was killed
-    std::string output;    // standard output and standard error, interleaved
-    std::string error;     // why it could not be started
+    Error error;          // set when the program could not be started
+    int exitStatus = -1;  // exit code; 128 + signal when it was killed
+    std::string output;   // standard output and standard error, interleaved
+    bool started() const { return !error; }
 };
 
 // `env` adds or replaces variables in the child's environment only.

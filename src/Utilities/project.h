@@ -2,40 +2,89 @@
 // The project file (.ctp): songbook options and every song with its options,
 // as keyed lines between fixed markers. GUI-free: the window's "Save" and
 // "Open" and the headless build call these.
+#include <memory>
 #include <string>
+#include <string_view>
 #include <wx/string.h>
 #include "Settings/Song.h"
 #include "Settings/SongbookOptions.h"
+#include "Text/error.h"
 
+// Reads a project file line by line, once, front to back: first the songbook
+// options, then one song at a time, so that a caller can hold one song or
+// all of them. The bytes are UTF-8, or Windows-1252 when they are not valid
+// UTF-8; they must stay alive and unchanged while the reader is used.
+class ProjectReader {
+public:
+    explicit ProjectReader(std::string_view bytes);
+
+    // The first line and the songbook options block. Each value is stored
+    // into `opts` as soon as it is read, so what came before a format error
+    // stays. False on a format error (see error()).
+    bool ReadOptions(SongbookOptions& opts);
+    // Whether the first line was "PROJECT_BEGIN": only then may a reader of
+    // the whole file drop the songs it held.
+    bool Started() const { return started_; }
+    // The next song with its options; null at "PROJECT_END", at the end of
+    // the file, and on a format error (see error()). A song is given only
+    // once its whole record has been read.
+    std::shared_ptr<Song> NextSong();
+
+    // "Format errror" and the 1-based line that breaks the layout (one past
+    // the last line when the file ends too early); no message while the file
+    // reads well.
+    const Error& error() const { return error_; }
+
+private:
+    bool Next(std::string_view* line);
+    bool Expect(const char* key, std::string_view* line);
+    wxString Value(std::string_view line, const char* key) const;
+    bool Fail(int line);
+
+    std::string_view bytes_;
+    bool utf8_;
+    size_t pos_ = 0;   // where the next line starts
+    int count_ = 0;    // lines read so far
+    bool started_ = false, optionsRead_ = false, done_ = false;
+    Error error_;
+};
+
+// A whole project file into `opts` and `songs` with the rules of the format:
+// a first line other than "PROJECT_BEGIN" changes nothing; after it `songs`
+// is emptied and refilled song by song, so what came before a format error
+// stays. A file that cannot be read changes nothing and gives the reason with
+// line 0; a format error gives its line.
+Error LoadProject(const wxString& path, SongbookOptions& opts, SongList& songs);
+Error LoadProjectBytes(std::string_view bytes, SongbookOptions& opts, SongList& songs);
+
+// LoadProject and LoadProjectBytes with the outcome as a value and the line
+// of a format error in *errorLine (0 otherwise).
 enum class ProjectRead {
     Ok,           // read to its end, or to "PROJECT_END"
     FormatError,  // stopped at a line that breaks the layout (see *errorLine)
     CannotRead,   // the file could not be opened or read; nothing changed
 };
-
-// Reads a project file into `opts` and `songs` with the rules of the
-// format: a first line other than "PROJECT_BEGIN" changes nothing; after it
-// `songs` is emptied and refilled song by song, and the options are stored as
-// they are read, so what came before a format error stays. The bytes are
-// UTF-8, or Windows-1252 when they are not valid UTF-8. *errorLine gets the
-// 1-based number of the offending line on a format error.
 ProjectRead ReadProject(const wxString& path, SongbookOptions& opts, SongList& songs,
                         int* errorLine = nullptr);
 ProjectRead ReadProjectBytes(const std::string& bytes, SongbookOptions& opts, SongList& songs,
                              int* errorLine = nullptr);
 
-// Checks that the project can be written so that it reads back: no one-line
+// Whether the project can be written so that it reads back: no one-line
 // value holds a line break, and no song text has a line that is exactly
-// "SONG_END". Returns true when it can; otherwise false with a message that
-// names the song and the field.
-bool CheckProject(const SongbookOptions& opts, const SongList& songs, wxString* message);
+// "SONG_END". Otherwise the message names the song and the field.
+Error CheckSavable(const SongbookOptions& opts, const SongList& songs);
 
 // The file's bytes (UTF-8, LF line ends; line ends inside a song text become
 // LF).
 std::string ProjectBytes(const SongbookOptions& opts, const SongList& songs);
 
 // Checks, then writes through a temporary file in the same folder that is
-// flushed and renamed over `path`. On failure returns false with a message,
-// and a file already at `path` stays as it was.
+// flushed and renamed over `path`. On failure a file already at `path` stays
+// as it was.
+Error SaveProject(const wxString& path, const SongbookOptions& opts, const SongList& songs);
+
+// CheckSavable and SaveProject as true on success, with the message in
+// *message otherwise.
+bool CheckProject(const SongbookOptions& opts, const SongList& songs, wxString* message);
 bool WriteProject(const wxString& path, const SongbookOptions& opts, const SongList& songs,
                   wxString* message);

@@ -162,7 +162,7 @@ std::string Save(const SongbookOptions& opts, const SongList& songs, const std::
 
     SongbookOptions o = opts;
     SongList s = songs;
-    if (!CheckProject(o, s, nullptr)) MakeWritable(o, s);
+    if (CheckSavable(o, s)) MakeWritable(o, s);
 
     // Claim a free name; a name taken within the same second moves on to the
     // next second.
@@ -177,10 +177,9 @@ std::string Save(const SongbookOptions& opts, const SongList& songs, const std::
         if (errno != EEXIST || tries >= 1000)
             return fail("cannot create " + path + ": " + std::strerror(errno));
     }
-    wxString message;
-    if (!WriteProject(wxString::FromUTF8(path.c_str()), o, s, &message)) {
+    if (const Error e = SaveProject(wxString::FromUTF8(path.c_str()), o, s)) {
         unlink(path.c_str());
-        return fail(message.utf8_string());
+        return fail(e.message);
     }
     // The file just written is the newest unless the clock went back; it
     // stays either way.

@@ -83,18 +83,18 @@ BuildResult failure(BuildResult r, BuildStatus status, const wxString& message) 
 // The master document, written piece by piece; remembers the first error.
 class MasterFile {
 public:
-    explicit MasterFile(const wxString& name) : f_(std::fopen(ToUtf8(name).c_str(), "wb")) {
+    explicit MasterFile(const wxString& name) : f_(std::fopen(ToUtf8(name).c_str(), "wb")), out_(f_) {
         if (!f_) err_ = errno;
     }
     ~MasterFile() { close(); }
     bool opened() const { return f_ != nullptr; }
-    void write(const std::string& bytes) {
-        if (f_ && !err_ && std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size())
-            err_ = errno ? errno : EIO;
-    }
+    void write(const std::string& bytes) { out_.put(bytes); }
     // Closes the file; false when a write or the close failed.
     bool close() {
         if (!f_) return err_ == 0;
+        out_.flush();
+        out_.attach(nullptr);
+        if (!err_) err_ = out_.error();
         if (std::fclose(f_) != 0 && !err_) err_ = errno ? errno : EIO;
         f_ = nullptr;
         return err_ == 0;
@@ -103,6 +103,7 @@ public:
 
 private:
     FILE* f_;
+    BufferedWriter out_;
     int err_ = 0;
 };
 
@@ -190,12 +191,11 @@ bool SongbookWriter::Add(const Song& song) {
     // truncating a file that holds data makes file systems such as ext4 write
     // it out on close, which costs milliseconds per song.
     unlink(ToUtf8(file).c_str());
-    std::string error;
-    if (ProcessSong(song, book_, file, &error) != 0) {
+    if (const Error error = ProcessSong(song, book_, file)) {
         master_->close();
         return Fail(BuildStatus::SongFailed,
                     wxString::Format("Song %d of %d (%s) was not written: ", k, n, quoted(file)) +
-                        wxString::FromUTF8(error.c_str()),
+                        wxString::FromUTF8(error.message.c_str()),
                     false);
     }
     master_->write(MasterInclude(file));
@@ -240,10 +240,10 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
         RunProgram(argv, {{"openin_any", "p"}, {"openout_any", "p"}, {"shell_escape", "f"}});
 
     wxString problem;
-    if (!run.started) {
-        problem = "pdflatex could not be started (" + wxString::FromUTF8(run.error.c_str()) +
-                  "): is it installed and on the PATH?";
-        progress("Cannot run " + command + ": " + wxString::FromUTF8(run.error.c_str()));
+    if (run.error) {
+        const wxString why = wxString::FromUTF8(run.error.message.c_str());
+        problem = "pdflatex could not be started (" + why + "): is it installed and on the PATH?";
+        progress("Cannot run " + command + ": " + why);
     } else {
         if (run.exitStatus != 0)
             problem = wxString::Format("pdflatex exited with status %d", run.exitStatus);

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include "Utilities/utils.h"
 #include "chords/traduttore.h"
@@ -10,10 +11,11 @@ namespace {
 
 int pick(int song, int book) { return song == -1 ? book : song; }
 
-void set(std::string* error, const std::string& what, const std::string& path, int err) {
-    if (!error) return;
-    *error = path + ": " + what;
-    if (err) *error += std::string(": ") + std::strerror(err);
+// "PATH: what: reason"; no reason when err is 0.
+Error failed(const std::string& what, const std::string& path, int err) {
+    std::string message = path + ": " + what;
+    if (err) message += ": " + SystemError(err);
+    return Error(message);
 }
 
 }  // namespace
@@ -25,11 +27,10 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     e.onlyC = book.getOnlyC();
     e.tr = book.getTransposition();
     if (!song) return e;
-    SongOptions& s = const_cast<SongOptions&>(*song);
-    e.ch = pick(s.getCh(), e.ch);
-    e.onlyW = pick(s.getOnlyW(), e.onlyW);
-    e.onlyC = pick(s.getOnlyC(), e.onlyC);
-    e.tr = pick(s.getTransposition(), e.tr);
+    e.ch = pick(song->getCh(), e.ch);
+    e.onlyW = pick(song->getOnlyW(), e.onlyW);
+    e.onlyC = pick(song->getOnlyC(), e.onlyC);
+    e.tr = pick(song->getTransposition(), e.tr);
     return e;
 }
 
@@ -72,7 +73,7 @@ std::string KeyField(const std::string& text, bool figure) {
     return key;
 }
 
-std::string SongHeader(SongOptions* opt, bool figure) {
+std::string SongHeader(const SongOptions* opt, bool figure) {
     if (!opt) return "{}{}{}{}{}{}";
     return "{" + HeaderField(ToUtf8(opt->getTitle()), figure) + "}{" +
            KeyField(ToUtf8(opt->getKey()), figure) + "}{" +
@@ -118,20 +119,16 @@ private:
 
 // Rewrites the song file at `path` with every "#" escaped, through a new
 // file that replaces it.
-bool RewriteHashes(const std::string& path, std::string* error) {
+Error RewriteHashes(const std::string& path) {
     FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        set(error, "cannot read the song file back", path, errno);
-        return false;
-    }
+    if (!in) return failed("cannot read the song file back", path, errno);
     const std::string tmp = path + ".cantorel-tmp";
     std::remove(tmp.c_str());
     FILE* out = std::fopen(tmp.c_str(), "wb");
     if (!out) {
         int err = errno;
         std::fclose(in);
-        set(error, "cannot rewrite the song file", path, err);
-        return false;
+        return failed("cannot rewrite the song file", path, err);
     }
     HashEscaper esc;
     std::string block;
@@ -162,21 +159,21 @@ bool RewriteHashes(const std::string& path, std::string* error) {
     }
     if (!ok) {
         std::remove(tmp.c_str());
-        set(error, "cannot rewrite the song file", path, err);
+        return failed("cannot rewrite the song file", path, err);
     }
-    return ok;
+    return Error();
 }
 
 // The scratch file: the song's text and a line feed.
-bool WriteScratch(const std::string& text) {
+Error WriteScratch(const std::string& text) {
     std::remove("input.txt");  // a new file: see replace_scratch
     FILE* f = std::fopen("input.txt", "wb");
-    if (!f) return false;
+    if (!f) return failed("cannot write the scratch file", "input.txt", errno);
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fputc('\n', f) != EOF;
-    int err = errno;
-    if (std::fclose(f) != 0) ok = false;
-    else errno = err;
-    return ok;
+    int err = ok ? 0 : errno ? errno : EIO;
+    if (std::fclose(f) != 0 && ok) err = errno ? errno : EIO;
+    if (err) return failed("cannot write the scratch file", "input.txt", err);
+    return Error();
 }
 
 }  // namespace
@@ -190,26 +187,26 @@ std::string EscapeHashes(const std::string& bytes) {
     return out;
 }
 
-int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
-                  const std::string& path, std::string* error) {
-    if (!WriteScratch(text)) {
-        set(error, "cannot write the scratch file", "input.txt", errno);
-        return 1;
-    }
+Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
+                const std::string& path) {
+    if (Error e = WriteScratch(text)) return e;
     std::string().swap(text);  // the translation reads the scratch file
-    int result = traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
-                         opt.tr);
-    if (result != 0) {
-        if (error) *error = traduci_error();
-        return result;
+    if (traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC, opt.tr) !=
+        0) {
+        const std::string why = traduci_error();
+        return Error(why.empty() ? "the translation failed" : why);
     }
-    if (opt.ch == 1 && !RewriteHashes(path, error)) return 1;
-    return 0;
+    if (opt.ch == 1) return RewriteHashes(path);
+    return Error();
 }
 
-int ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
-                std::string* error) {
+int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
+                  const std::string& path) {
+    return WriteSong(std::move(text), header, opt, path) ? 1 : 0;
+}
+
+Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path) {
     const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
-    return WriteSongFile(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
-                         ToUtf8(path), error);
+    return WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
+                     ToUtf8(path));
 }

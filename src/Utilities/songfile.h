@@ -5,6 +5,7 @@
 #include <string>
 #include <wx/string.h>
 #include "Settings/Song.h"
+#include "Text/error.h"
 
 struct EffectiveOptions {
     int ch = 0;     // chord figures (1 on)
@@ -29,17 +30,19 @@ std::string KeyField(const std::string& text, bool figure);
 
 // "{title}{key}{copyright}{authors}{scriptures}{licensing}" in UTF-8, each
 // field as HeaderField writes it; "{}{}{}{}{}{}" for a song without options.
-std::string SongHeader(SongOptions* opt, bool figure = false);
+std::string SongHeader(const SongOptions* opt, bool figure = false);
 
 // Writes `text` plus a line feed to "input.txt", translates it into the song
 // file `path` and, with chord figures on, rewrites that file with every "#"
-// escaped. Returns 0 on success; 1 on failure, with the reason in *error.
+// escaped. The text is released once the scratch file is written.
+Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
+                const std::string& path);
+// WriteSong with the outcome as traduci gives it: 0 on success, 1 on failure.
 int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
-                  const std::string& path, std::string* error = nullptr);
+                  const std::string& path);
 
 // The whole preparation for a song of the list.
-int ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
-                std::string* error = nullptr);
+Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path);
 
 // The "#" rewrite alone: every line end becomes a line feed, the text ends
 // with one, and every "#" becomes "\#".

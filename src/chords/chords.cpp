@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
-#include "Utilities/utils.h"
+#include "Text/text.h"
 #include "chords/arena.h"
 #include "chords/chordarray.h"
 #include "chords/trace.h"
@@ -126,18 +126,14 @@ int process_chord_list() {
 chord* load_chords() {
     clear_pending();
     std::string text;
-    if (!ReadFileBytes("chords.txt", &text)) {
+    if (ReadWholeFile("chords.txt", &text)) {
         tprintf("NULL f\n");
         return nullptr;
     }
 
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t eol = text.find('\n', pos);
-        size_t end = eol == std::string::npos ? text.size() : eol;
-        std::string ln = text.substr(pos, end - pos);
-        pos = eol == std::string::npos ? text.size() : eol + 1;
-        if (!ln.empty() && ln.back() == '\r' && eol != std::string::npos) ln.pop_back();
+    std::string_view view = text, line;
+    for (size_t pos = 0; NextLine(view, &pos, &line, LineEnds::Lf);) {
+        const std::string ln(line);
         if (trace_out)
             for (char c : ln) tprintf("%c", c);
         tprintf("\nline: %s\n", ln.c_str());

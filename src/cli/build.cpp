@@ -1,6 +1,6 @@
 #include <cstdio>
 #include <string>
-#include "Utilities/projectsongs.h"
+#include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
 #include "chords/trace.h"
@@ -33,33 +33,40 @@ int cmd_build(int argc, char** argv) {
     }
     if (project.empty()) return usage();
 
-    // The project is read twice, one song at a time, so that a book of any
-    // size builds in the same memory: first to check it (a format error
-    // builds nothing) and to count the songs, then to build them.
+    // The file is read once. Its songs are gone through twice, one at a
+    // time, so that a book of any size builds in the same memory: first to
+    // check them (a format error builds nothing) and to count them, then to
+    // build them.
     std::string bytes;
-    if (!ReadFileBytes(project, &bytes)) {
+    if (Error e = ReadWholeFile(project, &bytes)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file\n", project.c_str());
         return 1;
     }
     SongbookOptions book;
     size_t count = 0;
     bool figures = false;
-    int line = 0;
-    if (ForEachProjectSong(bytes, book, [&](const std::shared_ptr<Song>& song) {
-            ++count;
-            figures = figures || OwnFigures(*song);
-            return true;
-        }, &line) == ProjectRead::FormatError) {
-        std::fprintf(stderr, "cantorel-cli: %s: line %d: Format errror\n", project.c_str(), line);
-        return 1;
+    {
+        ProjectReader check(bytes);
+        if (check.ReadOptions(book))
+            while (auto song = check.NextSong()) {
+                ++count;
+                figures = figures || OwnFigures(*song);
+            }
+        if (const Error& e = check.error()) {
+            std::fprintf(stderr, "cantorel-cli: %s: line %d: %s\n", project.c_str(), e.line,
+                         e.message.c_str());
+            return 1;
+        }
     }
 
     trace_out = nullptr;
     SongbookWriter writer(book, count, figures || book.getCh() == 1, printLine);
-    if (writer.Begin())
-        ForEachProjectSong(bytes, book, [&](const std::shared_ptr<Song>& song) {
-            return writer.Add(*song);
-        });
+    if (writer.Begin()) {
+        ProjectReader songs(bytes);
+        songs.ReadOptions(book);
+        while (auto song = songs.NextSong())
+            if (!writer.Add(*song)) break;
+    }
     BuildResult result = writer.Finish();
     if (result.ok() && runPdf) result = RunPdflatex(result.master, printLine);
     if (result.ok()) return 0;

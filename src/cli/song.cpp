@@ -1,11 +1,9 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 #include "Utilities/songfile.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 #include "chords/chords.h"
 #include "chords/fingerpos.h"
 #include "chords/trace.h"
@@ -63,15 +61,13 @@ int cmd_song(int argc, char** argv) {
     trace_out = verbose ? stdout : nullptr;
 
     std::string text;
-    int err = 0;
-    if (!ReadFileBytes(pos[0], &text, &err)) {
+    if (Error e = ReadWholeFile(pos[0], &text)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the chord sheet: %s\n", pos[0].c_str(),
-                     std::strerror(err));
+                     e.message.c_str());
         return 1;
     }
-    std::string error;
-    if (WriteSongFile(std::move(text), header, opt, pos[1], &error) != 0) {
-        std::fprintf(stderr, "cantorel-cli: %s\n", error.c_str());
+    if (Error e = WriteSong(std::move(text), header, opt, pos[1])) {
+        std::fprintf(stderr, "cantorel-cli: %s\n", e.message.c_str());
         return 1;
     }
     return 0;
