@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <map>
 
+#include "Text/text.h"
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
 #include "chords/charclass.h"
@@ -75,19 +76,12 @@ size_t Columns(const std::wstring& s) {
     return char_count(nfc.data(), nfc.size());
 }
 
-// Lines end at CR LF, LF or a lone CR; a last line without a terminator
-// counts when it is not empty.
+// The lines of a file: they end at CR LF, LF or a lone CR.
 std::vector<std::wstring> SplitLines(const std::wstring& all) {
     std::vector<std::wstring> out;
-    size_t start = 0;
-    const size_t n = all.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (all[i] != L'\n' && all[i] != L'\r') continue;
-        out.push_back(all.substr(start, i - start));
-        if (all[i] == L'\r' && i + 1 < n && all[i + 1] == L'\n') ++i;
-        start = i + 1;
-    }
-    if (start < n) out.push_back(all.substr(start));
+    size_t pos = 0;
+    std::wstring_view line;
+    while (NextLine(std::wstring_view(all), &pos, &line)) out.emplace_back(line);
     return out;
 }
 
@@ -589,11 +583,9 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     const std::string text = ToUtf8(song.getText()) + "\n";
     // The text's own lines, for the lines without tokens.
     std::vector<std::string> raw;
-    for (size_t start = 0, nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
-        size_t end = nl;
-        if (end > start && text[end - 1] == '\r') --end;
-        raw.push_back(text.substr(start, end - start));
-    }
+    size_t pos = 0;
+    std::string_view one;
+    while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
     translate_lines(text, ResolveOptions(o, book).tr);
     SheetLines walker(raw, out);
     walk_lines(1, 1, walker);

@@ -45,30 +45,31 @@ int cmd_import(int argc, char** argv) {
     opts.setName(wxT("songbook.tex"));
     opts.setTransposition(0);
     SongList songs;
-    std::string bytes;
-    int err = 0;
-    if (ReadFileBytes(book, &bytes, &err)) {
-        int line = 0;
-        if (ReadProjectBytes(bytes, opts, songs, &line) != ProjectRead::Ok) {
-            std::fprintf(stderr, "cantorel-cli: %s: line %d: Format errror\n", book.c_str(), line);
+    struct stat st;
+    if (stat(book.c_str(), &st) == 0 || errno != ENOENT) {
+        std::string bytes;
+        if (Error e = ReadWholeFile(book, &bytes)) {
+            std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file: %s\n",
+                         book.c_str(), e.message.c_str());
             return 1;
         }
-    } else if (err != ENOENT) {
-        std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file: %s\n", book.c_str(),
-                     std::strerror(err));
-        return 1;
+        if (Error e = LoadProjectBytes(bytes, opts, songs)) {
+            std::fprintf(stderr, "cantorel-cli: %s: line %d: %s\n", book.c_str(), e.line,
+                         e.message.c_str());
+            return 1;
+        }
     }
 
     size_t added = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string file = argv[i];
         std::string content;
-        if (!ReadFileBytes(file, &content, &err)) {
+        if (Error e = ReadWholeFile(file, &content)) {
             std::fprintf(stderr, "cantorel-cli: %s: cannot read the file: %s\n", file.c_str(),
-                         std::strerror(err));
+                         e.message.c_str());
             return 1;
         }
-        const ImportedSongs got = ImportSongText(DecodeFileBytes(content), Stem(file));
+        const ImportedSongs got = ImportSongText(DecodeText(content), Stem(file));
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
                          note.text.c_str());
@@ -81,9 +82,8 @@ int cmd_import(int argc, char** argv) {
         added += got.songs.size();
     }
 
-    wxString message;
-    if (!WriteProject(PathText(book), opts, songs, &message)) {
-        std::fprintf(stderr, "cantorel-cli: %s\n", ToUtf8(message).c_str());
+    if (Error e = SaveProject(PathText(book), opts, songs)) {
+        std::fprintf(stderr, "cantorel-cli: %s\n", e.message.c_str());
         return 1;
     }
     std::printf("%zu song(s) imported into %s\n", added, book.c_str());
@@ -100,17 +100,16 @@ int cmd_export(int argc, char** argv) {
     const std::string book = argv[0], dir = argv[1];
 
     std::string bytes;
-    int err = 0;
-    if (!ReadFileBytes(book, &bytes, &err)) {
+    if (Error e = ReadWholeFile(book, &bytes)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file: %s\n", book.c_str(),
-                     std::strerror(err));
+                     e.message.c_str());
         return 1;
     }
     SongbookOptions opts;
     SongList songs;
-    int line = 0;
-    if (ReadProjectBytes(bytes, opts, songs, &line) != ProjectRead::Ok) {
-        std::fprintf(stderr, "cantorel-cli: %s: line %d: Format errror\n", book.c_str(), line);
+    if (Error e = LoadProjectBytes(bytes, opts, songs)) {
+        std::fprintf(stderr, "cantorel-cli: %s: line %d: %s\n", book.c_str(), e.line,
+                     e.message.c_str());
         return 1;
     }
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -122,10 +121,9 @@ int cmd_export(int argc, char** argv) {
     for (const auto& song : songs) {
         const std::string path =
             dir + "/" + ToUtf8(ChordProFileName(names.Next(song->getAuthor(), song->getTitle())));
-        errno = 0;
-        if (!WriteFileBytes(path, ExportChordPro(*song, opts))) {
+        if (Error e = WriteWholeFile(path, ExportChordPro(*song, opts))) {
             std::fprintf(stderr, "cantorel-cli: %s: cannot write the file: %s\n", path.c_str(),
-                         std::strerror(errno ? errno : EIO));
+                         e.message.c_str());
             return 1;
         }
         std::printf("%s\n", path.c_str());

@@ -229,7 +229,7 @@ TEST_F(ChordProImport, ALineThatWouldEndTheSongInTheProjectIsRefused) {
 
 std::string ReadBook(const std::string& path, SongbookOptions& opts, SongList& songs) {
     std::string bytes;
-    ReadFileBytes(path, &bytes);
+    ReadWholeFile(path, &bytes);
     ReadProjectBytes(bytes, opts, songs);
     return bytes;
 }
@@ -467,9 +467,10 @@ TEST_F(ChordProExport, ImportOfTheExportWritesTheSameSongFiles) {
             ASSERT_EQ(back.songs.size(), 1u) << cho;
             EXPECT_EQ(NotesOf(back), "") << sheet << "\n---\n" << cho;
 
-            std::string a, b, error;
-            ASSERT_EQ(ProcessSong(song, book, wxT("a.tex"), &error), 0) << error;
-            ASSERT_EQ(ProcessSong(*back.songs[0], target, wxT("b.tex"), &error), 0) << error;
+            Error e = ProcessSong(song, book, wxT("a.tex"));
+            ASSERT_FALSE(e) << e.message;
+            e = ProcessSong(*back.songs[0], target, wxT("b.tex"));
+            ASSERT_FALSE(e) << e.message;
             EXPECT_EQ(ReadFile("a.tex"), ReadFile("b.tex"))
                 << "seed " << seed << "\n--- sheet\n" << sheet << "\n--- exported\n" << cho
                 << "--- imported\n" << TextOf(back);
@@ -624,7 +625,7 @@ TEST_F(ChordProExport, ChordiiReadsTheExampleSongbook) {
     if (std::system("command -v chordii >/dev/null 2>&1") != 0) GTEST_SKIP() << "no chordii";
     const std::string demo = std::string(CANTOREL_EXAMPLES) + "/demo.ctp";
     std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(demo, &bytes));
+    ASSERT_FALSE(ReadWholeFile(demo, &bytes));
     SongbookOptions book;
     SongList songs;
     ASSERT_EQ(ReadProjectBytes(bytes, book, songs), ProjectRead::Ok);
