@@ -1,19 +1,12 @@
 #include "chords/charclass.h"
 #include <utf8proc.h>
+#include "Text/text.h"
 #include <cstdlib>
 #include <new>
 
 namespace sheet {
 
 namespace {
-
-// Windows-1252 at 0x80..0x9F; the rest of the upper half is Latin-1.
-const uint16_t CP1252_HIGH[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-inline bool cont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The characters that only the T1 font encoding has, written in a T1 group.
 struct T1Form {
@@ -48,43 +41,12 @@ const T1Form T1_FORMS[] = {
 }  // namespace
 
 size_t utf8_valid_len(const unsigned char* p, const unsigned char* end) {
-    unsigned char c = p[0];
-    size_t left = static_cast<size_t>(end - p);
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(p[1]) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        return left >= 3 && p[1] >= lo && p[1] <= hi && cont(p[2]) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        return left >= 4 && p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3]) ? 4 : 0;
-    }
-    return 0;
+    return Utf8SequenceLength(p, end);
 }
 
-uint32_t cp1252(unsigned char b) {
-    if (b >= 0x80 && b < 0xA0) return CP1252_HIGH[b - 0x80];
-    return b;
-}
+uint32_t cp1252(unsigned char b) { return Windows1252CodePoint(b); }
 
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+void append_utf8(std::string& out, uint32_t cp) { AppendUtf8(out, static_cast<char32_t>(cp)); }
 
 bool scan_ready(const unsigned char* p, size_t n) {
     const unsigned char* e = p + n;
