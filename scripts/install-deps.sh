@@ -12,6 +12,8 @@ packages=(
   cm-super-minimal
   # web import
   wget
+  # ChordPro: the exported files are checked with a second reader
+  chordii
   # tests: a display for the window and its fonts, PDF text, fuzzing
   xvfb xauth fonts-dejavu-core poppler-utils clang libclang-rt-14-dev
   # benchmarks: GNU time for peak memory

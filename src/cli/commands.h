@@ -4,4 +4,6 @@
 int cmd_song(int argc, char** argv);
 int cmd_fingering(int argc, char** argv);
 int cmd_build(int argc, char** argv);
+int cmd_import(int argc, char** argv);
+int cmd_export(int argc, char** argv);
 int usage();

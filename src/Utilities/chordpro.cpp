@@ -1,0 +1,595 @@
+#include "Utilities/chordpro.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <map>
+
+#include "Text/text.h"
+#include "Utilities/songfile.h"
+#include "Utilities/utils.h"
+#include "chords/charclass.h"
+#include "chords/traduttore.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The scanner's view of a text
+
+enum class LineKind { Empty, Chords, Words };
+
+// The kind of every line of `text` for the scanner, and with `chordTexts`
+// each line's tokens as "c" or "w", the name and a line feed.
+std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string>* chordTexts) {
+    std::vector<LineKind> kinds;
+    translation_reset();
+    if (scan_text(text.data(), text.size()) == 0) {
+        for (struct line* l = lines; l; l = l->next) {
+            kinds.push_back(!l->tokens ? LineKind::Empty
+                                       : l->onlyC ? LineKind::Chords : LineKind::Words);
+            if (chordTexts) {
+                std::string names;
+                for (token* t = l->tokens; t; t = t->next)
+                    names += std::string(1, t->type) + std::string(token_text(t)) + "\n";
+                chordTexts->push_back(names);
+            }
+        }
+    }
+    translation_reset();
+    return kinds;
+}
+
+// ---------------------------------------------------------------------------
+// Text helpers
+
+bool IsBlank(wchar_t c) { return sheet::char_class(static_cast<uint32_t>(c)) == sheet::BLANK; }
+
+bool AllBlank(const std::wstring& s) {
+    for (wchar_t c : s)
+        if (!IsBlank(c)) return false;
+    return true;
+}
+
+std::wstring Trim(const std::wstring& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::wstring Lower(std::wstring s) {
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return s;
+}
+
+std::string Utf8(const std::wstring& s) { return ToUtf8(wxString(s)); }
+
+// The columns of a text for the scanner, which reads it in NFC.
+size_t Columns(const std::wstring& s) {
+    bool simple = true;
+    for (wchar_t c : s) simple = simple && c < 0x300;
+    if (simple) return s.size();
+    const std::string bytes = Utf8(s);
+    const std::string nfc =
+        sheet::scan_form(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return char_count(nfc.data(), nfc.size());
+}
+
+// The lines of a file: they end at CR LF, LF or a lone CR.
+std::vector<std::wstring> SplitLines(const std::wstring& all) {
+    std::vector<std::wstring> out;
+    size_t pos = 0;
+    std::wstring_view line;
+    while (NextLine(std::wstring_view(all), &pos, &line)) out.emplace_back(line);
+    return out;
+}
+
+// A directive line: "{name}", "{name: value}" or "{name value}", blanks
+// around it allowed.
+struct Directive {
+    std::wstring name;  // lower case
+    std::wstring value;
+};
+
+bool ParseDirective(const std::wstring& line, Directive* d) {
+    const std::wstring t = Trim(line);
+    if (t.size() < 3 || t.front() != L'{' || t.back() != L'}') return false;
+    const std::wstring inner = t.substr(1, t.size() - 2);
+    size_t k = 0;
+    while (k < inner.size() && inner[k] != L':' && !IsBlank(inner[k])) ++k;
+    if (k == 0 || !std::iswalpha(static_cast<wint_t>(inner[0]))) return false;
+    d->name = Lower(inner.substr(0, k));
+    size_t v = k;
+    while (v < inner.size() && IsBlank(inner[v])) ++v;
+    if (v < inner.size() && inner[v] == L':') ++v;
+    d->value = Trim(inner.substr(v));
+    return true;
+}
+
+std::wstring StripBom(const std::wstring& text) {
+    return !text.empty() && text[0] == 0xFEFF ? text.substr(1) : text;
+}
+
+std::string Quoted(const std::wstring& s) { return "\"" + Utf8(s) + "\""; }
+
+// ---------------------------------------------------------------------------
+// ChordPro songs
+
+// One line of the chord sheet being made, and the file line it comes from.
+struct SheetLine {
+    std::wstring text;
+    int source = 0;
+    bool pairsWithNext = false;  // a chord line over the lyric line that follows it
+};
+
+struct Draft {
+    wxString title, subtitle, key, copyright;
+    std::vector<wxString> artists;
+    int transposition = -1;
+    std::vector<SheetLine> lines;
+    bool touched = false;  // anything at all was read for it
+};
+
+struct InlineChord {
+    std::wstring name;
+    size_t at;  // characters of lyric before it
+};
+
+class ChordProReader {
+public:
+    ChordProReader(ImportedSongs& out, const wxString& fallbackTitle)
+        : out_(out), fallbackTitle_(fallbackTitle) {}
+
+    void Read(const std::vector<std::wstring>& fileLines) {
+        for (size_t i = 0; i < fileLines.size() && !out_.refused; ++i)
+            Line(fileLines[i], static_cast<int>(i + 1));
+        Finish();
+    }
+
+private:
+    enum class Block { None, Tab, Grid };
+
+    void Note(int line, const std::string& text) { out_.notes.push_back({line, text}); }
+
+    void Add(const std::wstring& text, int source, bool pairs = false) {
+        draft_.lines.push_back({text, source, pairs});
+        draft_.touched = draft_.touched || !AllBlank(text);
+    }
+
+    void Line(const std::wstring& raw, int n) {
+        Directive d;
+        const bool directive = ParseDirective(raw, &d);
+        if (block_ != Block::None) {
+            const bool ends = directive && (block_ == Block::Tab
+                                                ? d.name == L"end_of_tab" || d.name == L"eot"
+                                                : d.name == L"end_of_grid" || d.name == L"eog");
+            if (ends)
+                block_ = Block::None;
+            else
+                Add(raw, n);
+            return;
+        }
+        if (directive) return Apply(d, n);
+        if (!raw.empty() && raw[0] == L'#') return;  // a ChordPro comment
+        Lyric(raw, n);
+    }
+
+    void Apply(const Directive& d, int n) {
+        const std::wstring& name = d.name;
+        if (name == L"new_song" || name == L"ns") return Finish();
+        draft_.touched = true;
+        if (name == L"title" || name == L"t") {
+            draft_.title = d.value;
+        } else if (name == L"subtitle" || name == L"st") {
+            draft_.subtitle = d.value;
+        } else if (name == L"artist") {
+            if (!d.value.empty()) draft_.artists.push_back(d.value);
+        } else if (name == L"key") {
+            draft_.key = d.value;
+        } else if (name == L"copyright") {
+            draft_.copyright = d.value;
+        } else if (name == L"comment" || name == L"c" || name == L"comment_italic" ||
+                   name == L"ci" || name == L"comment_box" || name == L"cb") {
+            if (!d.value.empty()) Add(d.value, n);
+        } else if (name == L"start_of_chorus" || name == L"soc") {
+            Add(d.value.empty() ? std::wstring(L"Chorus") : d.value, n);
+        } else if (name == L"start_of_verse" || name == L"sov" || name == L"start_of_bridge" ||
+                   name == L"sob") {
+            if (!d.value.empty()) Add(d.value, n);
+        } else if (name == L"start_of_tab" || name == L"sot" || name == L"start_of_grid" ||
+                   name == L"sog") {
+            if (!d.value.empty()) Add(d.value, n);
+            block_ = name == L"start_of_tab" || name == L"sot" ? Block::Tab : Block::Grid;
+        } else if (name == L"end_of_chorus" || name == L"eoc" || name == L"end_of_verse" ||
+                   name == L"eov" || name == L"end_of_bridge" || name == L"eob" ||
+                   name == L"end_of_tab" || name == L"eot" || name == L"end_of_grid" ||
+                   name == L"eog") {
+            // Section ends print nothing.
+        } else if (name == L"transpose") {
+            long v = 0;
+            if (!ParseAmount(d.value, &v)) {
+                Note(n, "{transpose: " + Utf8(d.value) + "} is not a number of semitones; skipped");
+                return;
+            }
+            draft_.transposition = static_cast<int>(((v % 12) + 12) % 12);
+        } else {
+            Note(n, "unknown directive {" + Utf8(name) + "} skipped");
+        }
+    }
+
+    static bool ParseAmount(const std::wstring& s, long* v) {
+        size_t i = 0;
+        bool neg = false;
+        if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) neg = s[i++] == L'-';
+        if (i == s.size()) return false;
+        long r = 0;
+        for (; i < s.size(); ++i) {
+            if (s[i] < L'0' || s[i] > L'9') return false;
+            r = (r * 10 + (s[i] - L'0')) % 1200;
+        }
+        *v = neg ? -r : r;
+        return true;
+    }
+
+    // A lyric line with chords in brackets: a chord line over the lyric line.
+    void Lyric(const std::wstring& raw, int n) {
+        std::wstring lyric;
+        std::vector<InlineChord> chords;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            // A bracket opened again before it closes is lyric: "[[C]la]".
+            const size_t close =
+                raw[i] == L'[' ? raw.find_first_of(L"[]", i + 1) : std::wstring::npos;
+            if (close == std::wstring::npos || raw[close] == L'[') {
+                lyric += raw[i];
+                continue;
+            }
+            const std::wstring name = Trim(raw.substr(i + 1, close - i - 1));
+            if (name.empty())
+                Note(n, "empty chord [] skipped");
+            else
+                chords.push_back({name, Columns(lyric)});
+            i = close;
+        }
+        if (chords.empty()) return Add(lyric, n);
+        const bool alone = AllBlank(lyric);
+        Add(ChordLine(chords, n), n, !alone);
+        if (!alone) Add(lyric, n);
+    }
+
+    // Each chord at the column of the character it stood before, moved right
+    // when it would touch the chord before it (one blank between them).
+    std::wstring ChordLine(const std::vector<InlineChord>& chords, int n) {
+        std::wstring line;
+        size_t used = 0;  // columns of the line so far
+        size_t next = 0;  // first column free for a chord
+        const std::wstring* before = nullptr;
+        for (const InlineChord& c : chords) {
+            const size_t col = std::max(c.at, next);
+            if (col > c.at)
+                Note(n, "chord " + Quoted(c.name) + " moved " + std::to_string(col - c.at) +
+                            " column(s) right so that it does not touch " + Quoted(*before));
+            if (!IsSheetChord(Utf8(c.name)))
+                Note(n, "chord " + Quoted(c.name) +
+                            " is no chord of a chord sheet; kept in the chord line as written");
+            line.append(col - used, L' ');
+            line += c.name;
+            used = col + Columns(c.name);
+            next = used + 1;
+            before = &c.name;
+        }
+        return line;
+    }
+
+    void Finish() {
+        block_ = Block::None;
+        Draft d;
+        std::swap(d, draft_);
+        if (!d.touched) return;
+        std::vector<SheetLine>& sl = d.lines;
+        // Blank lines at the start and the end carry nothing.
+        while (!sl.empty() && AllBlank(sl.back().text)) sl.pop_back();
+        size_t first = 0;
+        while (first < sl.size() && AllBlank(sl[first].text)) ++first;
+        sl.erase(sl.begin(), sl.begin() + static_cast<long>(first));
+        SeparateLines(sl);
+        for (const SheetLine& l : sl) {
+            if (l.text == L"SONG_END") {
+                out_.refused = true;
+                out_.refusal = {l.source,
+                                "a line that is exactly \"SONG_END\" would end the song in the "
+                                "project file; nothing was imported"};
+                return;
+            }
+        }
+        std::wstring text;
+        for (size_t i = 0; i < sl.size(); ++i) {
+            if (i) text += L'\n';
+            text += sl[i].text;
+        }
+        wxString author = d.subtitle;
+        if (!d.artists.empty()) {
+            author = d.artists[0];
+            for (size_t i = 1; i < d.artists.size(); ++i) author += ", " + d.artists[i];
+        }
+        const wxString title = d.title.empty() ? fallbackTitle_ : d.title;
+        auto options = std::make_shared<SongOptions>(title, d.key, d.copyright, author, wxT(""),
+                                                     wxT(""), -1, -1, -1, d.transposition);
+        out_.songs.push_back(std::make_shared<Song>(title, author, wxString(text), options));
+    }
+
+    // A chord line that is no pair's chord line must not take the line under
+    // it as its lyric line: an empty line goes between them.
+    static void SeparateLines(std::vector<SheetLine>& sl) {
+        std::string text;
+        for (const SheetLine& l : sl) text += Utf8(l.text) + "\n";
+        const std::vector<LineKind> kinds = ScanKinds(text, nullptr);
+        if (kinds.size() != sl.size()) return;
+        std::vector<SheetLine> out;
+        out.reserve(sl.size());
+        for (size_t i = 0; i < sl.size(); ++i) {
+            out.push_back(sl[i]);
+            if (kinds[i] == LineKind::Chords && !sl[i].pairsWithNext && i + 1 < sl.size() &&
+                kinds[i + 1] == LineKind::Words)
+                out.push_back({L"", sl[i].source, false});
+        }
+        sl.swap(out);
+    }
+
+    ImportedSongs& out_;
+    const wxString fallbackTitle_;
+    Draft draft_;
+    Block block_ = Block::None;
+};
+
+}  // namespace
+
+bool IsSheetChord(const std::string& name) {
+    static std::map<std::string, bool> known;
+    if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return false;
+    auto it = known.find(name);
+    if (it != known.end()) return it->second;
+    std::vector<std::string> tokens;
+    const std::vector<LineKind> kinds = ScanKinds(name + "\n", &tokens);
+    const bool chord = kinds.size() == 1 && tokens[0] == "c" + name + "\n";
+    known.emplace(name, chord);
+    return chord;
+}
+
+bool IsChordPro(const std::wstring& text) {
+    for (const std::wstring& line : SplitLines(StripBom(text))) {
+        Directive d;
+        if (ParseDirective(line, &d)) return true;
+        for (size_t open = line.find(L'['); open != std::wstring::npos;
+             open = line.find(L'[', open + 1)) {
+            const size_t close = line.find(L']', open + 1);
+            if (close == std::wstring::npos) break;
+            if (IsSheetChord(Utf8(Trim(line.substr(open + 1, close - open - 1))))) return true;
+        }
+    }
+    return false;
+}
+
+ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallbackTitle) {
+    ImportedSongs out;
+    const std::wstring text = StripBom(rawText);
+    if (IsChordPro(text)) {
+        ChordProReader(out, fallbackTitle).Read(SplitLines(text));
+        return out;
+    }
+    const std::vector<std::wstring> lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == L"SONG_END") {
+            out.refused = true;
+            out.refusal = {static_cast<int>(i + 1),
+                           "a line that is exactly \"SONG_END\" would end the song in the "
+                           "project file; nothing was imported"};
+            return out;
+        }
+    }
+    auto options = std::make_shared<SongOptions>(fallbackTitle, wxT(""), wxT(""), wxT(""),
+                                                 wxT(""), wxT(""), -1, -1, -1, -1);
+    out.songs.push_back(std::make_shared<Song>(fallbackTitle, wxT(""), wxString(text), options));
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+namespace {
+
+std::wstring Wide(std::string_view s) {
+    return wxString::FromUTF8(s.data(), s.size()).ToStdWstring();
+}
+
+// One ChordPro line from a paragraph of the writer: the lyric text as the
+// song file writes it, each chord inserted where the import puts it back
+// over the same word. A chord written alone stands in the gap before the
+// next word, with a free column before that word, or after the last word.
+class ChordProLine : public ParagraphSink {
+public:
+    void text(std::string_view s) override { lyric_ += Wide(s); }
+    void chord_alone(std::string_view chord) override { pending_.push_back(Wide(chord)); }
+    void word(std::string_view chord, std::string_view word, std::string_view tail) override {
+        PlacePendingBefore(static_cast<long>(lyric_.size()));
+        const long at = static_cast<long>(lyric_.size());
+        if (!chord.empty()) Put(at, Wide(chord));
+        lyric_ += Wide(word);
+        lyric_ += Wide(tail);
+        // A word without a chord takes a chord that touches its end.
+        if (chord.empty()) low_ = std::max(low_, static_cast<long>(lyric_.size()) + 1);
+        started_ = true;
+    }
+
+    // A chord of a line of chords alone, at `at` (0-based), or right of the
+    // chord before it when it would touch that one.
+    void ChordAt(long at, std::string_view name) { Put(std::max(low_, at), Wide(name)); }
+
+    std::string Finish() {
+        for (const std::wstring& name : pending_)
+            Put(std::max(low_, static_cast<long>(lyric_.size())), name);
+        pending_.clear();
+        std::wstring out;
+        size_t k = 0;
+        for (size_t i = 0; i <= lyric_.size() || k < placed_.size(); ++i) {
+            for (; k < placed_.size() && placed_[k].at == static_cast<long>(i); ++k)
+                out += L"[" + placed_[k].name + L"]";
+            if (i < lyric_.size())
+                out += lyric_[i];
+            else if (k < placed_.size())
+                out += L' ';
+        }
+        return Utf8(out);
+    }
+
+private:
+    struct Placed {
+        long at;
+        std::wstring name;
+    };
+
+    void Put(long at, const std::wstring& name) {
+        placed_.push_back({at, name});
+        low_ = at + static_cast<long>(name.size()) + 1;
+        started_ = true;
+    }
+
+    // Chords alone that the writer puts before the word starting at `w`.
+    void PlacePendingBefore(long w) {
+        if (pending_.empty()) return;
+        std::vector<long> at(pending_.size());
+        long x = w;
+        for (size_t i = pending_.size(); i-- > 0;) {
+            x -= static_cast<long>(pending_[i].size()) + 1;
+            at[i] = x;
+        }
+        if (at[0] < low_) {
+            if (!started_) {
+                // Leading blanks are not written, so room can be made there.
+                const long room = low_ - at[0];
+                lyric_.insert(0, static_cast<size_t>(room), L' ');
+                for (long& a : at) a += room;
+            } else {
+                for (size_t i = 0; i < at.size(); ++i)
+                    at[i] = i ? at[i - 1] + static_cast<long>(pending_[i - 1].size()) + 1 : low_;
+            }
+        }
+        for (size_t i = 0; i < at.size(); ++i) Put(at[i], pending_[i]);
+        pending_.clear();
+    }
+
+    std::wstring lyric_;
+    std::vector<Placed> placed_;
+    std::vector<std::wstring> pending_;
+    long low_ = 0;          // first index a chord may take
+    bool started_ = false;  // a word or a chord was placed
+};
+
+// A line that the import would not read back as text (a directive, a
+// ChordPro comment, a chord in brackets) goes out as a comment, which the
+// import reads back as a text line.
+std::string TextLine(const std::string& text) {
+    const std::wstring w = wxString::FromUTF8(text.c_str()).ToStdWstring();
+    const std::wstring t = Trim(w);
+    if (t.empty() || (t[0] != L'{' && t[0] != L'#' && w.find(L'[') == std::wstring::npos))
+        return text;
+    return "{comment: " + text + "}";
+}
+
+std::string OneLine(const wxString& value) {
+    wxString v = value;
+    v.Replace(wxT("\r"), wxT(" "));
+    v.Replace(wxT("\n"), wxT(" "));
+    return ToUtf8(v);
+}
+
+// Every line of the sheet as a ChordPro line: each paragraph of a song file
+// that writes every line, and the lines between them, which it never writes.
+class SheetLines : public SongWalker {
+public:
+    SheetLines(const std::vector<std::string>& raw, std::string& out) : raw_(raw), out_(out) {}
+
+    void paragraph(struct line* chordLine, struct line* wordLine) override {
+        Rest(chordLine ? chordLine : wordLine);
+        ChordProLine cp;
+        if (chordLine && !wordLine) {
+            // With the blanks between them as they are: the song file writes
+            // this line as words when it writes lone text lines but not
+            // lone chord lines.
+            long at = 0, after = 0;
+            for (token* t = chordLine->tokens; t; t = t->next) {
+                const std::string_view name = token_text(t);
+                at = t == chordLine->tokens ? t->col - 1 : at + (t->col - after);
+                cp.ChordAt(at, name);
+                at += static_cast<long>(char_count(name.data(), name.size()));
+                after = t->col + static_cast<long>(char_count(t->name, t->len));
+            }
+            out_ += cp.Finish() + "\n";
+        } else {
+            walk_paragraph(chordLine ? chordLine->tokens : nullptr, wordLine->tokens, cp);
+            out_ += chordLine ? cp.Finish() + "\n" : TextLine(cp.Finish()) + "\n";
+        }
+        Skip();
+        if (chordLine && wordLine) Skip();
+    }
+
+    // The lines up to `until` (all that are left when null), which hold no
+    // token: their characters are kept when they read back as a line
+    // without tokens.
+    void Rest(struct line* until = nullptr) {
+        for (; next_ && next_ != until; Skip()) {
+            const std::string r = index_ < raw_.size() ? raw_[index_] : std::string();
+            bool plain = true;
+            for (unsigned char c : r) plain = plain && c >= 0x20 && c != 0x7F;
+            if (plain) out_ += TextLine(Utf8(Trim(Wide(r))));
+            out_ += "\n";
+        }
+    }
+
+private:
+    void Skip() {
+        next_ = next_->next;
+        ++index_;
+    }
+
+    const std::vector<std::string>& raw_;
+    std::string& out_;
+    struct line* next_ = lines;
+    size_t index_ = 0;
+};
+
+}  // namespace
+
+wxString ChordProFileName(const wxString& songFileName) {
+    wxString name = songFileName;
+    if (name.EndsWith(wxT(".tex"))) name.RemoveLast(4);
+    return name + wxT(".cho");
+}
+
+std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
+    SongOptions* o = song.getOptions();
+    std::string out;
+    auto header = [&out](const char* key, const wxString& value) {
+        if (!value.empty()) out += std::string("{") + key + ": " + OneLine(value) + "}\n";
+    };
+    if (o) {
+        header("title", o->getTitle());
+        header("artist", o->getAuthors());
+        header("key", o->getKey());
+        header("copyright", o->getCopyright());
+    }
+    out += "\n";
+
+    const std::string text = ToUtf8(song.getText()) + "\n";
+    // The text's own lines, for the lines without tokens.
+    std::vector<std::string> raw;
+    size_t pos = 0;
+    std::string_view one;
+    while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
+    translate_lines(text, ResolveOptions(o, book).tr);
+    SheetLines walker(raw, out);
+    walk_lines(1, 1, walker);
+    walker.Rest();
+    translation_reset();
+    return out;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// ChordPro files in and out. A ChordPro song ("{title: ...}", "[Am]lyrics")
+// becomes a song of the list whose text is a chord sheet (each chord on a
+// chord line over the lyric line), and a song of the list becomes a ChordPro
+// file whose chords stand before the words the song file pairs them with.
+// GUI-free: `cantorel-cli import` and `cantorel-cli export` call these.
+#include <memory>
+#include <string>
+#include <vector>
+#include <wx/string.h>
+#include "Settings/Song.h"
+#include "Settings/SongbookOptions.h"
+
+// A message about one line of an imported file (1-based line number).
+struct SheetNote {
+    int line = 0;
+    std::string text;  // UTF-8
+};
+
+struct ImportedSongs {
+    std::vector<std::shared_ptr<Song>> songs;
+    std::vector<SheetNote> notes;  // skipped directives, unknown chords, moved chords
+    bool refused = false;          // a song cannot be kept in a project file
+    SheetNote refusal;             // why, and where
+};
+
+// Whether `name` is one chord for the chord-sheet scanner, as a whole.
+bool IsSheetChord(const std::string& name);
+
+// Whether a text is ChordPro: a line starts with a "{directive}", or a line
+// holds a chord in brackets. Anything else is a chords-over-lyrics sheet.
+bool IsChordPro(const std::wstring& text);
+
+// The songs of one file's text (already decoded). A ChordPro text may hold
+// several songs ("{new_song}"); a chords-over-lyrics sheet is one song, its
+// text taken as it is. A song without a title is called `fallbackTitle`.
+ImportedSongs ImportSongText(const std::wstring& text, const wxString& fallbackTitle);
+
+// The ChordPro file of one song (UTF-8): "{title}", "{artist}", "{key}" and
+// "{copyright}" from the header fields, then every line of the sheet with
+// the chords as the song file shows them (transposed by the song's effective
+// transposition), each "[chord]" right before the word it is written with.
+std::string ExportChordPro(const Song& song, const SongbookOptions& book);
+
+// The ChordPro file name of a song: its song file name with ".cho".
+wxString ChordProFileName(const wxString& songFileName);

@@ -1,0 +1,668 @@
+// ChordPro in and out: where imported chords land, what the directives
+// become, and `cantorel-cli import` / `export` as a user runs them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Books.h"
+#include "TempDir.h"
+#include "Translate.h"
+#include "Utilities/chordpro.h"
+#include "Utilities/project.h"
+#include "Utilities/songbook.h"
+#include "Utilities/songfile.h"
+#include "Utilities/utils.h"
+
+namespace {
+
+ImportedSongs Import(const std::string& utf8, const char* fallback = "file") {
+    return ImportSongText(wxString::FromUTF8(utf8.c_str()).ToStdWstring(),
+                          wxString::FromUTF8(fallback));
+}
+
+std::string TextOf(const ImportedSongs& got, size_t i = 0) {
+    return i < got.songs.size() ? ToUtf8(got.songs[i]->getText()) : "<no song>";
+}
+
+std::string NotesOf(const ImportedSongs& got) {
+    std::string out;
+    for (const SheetNote& n : got.notes) out += std::to_string(n.line) + ": " + n.text + "\n";
+    return out;
+}
+
+class ChordProImport : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(ChordProImport, ChordsStandOverTheCharacterTheyPreceded) {
+    struct Case {
+        const char* line;
+        const char* sheet;
+    } cases[] = {
+        {"[Am]This is the [C]first line", "Am          C\nThis is the first line"},
+        {"Swing [G]low, sweet chari[D7]ot", "      G               D7\nSwing low, sweet chariot"},
+        {"la la[E]", "     E\nla la"},
+        // Columns count characters, not bytes; a tab is one column.
+        {"Perché la [C]città [G]è", "          C     G\nPerché la città è"},
+        {"a\tb[Em]c", "   Em\na\tbc"},
+        // ... as the sheet reads them, composed: e + U+0301 is one column.
+        {"Perche\xCC\x81 la [C]citta\xCC\x80", "          C\nPerche\xCC\x81 la citta\xCC\x80"},
+        // Touching chords move right, one blank after the chord before.
+        {"[Am7]a [G]b", "Am7 G\na b"},
+        {"[C][G][Am]la", "C G Am\nla"},
+        // A line of chords only is a chord line, with no lyric line under it.
+        {"[C]   [G]  [Am]", "C  G Am"},
+        // Empty brackets are no chord; an open bracket alone is lyric.
+        {"[]la [C]la", "   C\nla la"},
+        {"a [b", "a [b"},
+        {"[[G]Chorus] [x", " G\n[Chorus] [x"},
+        // Chords that the sheet cannot read stay as written.
+        {"[Cadd11]la [N.C.]li", "Cadd11 N.C.\nla li"},
+    };
+    for (const Case& c : cases) {
+        const ImportedSongs got = Import(std::string("{title: t}\n") + c.line + "\n");
+        EXPECT_EQ(TextOf(got), c.sheet) << c.line;
+    }
+}
+
+TEST_F(ChordProImport, TheSongFilePairsEachChordWithTheWordItWasWrittenOn) {
+    trace_out = nullptr;
+    struct Case {
+        const char* line;
+        const char* paragraph;
+    } cases[] = {
+        {"[Am]Perché la [C]città?", "\\Ch{Am}{Perché} la \\Ch{C}{città?}"},
+        {"Hel[C]lo, wor[G7]ld!", "\\Ch{C}{Hello,} \\Ch{G7}{world!}"},
+        {"«[C]Sotto» i [D/F#]tetti",
+         "{\\fontencoding{T1}\\selectfont «}\\Ch{C}{Sotto{\\fontencoding{T1}\\selectfont »}} i "
+         "\\Ch{D/F#}{tetti}"},
+        {"a[C]b [G]c", "\\Ch{C}{ab} \\Ch{G}{c}"},
+    };
+    for (const Case& c : cases) {
+        const std::string sheet = TextOf(Import(std::string("{t: t}\n") + c.line));
+        EXPECT_EQ(Body(TranslateText(sheet + "\n")), std::string(c.paragraph) + "\n\n") << c.line;
+    }
+}
+
+TEST_F(ChordProImport, MovedUnknownAndSkippedAreListedWithTheirLines) {
+    const ImportedSongs got = Import(
+        "{title: t}\n"
+        "{textfont: Times}\n"
+        "[Am7]a [G]b [C]c\n"
+        "[Cadd11]la [X]li []lo\n"
+        "{meta: x y}\n"
+        "{transpose: two}\n");
+    EXPECT_EQ(NotesOf(got),
+              "2: unknown directive {textfont} skipped\n"
+              "3: chord \"G\" moved 2 column(s) right so that it does not touch \"Am7\"\n"
+              "3: chord \"C\" moved 2 column(s) right so that it does not touch \"G\"\n"
+              "4: empty chord [] skipped\n"
+              "4: chord \"Cadd11\" is no chord of a chord sheet; kept in the chord line as "
+              "written\n"
+              "4: chord \"X\" moved 4 column(s) right so that it does not touch \"Cadd11\"\n"
+              "4: chord \"X\" is no chord of a chord sheet; kept in the chord line as written\n"
+              "5: unknown directive {meta} skipped\n"
+              "6: {transpose: two} is not a number of semitones; skipped\n");
+    // Every chord is kept, in order.
+    EXPECT_EQ(TextOf(got), "Am7 G C\na b c\nCadd11 X\nla li lo");
+}
+
+TEST_F(ChordProImport, DirectivesFillTheSongAndItsHeader) {
+    const ImportedSongs got = Import(
+        "\xEF\xBB\xBF{Title: River Song}\n"
+        "{st: The Band}\n"
+        "{artist: Ann}\n"
+        "{artist:Bob}\n"
+        "{key: Em}\n"
+        "{copyright: 2020 Ann & Bob}\n"
+        "{transpose: -2}\n"
+        "# a comment line\n"
+        "{start_of_verse: Verse 1}\n"
+        "[Em]Down by the river\n"
+        "{end_of_verse}\n"
+        "{soc}\n"
+        "Oh the water\n"
+        "{eoc}\n"
+        "{start_of_chorus: Last chorus}\n"
+        "{c: Slowly}\n"
+        "{ci:Softly}\n"
+        "{start_of_tab}\n"
+        "e|---[0]---|\n"
+        "{c: in the tab}\n"
+        "{end_of_tab}\n"
+        "{sog: Grid}\n"
+        "| Em . | C . |\n"
+        "{eog}\n"
+        "{new_song}\n"
+        "{subtitle: Carl}\n"
+        "[D]Second\n"
+        "{ns}\n");
+    EXPECT_EQ(NotesOf(got), "");
+    ASSERT_EQ(got.songs.size(), 2u);
+    const Song& s = *got.songs[0];
+    EXPECT_EQ(s.getTitle(), wxT("River Song"));
+    EXPECT_EQ(s.getAuthor(), wxT("Ann, Bob"));  // artists win over the subtitle
+    SongOptions& o = *s.getOptions();
+    EXPECT_EQ(o.getTitle(), wxT("River Song"));
+    EXPECT_EQ(o.getAuthors(), wxT("Ann, Bob"));
+    EXPECT_EQ(o.getKey(), wxT("Em"));
+    EXPECT_EQ(o.getCopyright(), wxT("2020 Ann & Bob"));
+    EXPECT_EQ(o.getTransposition(), 10);
+    EXPECT_EQ(o.getCh(), -1);
+    EXPECT_EQ(o.getOnlyC(), -1);
+    EXPECT_EQ(o.getOnlyW(), -1);
+    EXPECT_EQ(TextOf(got),
+              "Verse 1\nEm\nDown by the river\nChorus\nOh the water\nLast chorus\nSlowly\nSoftly\n"
+              "e|---[0]---|\n{c: in the tab}\nGrid\n| Em . | C . |");
+
+    const Song& second = *got.songs[1];
+    EXPECT_EQ(second.getTitle(), wxT("file"));  // no title: the file's name
+    EXPECT_EQ(second.getAuthor(), wxT("Carl"));
+    EXPECT_EQ(second.getOptions()->getTransposition(), -1);
+    EXPECT_EQ(TextOf(got, 1), "D\nSecond");
+}
+
+TEST_F(ChordProImport, LinesThatWouldPairByAccidentAreKeptApart) {
+    // A line of chords over a lyric line without chords, a comment of chords
+    // over a lyric line: in ChordPro they are separate lines, so an empty line
+    // goes between them.
+    const ImportedSongs got = Import(
+        "{t: t}\n"
+        "[C]  [G]\n"
+        "no chords here\n"
+        "{c: Am G}\n"
+        "[F]la\n"
+        "{c: Dm}\n"
+        "ta ta\n");
+    EXPECT_EQ(TextOf(got), "C G\n\nno chords here\nAm G\nF\nla\nDm\n\nta ta");
+}
+
+TEST_F(ChordProImport, WhatIsChordPro) {
+    struct Case {
+        const char* text;
+        bool chordPro;
+    } cases[] = {
+        {"{title: x}\n", true},
+        {"  {c: hello}\n", true},
+        {"la [Am]la\n", true},
+        {"la [ F#m7 ]la\n", true},
+        // Section labels in brackets are no chords: a chords-over-lyrics sheet.
+        {"[Chorus]\nAm   G\nla la\n", false},
+        {"[Verse 1]\n{not a directive\n", false},
+        {"Am   G\nla la\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsChordPro(wxString::FromUTF8(c.text).ToStdWstring()), c.chordPro) << c.text;
+
+    const std::string sheet = "[Chorus]\r\nAm   G\r\n\tla la\r\n";
+    const ImportedSongs got = Import(sheet, "my-song");
+    ASSERT_EQ(got.songs.size(), 1u);
+    EXPECT_EQ(TextOf(got), sheet);  // taken as it is
+    EXPECT_EQ(got.songs[0]->getTitle(), wxT("my-song"));
+    EXPECT_EQ(got.songs[0]->getOptions()->getTitle(), wxT("my-song"));
+}
+
+TEST_F(ChordProImport, SheetChordsAreThoseTheScannerReads) {
+    for (const char* yes :
+         {"A", "Am", "C#m7", "Bb/F", "E7sus4", "Cmaj7", "Gb/E", "C#777/A", "D/F#", "Bb/Ab"})
+        EXPECT_TRUE(IsSheetChord(yes)) << yes;
+    for (const char* no : {"", "Am ", "H", "am", "Cmaj", "C6", "Cadd11", "Am G", "N.C.", "Amé",
+                           "C7+", "D/F#m", "D/H"})
+        EXPECT_FALSE(IsSheetChord(no)) << no;
+}
+
+TEST_F(ChordProImport, ALineThatWouldEndTheSongInTheProjectIsRefused) {
+    const ImportedSongs cp = Import("{t: a}\nla\n{c: SONG_END}\n");
+    EXPECT_TRUE(cp.refused);
+    EXPECT_EQ(cp.refusal.line, 3);
+    const ImportedSongs sheet = Import("Am\nla\r\nSONG_END\n");
+    EXPECT_TRUE(sheet.refused);
+    EXPECT_EQ(sheet.refusal.line, 3);
+}
+
+// ---------------------------------------------------------------------------
+// cantorel-cli import
+
+std::string ReadBook(const std::string& path, SongbookOptions& opts, SongList& songs) {
+    std::string bytes;
+    ReadWholeFile(path, &bytes);
+    ReadProjectBytes(bytes, opts, songs);
+    return bytes;
+}
+
+TEST_F(ChordProImport, CliCreatesThenAppends) {
+    WriteFile("one.cho", "{title: One}\n{artist: Ann}\n[C]la [G]li\n{unknown}\n");
+    WriteFile("two.txt", "Am   G\nsing it\n");
+    CliRun r = RunCli("import book.ctp one.cho");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "cantorel-cli: one.cho:4: unknown directive {unknown} skipped\n");
+    r = RunCli("import book.ctp two.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    SongbookOptions opts;
+    SongList songs;
+    ReadBook("book.ctp", opts, songs);
+    EXPECT_EQ(opts.getName(), wxT("songbook.tex"));
+    EXPECT_EQ(opts.getOnlyC(), 1);
+    EXPECT_EQ(opts.getOnlyW(), 0);
+    ASSERT_EQ(songs.size(), 2u);
+    EXPECT_EQ(songs.front()->getTitle(), wxT("One"));
+    EXPECT_EQ(songs.front()->getText(), wxT("C  G\nla li"));
+    EXPECT_EQ(songs.back()->getTitle(), wxT("two"));
+    EXPECT_EQ(songs.back()->getText(), wxT("Am   G\nsing it\n"));
+
+}
+
+TEST_F(ChordProImport, CliFailuresWriteNothing) {
+    WriteFile("good.cho", "{t: Good}\n[C]la\n");
+    WriteFile("bad.cho", "{t: Bad}\n[C]la\n{c: SONG_END}\n");
+    ASSERT_EQ(RunCli("import book.ctp good.cho").status, 0);
+    const std::string before = ReadFile("book.ctp");
+
+    struct Case {
+        std::string args;
+        int status;
+        std::string error;
+    } cases[] = {
+        {"import book.ctp good.cho bad.cho", 1, "cantorel-cli: bad.cho:3: a line that is exactly"},
+        {"import book.ctp good.cho missing.cho", 1,
+         "cantorel-cli: missing.cho: cannot read the file: No such file or directory"},
+        {"import good.cho good.cho", 1, "cantorel-cli: good.cho: line 1: Format errror"},
+        {"import no/such/dir/book.ctp good.cho", 1, "cantorel-cli: Could not save the project"},
+        {"import book.ctp", 2, "usage"},
+        {"import book.ctp --bogus", 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(ReadFile("book.ctp"), before) << c.args;
+    }
+    EXPECT_EQ(ReadFile("good.cho"), "{t: Good}\n[C]la\n");
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+class ChordProExport : public ::testing::Test {
+protected:
+    ChordProExport() { trace_out = nullptr; }
+    TempDir dir;
+};
+
+// What follows the header directives.
+std::string ChoBody(const std::string& cho) { return cho.substr(cho.find("\n\n") + 2); }
+
+TEST_F(ChordProExport, ChordsStandBeforeTheWordsTheSongFilePairsThemWith) {
+    struct Case {
+        const char* sheet;
+        const char* cho;
+    } cases[] = {
+        {"Am   F        C\nThis is the first line", "[Am]This [F]is the [C]first line\n"},
+        // A chord on the last column of a word, or touching the next one.
+        {"   Am\nsole", "[Am]sole\n"},
+        {"  G\nab cd", "[G]ab cd\n"},
+        // Two chords on one word: the second is written alone after it.
+        {"C  G\nHello", "[C]Hello[G]\n"},
+        {"C D E\nab", "[C]ab[D]  [E]\n"},
+        // Alone in a wide gap, or before the first word: a free column
+        // before the word keeps it alone.
+        {"    G\nab      cd", "ab    [G]  cd\n"},
+        {"C     G\n    Hello", "[C]  [G]Hello\n"},
+        {"C           G\nHello world", "[C]Hello world [G]\n"},
+        // Lone chord lines, text lines, empty lines.
+        {"C  G  Am  F\n\nla la", "[C]   [G]   [Am]    [F]\n\nla la\n"},
+        {"Am\n\nIntro: C G", "[Am]\n\nIntro: C G\n"},
+        // Lines the import would misread go out as comments.
+        {"[Chorus]\n{x}\n# y", "{comment: [Chorus]}\n{comment: {x}}\n{comment: # y}\n"},
+    };
+    const SongbookOptions book = Book();
+    for (const Case& c : cases) {
+        Song song(wxT("t"), wxT("a"), wxString::FromUTF8(c.sheet), nullptr);
+        EXPECT_EQ(ExportChordPro(song, book), std::string("\n") + c.cho) << c.sheet;
+    }
+}
+
+TEST_F(ChordProExport, HeaderFieldsAndTransposition) {
+    auto o = std::make_shared<SongOptions>(wxT("Rising Sun"), wxT("Am"), wxT("Public\ndomain"),
+                                           wxT("Trad."), wxT("Ps 1"), wxT("CC"), -1, -1, -1, 2);
+    Song song(wxT("Other title"), wxT("Other author"), wxT("Am  C/G\nThere is a house"), o);
+    EXPECT_EQ(ExportChordPro(song, Book()),
+              "{title: Rising Sun}\n{artist: Trad.}\n{key: Am}\n{copyright: Public domain}\n\n"
+              "[Bm]There [D/A]is a house\n");
+    o->setTransposition(-1);  // the songbook's
+    SongbookOptions book = Book();
+    book.setTransposition(5);
+    EXPECT_EQ(ChoBody(ExportChordPro(song, book)), "[Dm]There [F/C]is a house\n");
+}
+
+// Chords over lyrics, made at random: words of letters (some of them
+// chord-like), gaps of one to three blanks, chords over words or alone in
+// wide gaps, lone chord lines, text lines and empty lines. No two chords of a
+// line come closer than their names and a blank when they stand before their
+// words, even once transposed.
+class BookMaker {
+public:
+    explicit BookMaker(unsigned seed) : rng_(seed) {}
+
+    std::string Sheet() {
+        std::string text;
+        const int n = Pick(1, 8);
+        for (int i = 0; i < n; ++i) {
+            if (i) text += "\n";
+            switch (Pick(0, 5)) {
+                case 0: text += ChordLine() + "\n"; break;  // alone
+                case 1: text += Word() + "   " + Word(); break;
+                case 2: text += Pick(0, 1) ? "" : Pick(0, 1) ? "  - -" : "[Chorus]"; break;
+                default: text += Pair(); break;
+            }
+        }
+        return text;
+    }
+
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+private:
+    std::string Chord() {
+        static const char* const suffixes[] = {"", "", "m", "7", "m7", "maj7", "sus4", "dim"};
+        std::string c(1, static_cast<char>('A' + Pick(0, 6)));
+        c += suffixes[Pick(0, 7)];
+        if (Pick(0, 5) == 0) c += "/" + std::string(1, static_cast<char>('A' + Pick(0, 6)));
+        return c;
+    }
+
+    std::string Word() {
+        static const char* const words[] = {
+            "la",    "sun",    "river",   "E",  "A",       "morning",          "go",
+            "I",     "wind",   "Do",      "heart", "o",    "Am",               "x2",
+            "città", "perché,", "«Sotto»", "50%", "don't", "caffe\xCC\x81!", "(x2)"};
+        return words[Pick(0, 20)];
+    }
+
+    std::string ChordLine() {
+        std::string line;
+        for (int k = Pick(1, 4); k > 0; --k) line += Chord() + std::string(Pick(3, 5), ' ');
+        return line;
+    }
+
+    // Columns of a text: characters, a combining mark none.
+    static long Cols(const std::string& s) {
+        long n = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            if ((c & 0xC0) == 0x80) continue;
+            if (c == 0xCC || c == 0xCD) continue;  // U+0300-U+036F
+            ++n;
+        }
+        return n;
+    }
+
+    // A chord line over a lyric line.
+    std::string Pair() {
+        long cols = Pick(0, 2);
+        std::string lyric(static_cast<size_t>(cols), ' '), chords;
+        long free = 0;  // first column (0-based) a chord may take
+        auto pad = [&](long to) {
+            lyric.append(static_cast<size_t>(to - cols), ' ');
+            cols = to;
+        };
+        for (int k = Pick(1, 6); k > 0; --k) {
+            const std::string w = Word();
+            // A chord-like word may grow when transposed.
+            const std::string gap(Pick(IsSheetChord(w) ? 3 : 1, 3), ' ');
+            if (Pick(0, 4) == 0) {
+                // A chord alone in a gap wide enough to keep it alone.
+                const std::string c = Chord();
+                const long at = std::max(free, cols + 2);
+                chords.resize(at, ' ');
+                chords += c;
+                pad(at + static_cast<long>(c.size()) + 4);
+                free = at + static_cast<long>(c.size()) + 3;
+            }
+            const long start = cols;
+            if (start >= free && Pick(0, 2) != 0) {
+                const std::string c = Chord();
+                const long at = start + Pick(0, static_cast<int>(Cols(w)) - 1);
+                chords.resize(at, ' ');
+                chords += c;
+                // Room for a head before the word, two more characters
+                // once transposed and a blank.
+                free = std::max(start + static_cast<long>(c.size()) + 5,
+                                at + static_cast<long>(c.size()) + 1);
+            }
+            lyric += w + gap;
+            cols += Cols(w) + static_cast<long>(gap.size());
+        }
+        if (chords.empty()) chords = Chord();
+        return chords + "\n" + lyric + "wind";  // not chords alone
+    }
+
+    std::mt19937 rng_;
+};
+
+TEST_F(ChordProExport, ImportOfTheExportWritesTheSameSongFiles) {
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        BookMaker make(seed);
+        SongbookOptions book = Book();
+        book.setCh(make.Pick(0, 3) == 0);
+        book.setOnlyC(make.Pick(0, 1));
+        book.setOnlyW(make.Pick(0, 1));
+        book.setTransposition(make.Pick(0, 1) ? 0 : make.Pick(0, 11));
+        SongbookOptions target = book;  // imported songs carry their chords transposed
+        target.setTransposition(0);
+        for (int k = 0; k < 3; ++k) {
+            const std::string sheet = make.Sheet();
+            auto o = std::make_shared<SongOptions>(wxT("Song & co"), k ? wxT("G") : wxT(""),
+                                                   wxT("2024"), k == 1 ? wxT("") : wxT("Ann"),
+                                                   wxT(""), wxT(""), -1, -1, -1,
+                                                   make.Pick(0, 1) ? -1 : make.Pick(0, 11));
+            const Song song(wxT("Song"), wxT("Ann"), wxString::FromUTF8(sheet.c_str()), o);
+            const std::string cho = ExportChordPro(song, book);
+            const ImportedSongs back = Import(cho);
+            ASSERT_EQ(back.songs.size(), 1u) << cho;
+            EXPECT_EQ(NotesOf(back), "") << sheet << "\n---\n" << cho;
+
+            Error e = ProcessSong(song, book, wxT("a.tex"));
+            ASSERT_FALSE(e) << e.message;
+            e = ProcessSong(*back.songs[0], target, wxT("b.tex"));
+            ASSERT_FALSE(e) << e.message;
+            EXPECT_EQ(ReadFile("a.tex"), ReadFile("b.tex"))
+                << "seed " << seed << "\n--- sheet\n" << sheet << "\n--- exported\n" << cho
+                << "--- imported\n" << TextOf(back);
+        }
+    }
+}
+
+// The song files of a book built by the tool, in build order.
+std::vector<std::string> BuiltSongFiles(const std::string& project) {
+    std::vector<std::string> files;
+    const CliRun r = RunCli("build " + project + " --no-pdf");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (size_t at = r.out.find("generating song: \""); at != std::string::npos;
+         at = r.out.find("generating song: \"", at + 1)) {
+        const size_t from = at + 18;
+        files.push_back(ReadFile(r.out.substr(from, r.out.find("\"...", from) - from)));
+    }
+    return files;
+}
+
+TEST_F(ChordProExport, CliRoundTrip) {
+    SongList songs;
+    BookMaker make(7);
+    for (int k = 0; k < 4; ++k)
+        songs.push_back(MakeSong(wxT("Ann"), wxString::Format("Song %d", k),
+                                 wxString::FromUTF8(make.Sheet().c_str())));
+    songs.push_back(MakeSong(wxT("Ann"), wxT("Song 0"), wxT("C   G\nla la")));  // a second name
+    WriteFile("orig.ctp", ProjectBytes(Book(), songs));
+    CliRun r = RunCli("export orig.ctp out");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "out/Ann - Song 0.cho\nout/Ann - Song 1.cho\nout/Ann - Song 2.cho\n"
+              "out/Ann - Song 3.cho\nout/Ann - Song 0 (2).cho\n");
+    r = RunCli("import copy.ctp 'out/Ann - Song 0.cho' 'out/Ann - Song 1.cho' "
+               "'out/Ann - Song 2.cho' 'out/Ann - Song 3.cho' 'out/Ann - Song 0 (2).cho'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> a = BuiltSongFiles("orig.ctp");
+    EXPECT_EQ(a.size(), 5u);
+    EXPECT_EQ(a, BuiltSongFiles("copy.ctp"));
+
+    struct Case {
+        std::string args;
+        int status;
+        std::string error;
+    } failures[] = {
+        {"export missing.ctp out", 1, "cantorel-cli: missing.ctp: cannot read the project file"},
+        {"export out/Ann\\ -\\ Song\\ 1.cho out", 1, "line 1: Format errror"},
+        {"export orig.ctp orig.ctp", 1, "cantorel-cli: orig.ctp/Ann - Song 0.cho: cannot write"},
+        {"export orig.ctp", 2, "usage"},
+        {"export orig.ctp out extra", 2, "usage"},
+    };
+    for (const Case& c : failures) {
+        r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+// What chordii prints for one file, one line per lyric line: each chord as
+// "[chord]" at the place chordii sets it over the lyric.
+std::vector<std::string> ChordiiLines(const std::string& ps) {
+    auto unescape = [](const std::string& s) {
+        std::string out;
+        for (size_t i = 0; i < s.size(); ++i)
+            out += s[i] == '\\' && i + 1 < s.size() ? s[++i] : s[i];
+        return out;
+    };
+    std::vector<std::string> lines;
+    std::vector<std::pair<size_t, std::string>> chords;
+    // A lyric line, or a line of chords alone, which has no lyric to show.
+    auto flush = [&](std::string line) {
+        for (auto it = chords.rbegin(); it != chords.rend(); ++it) {
+            if (line.size() < it->first) line.resize(it->first, ' ');
+            line.insert(it->first, "[" + it->second + "]");
+        }
+        lines.push_back(line);
+        chords.clear();
+    };
+    std::string prefix;
+    bool chordFont = false;
+    size_t at = 0;
+    while (at < ps.size()) {
+        size_t end = ps.find('\n', at);
+        if (end == std::string::npos) end = ps.size();
+        const std::string l = ps.substr(at, end - at);
+        at = end + 1;
+        if (l == "/minhpos 72 def" && !chords.empty()) flush("");
+        if (l == "CHORD_FONT setfont") chordFont = true;
+        if (l == "TEXT_FONT setfont") chordFont = false;
+        const size_t close = l.rfind(')');
+        if (l.empty() || l[0] != '(' || close == std::string::npos) continue;
+        const std::string str = unescape(l.substr(1, close - 1));
+        const std::string rest = l.substr(close + 1);
+        if (rest.find("stringwidth  pop 72 add") != std::string::npos) {
+            prefix = str;
+        } else if (rest == " show" && chordFont) {
+            chords.push_back({prefix.size(), str});
+        } else if (rest == " show") {
+            flush(str);
+        }
+    }
+    if (!chords.empty()) flush("");
+    return lines;
+}
+
+// A line with "[chord]" marks in one form for comparing: a chord alone is
+// followed by a blank, no blank stands before a chord, runs of blanks are one.
+std::string Normal(std::string s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == ']' && (i + 1 == s.size() || s[i + 1] == ' ')) {
+            out += "] ";
+            continue;
+        }
+        if (s[i] == ' ' && (out.empty() || out.back() == ' ')) continue;
+        if (s[i] == '[' && !out.empty() && out.back() == ' ') out.pop_back();
+        out += s[i];
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// The paragraphs of a plain song file with "[chord]" marks.
+std::vector<std::string> SongFileLines(const std::string& body) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < body.size()) {
+        size_t end = body.find("\n\n", at);
+        if (end == std::string::npos) end = body.size();
+        std::string p = body.substr(at, end - at);
+        at = end + 2;
+        std::string out;
+        for (size_t i = 0; i < p.size();) {
+            if (p.compare(i, 4, "\\Ch{") == 0) {
+                const size_t nameEnd = p.find("}{", i);
+                const size_t wordEnd = p.find('}', nameEnd + 2);
+                const std::string word = p.substr(nameEnd + 2, wordEnd - nameEnd - 2);
+                out += "[" + p.substr(i + 4, nameEnd - i - 4) + "]" + (word.empty() ? " " : word);
+                i = wordEnd + 1;
+                if (word.empty() && p.compare(i, 10, "\\ \\ \\ \\ \\ ") == 0) i += 10;
+            } else {
+                out += p[i++];
+            }
+        }
+        if (!Normal(out).empty()) lines.push_back(Normal(out));
+    }
+    return lines;
+}
+
+TEST_F(ChordProExport, ChordiiReadsTheExampleSongbook) {
+    if (std::system("command -v chordii >/dev/null 2>&1") != 0) GTEST_SKIP() << "no chordii";
+    const std::string demo = std::string(CANTOREL_EXAMPLES) + "/demo.ctp";
+    std::string bytes;
+    ASSERT_FALSE(ReadWholeFile(demo, &bytes));
+    SongbookOptions book;
+    SongList songs;
+    ASSERT_EQ(ReadProjectBytes(bytes, book, songs), ProjectRead::Ok);
+    ASSERT_EQ(RunCli("export '" + demo + "' out").status, 0);
+
+    SongFileNames names;
+    for (const auto& song : songs) {
+        const std::string file =
+            "out/" + ToUtf8(ChordProFileName(names.Next(song->getAuthor(), song->getTitle())));
+        SCOPED_TRACE(file);
+        const std::string cmd = "chordii -o song.ps '" + file + "' >chordii.out 2>chordii.err";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile("chordii.err");
+        // Only the directives chordii does not know yet are warned about.
+        const std::string err = ReadFile("chordii.err");
+        size_t warnings = 0;
+        for (size_t at = err.find("WARNING"); at != std::string::npos;
+             at = err.find("WARNING", at + 1)) {
+            ++warnings;
+            const std::string what = err.substr(at, err.find('\n', at) - at);
+            EXPECT_TRUE(what == "WARNING: Invalid Directive : [artist]" ||
+                        what == "WARNING: Invalid Directive : [key]" ||
+                        what == "WARNING: Invalid Directive : [copyright]")
+                << what;
+        }
+        EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+        EXPECT_EQ(warnings, 3u) << err;
+
+        // Its chords and lyrics are those of the song file (plain, every line
+        // written, transposed as the book says).
+        std::vector<std::string> shown;
+        for (const std::string& l : ChordiiLines(ReadFile("song.ps")))
+            if (!Normal(l).empty()) shown.push_back(Normal(l));
+        const std::string sheet = ToUtf8(song->getText()) + "\n";
+        const std::string expected =
+            Body(TranslateText(sheet, 0, 1, 1, ResolveOptions(song->getOptions(), book).tr));
+        EXPECT_EQ(shown, SongFileLines(expected));
+    }
+}
+
+}  // namespace
