@@ -156,8 +156,15 @@ char trace_middle[48];
 size_t trace_middle_len = 0;
 int trace_middle_line = -1;
 
+// Whether the scanner keeps the tokens of each line (yylex) or only the
+// line's text (a translation, which scans a line again when it writes it).
+bool keep_tokens = true;
+// The text of the line being scanned.
+const uchar* line_text = nullptr;
+size_t line_textlen = 0;
+
 void emit_token(char type, size_t chars) {
-    ins_coda_token(type, col);
+    if (keep_tokens) ins_coda_token(type, col);
     if (yyout) {
         if (trace_middle_line != yylineno) {
             char* m = trace_middle;
@@ -191,29 +198,50 @@ void emit_token(char type, size_t chars) {
     col += static_cast<int>(chars);
 }
 
-// Scans the characters of one line (valid UTF-8 in NFC).
-void scan_line(const uchar* p, const uchar* end) {
+// The next token of a line from p on (p < end): its kind, start, length in
+// bytes and in characters, and the characters skipped before it. Returns
+// false when the line holds no more token.
+struct Found {
+    char type;
+    const uchar* at;
+    size_t bytes;
+    size_t chars;
+    size_t skipped;
+};
+
+inline bool next_token(const uchar* p, const uchar* end, Found* f) {
+    size_t skipped = 0;
     while (p < end) {
         size_t chordLen = match_chord(p);
         if (p + chordLen > end) chordLen = 0;  // never past the line
         size_t wordChars = 0;
         size_t wordBytes = match_word(p, end, &wordChars);
         if (chordLen && chordLen >= wordChars) {
-            onlyW = 0;
-            yytext = const_cast<char*>(reinterpret_cast<const char*>(p));
-            yyleng = chordLen;
-            emit_token('c', chordLen);
-            p += chordLen;
-        } else if (wordBytes) {
-            onlyC = 0;
-            yytext = const_cast<char*>(reinterpret_cast<const char*>(p));
-            yyleng = wordBytes;
-            emit_token('w', wordChars);
-            p += wordBytes;
-        } else {
-            ++col;
-            p += sheet::seq_len(*p);
+            *f = {'c', p, chordLen, chordLen, skipped};
+            return true;
         }
+        if (wordBytes) {
+            *f = {'w', p, wordBytes, wordChars, skipped};
+            return true;
+        }
+        ++skipped;
+        p += sheet::seq_len(*p);
+    }
+    return false;
+}
+
+// Scans the characters of one line (valid UTF-8 in NFC).
+void scan_line(const uchar* p, const uchar* end) {
+    line_text = p;
+    line_textlen = static_cast<size_t>(end - p);
+    Found f;
+    while (next_token(p, end, &f)) {
+        col += static_cast<int>(f.skipped);
+        (f.type == 'c' ? onlyW : onlyC) = 0;
+        yytext = const_cast<char*>(reinterpret_cast<const char*>(f.at));
+        yyleng = f.bytes;
+        emit_token(f.type, f.chars);
+        p = f.at + f.bytes;
     }
 }
 
@@ -256,6 +284,8 @@ void scan_sheet(const std::vector<char>& text, size_t size) {
         scan_line_bytes(p, le);
         if (!nl) break;  // the last line has no line end: no record
         ins_coda_lines(yylineno, onlyC, onlyW, curr_words);
+        lines_tail->text = reinterpret_cast<const char*>(line_text);
+        lines_tail->textlen = static_cast<unsigned>(line_textlen);
         ++yylineno;
         curr_words = words_tail = nullptr;
         col = 1;
@@ -278,7 +308,7 @@ size_t char_count(const char* s, size_t n) {
 size_t char_count(const char* s) { return s ? char_count(s, std::strlen(s)) : 0; }
 
 std::string_view token_text(const token* t) {
-    if (t->moved)
+    if (t->type == 'c' && chords_transposed)
         if (const char* dest = transposed_name({t->name, t->len})) return dest;
     return {t->name, t->len};
 }
@@ -289,7 +319,6 @@ void ins_coda_token(char type, int c) {
     t->col = c;
     t->len = static_cast<unsigned>(yyleng);
     t->name = yytext;
-    t->moved = false;
     t->next = nullptr;
     (words_tail ? words_tail->next : curr_words) = t;
     words_tail = t;
@@ -302,6 +331,8 @@ void ins_coda_lines(int ln, int c, int w, token* words) {
     l->onlyC = c;
     l->onlyW = w;
     l->next = nullptr;
+    l->text = nullptr;
+    l->textlen = 0;
     (lines_tail ? lines_tail->next : lines) = l;
     lines_tail = l;
 }
@@ -318,34 +349,79 @@ void print_lines() {
     for (struct line* l = lines; l; l = l->next) {
         tprintf("line %d  %s", l->line,
                 l->onlyC ? "riga di soli accordi!" : l->onlyW ? "riga di solo testo!" : "riga mista!");
-        print_tokens(l->tokens);
+        visit_tokens(l, [](const token& t) {
+            tprintf("[%.*s][t=%c][c=%d] ", static_cast<int>(t.len), t.name, t.type, t.col);
+        });
+        tprintf("\n");
     }
 }
 
-int yylex() {
-    if (!yyin) return -1;
-    // The whole input after a line feed, with NUL padding for look-ahead.
+bool has_tokens(const struct line* l) {
+    return l->tokens || (l->text && !(l->onlyC == 1 && l->onlyW == 1));
+}
+
+void visit_tokens(const struct line* l, const std::function<void(const token&)>& f) {
+    if (l->tokens || !l->text) {
+        for (const token* t = l->tokens; t; t = t->next) f(*t);
+        return;
+    }
+    const uchar* p = reinterpret_cast<const uchar*>(l->text);
+    const uchar* end = p + l->textlen;
+    token t{};
+    int c = 1;
+    Found found;
+    while (next_token(p, end, &found)) {
+        c += static_cast<int>(found.skipped);
+        t.type = found.type;
+        t.col = c;
+        t.name = reinterpret_cast<const char*>(found.at);
+        t.len = static_cast<unsigned>(found.bytes);
+        f(t);
+        c += static_cast<int>(found.chars);
+        p = found.at + found.bytes;
+    }
+}
+
+namespace {
+
+// Reads the whole of `in` after a line feed, with NUL padding for look-ahead.
+std::vector<char>* read_sheet(FILE* in, size_t* size) {
     std::vector<char>& text = sheet_texts().emplace_back();
     struct stat st {};
-    if (fstat(fileno(yyin), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         text.reserve(static_cast<size_t>(st.st_size) + 16);
     text.push_back('\n');
-    size_t size = 0;
+    *size = 0;
     for (;;) {
         if (text.capacity() - text.size() < 4096) text.reserve(text.capacity() * 2 + 65536);
         size_t room = text.capacity() - text.size();
         size_t at = text.size();
         text.resize(text.capacity());
-        size_t n = std::fread(text.data() + at, 1, room, yyin);
+        size_t n = std::fread(text.data() + at, 1, room, in);
         text.resize(at + n);
-        size += n;
+        *size += n;
         if (n < room) break;
     }
-    if (std::ferror(yyin)) return -1;
-    text.resize(size + 1 + 8, '\0');
-    scan_sheet(text, size);
+    if (std::ferror(in)) return nullptr;
+    text.resize(*size + 1 + 8, '\0');
+    return &text;
+}
+
+// Scans yyin; `keep` says whether the lines keep their tokens.
+int scan_input(bool keep) {
+    if (!yyin) return -1;
+    size_t size = 0;
+    std::vector<char>* text = read_sheet(yyin, &size);
+    if (!text) return -1;
+    keep_tokens = keep;
+    scan_sheet(*text, size);
+    keep_tokens = true;
     return 0;
 }
+
+}  // namespace
+
+int yylex() { return scan_input(true); }
 
 int scan_text(const char* data, size_t n) {
     std::vector<char>& text = sheet_texts().emplace_back();
@@ -467,7 +543,7 @@ private:
 // the last word. Walked word by word, in order.
 class LyricText {
 public:
-    explicit LyricText(token* words) {
+    explicit LyricText(const token* words) {
         if (!words) return;
         const uchar* lb = line_begin(src_begin(words));
         Span before{lb, src_begin(words)};
@@ -488,10 +564,10 @@ public:
 
     // Moves on to word `w`: its tail, and the gap (or end) that follows it;
     // the head of the next word is kept for then.
-    void at(const token* w) {
+    void at(const token* w, const token* next) {
         const uchar* we = src_end(w);
-        if (w->next) {
-            Span between{we, src_begin(w->next)};
+        if (next) {
+            Span between{we, src_begin(next)};
             Blanks b = find_blanks(between);
             if (!b.first) {
                 tail_ = between;
@@ -530,65 +606,115 @@ private:
     Span next_head_{};
 };
 
-}  // namespace
+// The tokens of a line one after the other: a list of kept tokens, or the
+// line's text scanned again.
+class TokenSeq {
+public:
+    explicit TokenSeq(const token* list) : list_(list), scanned_(false) {}
+    explicit TokenSeq(const struct line* l) : TokenSeq(l ? l->tokens : nullptr) {
+        if (l && !l->tokens && l->text) {
+            scanned_ = true;
+            p_ = reinterpret_cast<const uchar*>(l->text);
+            end_ = p_ + l->textlen;
+        }
+    }
+    bool next(token* t) {
+        if (!scanned_) {
+            if (!list_) return false;
+            *t = *list_;
+            list_ = list_->next;
+            return true;
+        }
+        Found f;
+        if (!next_token(p_, end_, &f)) return false;
+        col_ += static_cast<int>(f.skipped);
+        t->type = f.type;
+        t->col = col_;
+        t->name = reinterpret_cast<const char*>(f.at);
+        t->len = static_cast<unsigned>(f.bytes);
+        col_ += static_cast<int>(f.chars);
+        p_ = f.at + f.bytes;
+        return true;
+    }
 
-void walk_paragraph(token* chordLine, token* wordLine, ParagraphSink& sink) {
-    token* currChord = chordLine;
-    token* currWord = wordLine;
-    LyricText text(wordLine);
+private:
+    const token* list_;
+    bool scanned_;
+    const uchar* p_ = nullptr;
+    const uchar* end_ = nullptr;
+    int col_ = 1;
+};
+
+void walk(TokenSeq chords, TokenSeq words, ParagraphSink& sink) {
+    token chord{}, word{}, after{};
+    bool hasChord = chords.next(&chord);
+    bool hasWord = words.next(&word);
+    bool hasAfter = hasWord && words.next(&after);
+    LyricText text(hasWord ? &word : nullptr);
     BlankSpacer spaced;
     auto put_text = [&](Span s) {
         if (s.e > s.b) sink.text(spaced(s));
     };
-    auto put_word = [&](std::string_view chord) {
-        text.at(currWord);
+    auto put_word = [&](std::string_view name) {
+        text.at(&word, hasAfter ? &after : nullptr);
         put_text(text.lead());
         put_text(text.head());
-        sink.word(chord, token_text(currWord), text.tail().view());
+        sink.word(name, token_text(&word), text.tail().view());
         put_text(text.after());
         text.next();
+        word = after;
+        hasWord = hasAfter;
+        hasAfter = hasWord && words.next(&after);
     };
-    while (currChord || currWord) {
+    while (hasChord || hasWord) {
         long begChord = 0, ChordLen = 0, begWord = 0, WordLen = 0;
-        std::string_view chord, word;
-        if (currChord) {
-            chord = token_text(currChord);
-            begChord = currChord->col;
-            ChordLen = static_cast<long>(char_count(chord.data(), chord.size()));
+        std::string_view chordName;
+        if (hasChord) {
+            chordName = token_text(&chord);
+            begChord = chord.col;
+            ChordLen = static_cast<long>(char_count(chordName.data(), chordName.size()));
         }
-        if (currWord) {
-            word = token_text(currWord);
-            begWord = currWord->col;
-            WordLen = static_cast<long>(char_count(word.data(), word.size()));
+        if (hasWord) {
+            std::string_view w = token_text(&word);
+            begWord = word.col;
+            WordLen = static_cast<long>(char_count(w.data(), w.size()));
         }
-        if (currChord && (!currWord || begChord + ChordLen < begWord)) {
-            sink.chord_alone(chord);
-            currChord = currChord->next;
-        } else if (currWord && (!currChord || begWord + WordLen < begChord)) {
+        if (hasChord && (!hasWord || begChord + ChordLen < begWord)) {
+            sink.chord_alone(chordName);
+            hasChord = chords.next(&chord);
+        } else if (hasWord && (!hasChord || begWord + WordLen < begChord)) {
             put_word({});
-            currWord = currWord->next;
         } else {
-            put_word(chord);
-            currChord = currChord->next;
-            currWord = currWord->next;
+            put_word(chordName);
+            hasChord = chords.next(&chord);
         }
     }
+}
+
+}  // namespace
+
+void walk_paragraph(token* chordLine, token* wordLine, ParagraphSink& sink) {
+    walk(TokenSeq(chordLine), TokenSeq(wordLine), sink);
+}
+
+void walk_paragraph(struct line* chordLine, struct line* wordLine, ParagraphSink& sink) {
+    walk(TokenSeq(chordLine), TokenSeq(wordLine), sink);
 }
 
 void walk_lines(int w_opt, int c_opt, SongWalker& walker) {
     int proc = 0;
     for (struct line* l = lines; l; l = l->next) {
         struct line* nx = l->next;
-        if (l->tokens && l->onlyC == 1 && nx && nx->tokens && nx->onlyC == 0) {
+        if (has_tokens(l) && l->onlyC == 1 && nx && has_tokens(nx) && nx->onlyC == 0) {
             tprintf("processo c:%d w:%d\n", l->line, nx->line);
             walker.paragraph(l, nx);
             proc = 1;
             continue;
         }
-        if (c_opt && l->tokens && l->onlyC == 1) {
+        if (c_opt && has_tokens(l) && l->onlyC == 1) {
             tprintf("processo c:%d\n", l->line);
             walker.paragraph(l, nullptr);
-        } else if (w_opt && l->tokens && !proc) {
+        } else if (w_opt && has_tokens(l) && !proc) {
             tprintf("processo w:%d\n", l->line);
             walker.paragraph(nullptr, l);
         }
@@ -680,7 +806,8 @@ private:
     bool figure_;
 };
 
-void write_paragraph(Out& out, token* chordLine, token* wordLine, int ch) {
+template <class Line>
+void write_paragraph(Out& out, Line* chordLine, Line* wordLine, int ch) {
     LatexParagraph latex(out, ch);
     walk_paragraph(chordLine, wordLine, latex);
     out.lit("\n\n");
@@ -719,11 +846,12 @@ void prepare_figures() {
     chord* dict = load_chords();
     tprintf("genero lista accordi\n");
     for (struct line* l = lines; l; l = l->next)
-        for (token* t = l->tokens; t; t = t->next)
-            if (t->type == 'c' && !chord_index().count(token_text(t))) {
-                std::string_view name = token_text(t);
+        visit_tokens(l, [](const token& t) {
+            if (t.type != 'c') return;
+            std::string_view name = token_text(&t);
+            if (!chord_index().count(name))
                 inscoda_chordint(translation_arena().str(name.data(), name.size()));
-            }
+        });
     for (chordint* c = chord_list; c; c = c->next)
         tprintf("----------\nacc: %s\n----------\n", c->name);
     construct_fingerpos(chord_list, dict);
@@ -734,8 +862,7 @@ class LatexSong : public SongWalker {
 public:
     LatexSong(Out& out, int ch) : out_(out), ch_(ch) {}
     void paragraph(struct line* chordLine, struct line* wordLine) override {
-        write_paragraph(out_, chordLine ? chordLine->tokens : nullptr,
-                        wordLine ? wordLine->tokens : nullptr, ch_);
+        write_paragraph(out_, chordLine, wordLine, ch_);
     }
 
 private:
@@ -765,7 +892,7 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
     yyin = in;
     yyout = replace_scratch("out1.txt");
     if (yyout) std::fprintf(yyout, "%s\n", auttitle ? auttitle : "");
-    int scanned = yylex();
+    int scanned = scan_input(false);
     int readErr = errno;
     if (yyout) std::fclose(yyout);
     yyout = nullptr;

@@ -6,6 +6,7 @@
 // Unicode NFC before it is scanned, and everything written is UTF-8.
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include "chords/types.h"
@@ -27,6 +28,12 @@ void ins_coda_token(char type, int col);
 void ins_coda_lines(int line, int onlyC, int onlyW, token* words);
 void print_tokens(token* tokens);
 void print_lines();
+
+// Whether a scanned line holds a token.
+bool has_tokens(const struct line* l);
+// Calls f for each token of a scanned line, in order: the kept tokens, or
+// those of its text scanned again.
+void visit_tokens(const struct line* l, const std::function<void(const token&)>& f);
 
 // A token's current text: its transposed name once the chords are
 // transposed, else the text it was scanned from.
@@ -63,6 +70,9 @@ struct ParagraphSink {
 // Walks one paragraph: a chord line over a word line, or either alone
 // (null). Every token of the word line is a word, whatever its type.
 void walk_paragraph(token* chordLine, token* wordLine, ParagraphSink& sink);
+// The same for two scanned lines (either may be null), whether they kept
+// their tokens or not.
+void walk_paragraph(struct line* chordLine, struct line* wordLine, ParagraphSink& sink);
 
 // Walks the paragraphs of the scanned `lines` that a song file holds with
 // these options: a chord line paired with the line under it, and lone chord

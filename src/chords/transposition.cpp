@@ -7,9 +7,11 @@
 #include "chords/chordarray.h"
 #include "chords/notes.h"
 #include "chords/trace.h"
+#include "chords/traduttore.h"
 
 const char* const tr_arr1[12] = {"1", "2b", "2", "3b", "3", "4", "5b", "5", "6b", "6", "7b", "7"};
 chordtr* tr_chords = nullptr;
+bool chords_transposed = false;
 
 namespace {
 chordtr* tr_tail = nullptr;
@@ -22,6 +24,7 @@ std::unordered_map<std::string_view, chordtr*>& tr_index() {
 
 void chordtr_reset() {
     tr_chords = tr_tail = nullptr;
+    chords_transposed = false;
     tr_index().clear();
 }
 
@@ -74,19 +77,19 @@ void inscoda_chordtr(char* chord, char* transp) {
 
 void transpose_lines(struct line* first, int tr) {
     for (struct line* l = first; l; l = l->next)
-        for (token* t = l->tokens; t; t = t->next) {
-            if (t->type != 'c') continue;
-            const int n = static_cast<int>(t->len);
-            tprintf("controllo: %.*s\n", n, t->name);
-            auto it = tr_index().find(std::string_view(t->name, t->len));
-            char* dest = it == tr_index().end() ? nullptr : it->second->dest;
+        visit_tokens(l, [tr](const token& t) {
+            if (t.type != 'c') return;
+            const int n = static_cast<int>(t.len);
+            tprintf("controllo: %.*s\n", n, t.name);
+            const char* dest = transposed_name({t.name, t.len});
             if (!dest) {
-                tprintf("ins: %.*s\n", n, t->name);
-                char* source = translation_arena().str(t->name, t->len);
-                dest = transp_chord(source, tr);
-                inscoda_chordtr(source, dest);
+                tprintf("ins: %.*s\n", n, t.name);
+                char* source = translation_arena().str(t.name, t.len);
+                char* moved = transp_chord(source, tr);
+                inscoda_chordtr(source, moved);
+                dest = moved;
             }
             tprintf("transp: %s\n", dest ? dest : "(null)");
-            t->moved = dest != nullptr;
-        }
+        });
+    chords_transposed = true;
 }

@@ -5,6 +5,8 @@
 
 extern const char* const tr_arr1[12];
 extern chordtr* tr_chords;
+// Whether the chord tokens of this translation are transposed.
+extern bool chords_transposed;
 
 // New text: `chord` with its root moved up by tr semitones (any sign, taken
 // modulo 12) and spelled by degree; the rest of the name is kept.

@@ -10,7 +10,6 @@ struct token {
     int col;           // 1-based column (in characters) of the token's first character
     unsigned len;      // bytes of name
     char type;
-    bool moved;        // transposed: the new name is in the transposition cache
 };
 
 // One scanned input line.
@@ -20,6 +19,11 @@ struct line {
     int onlyC;      // 1 when the line holds no word
     int onlyW;      // 1 when the line holds no chord
     struct line* next;
+    // The line's characters as scanned (between two line feeds in memory).
+    // A translation keeps only these and scans the line again where it needs
+    // its tokens, which are then not kept (tokens is null).
+    const char* text;
+    unsigned textlen;
 };
 
 // One transposition cache entry.
