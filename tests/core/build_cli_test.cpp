@@ -229,6 +229,10 @@ TEST(CliLimits, FileSizeAndMemoryLimitsAreReported) {
         {"ulimit -v 80000", "song huge.txt huge.tex", "cantorel-cli: out of memory\n"},
     };
     for (const auto& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer reserves far more address space than such a limit.
+        if (std::string(c.limit).rfind("ulimit -v", 0) == 0) continue;
+#endif
         const std::string cmd = std::string("bash -c '") + c.limit + "; exec \"$0\" \"$@\"' '" +
                                 CANTOREL_CLI + "' " + c.args + " >lim.out 2>lim.err";
         const int raw = std::system(cmd.c_str());

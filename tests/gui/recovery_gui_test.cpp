@@ -31,7 +31,8 @@ protected:
     void CloseAndRestart() {
         frame->Close();
         Flush();
-        ASSERT_TRUE(Closing(frame) || OpenWindows<CantorelFrm>().empty());
+        // The window may be gone already: only the list of open ones is asked.
+        ASSERT_TRUE(OpenWindows<CantorelFrm>().empty());
         songList.clear();
         songbookOpt = SongbookOptions();
         frame = new CantorelFrm(nullptr);
