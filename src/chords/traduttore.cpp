@@ -62,52 +62,90 @@ std::deque<std::vector<char>>& sheet_texts() {
 
 inline bool note_letter(uchar c) { return c >= 'A' && c <= 'G'; }
 
-struct Suffix {
-    const char* text;
-    size_t len;
-};
-const Suffix SUFFIXES[] = {{"5", 1},    {"9", 1},     {"7sus", 4},  {"7sus4", 5}, {"M", 1},
-                           {"M7", 2},   {"MA", 2},    {"MA7", 3},   {"Ma", 2},    {"m", 1},
-                           {"m7", 2},   {"mi", 2},    {"mi7", 3},   {"ma", 2},    {"ma7", 3},
-                           {"maj7", 4}, {"dim", 3},   {"dim7", 4},  {"sus", 3},   {"sus2", 4},
-                           {"sus4", 4}, {"add9", 4}};
+// Where each chord suffix that starts at s ends (offsets from s): "5", "9",
+// sevens ("7", "77"...), "7sus", "7sus4" (after a single "7"), "M", "M7",
+// "MA", "MA7", "Ma", "m", "m7", "mi", "mi7", "ma", "ma7", "maj7", "dim",
+// "dim7", "sus", "sus2", "sus4", "add9". Returns how many.
+inline int suffix_ends(const uchar* s, size_t* ends) {
+    int n = 0;
+    switch (s[0]) {
+        case '5':
+        case '9':
+            ends[n++] = 1;
+            break;
+        case '7': {
+            size_t k = 1;
+            while (s[k] == '7') ++k;
+            ends[n++] = k;
+            if (k == 1 && s[1] == 's' && s[2] == 'u' && s[3] == 's') {
+                ends[n++] = 4;
+                if (s[4] == '4') ends[n++] = 5;
+            }
+            break;
+        }
+        case 'M':
+            ends[n++] = 1;
+            if (s[1] == '7' || s[1] == 'a') {
+                ends[n++] = 2;
+            } else if (s[1] == 'A') {
+                ends[n++] = 2;
+                if (s[2] == '7') ends[n++] = 3;
+            }
+            break;
+        case 'm':
+            ends[n++] = 1;
+            if (s[1] == '7') {
+                ends[n++] = 2;
+            } else if (s[1] == 'i') {
+                ends[n++] = 2;
+                if (s[2] == '7') ends[n++] = 3;
+            } else if (s[1] == 'a') {
+                ends[n++] = 2;
+                if (s[2] == '7') ends[n++] = 3;
+                else if (s[2] == 'j' && s[3] == '7') ends[n++] = 4;
+            }
+            break;
+        case 'd':
+            if (s[1] == 'i' && s[2] == 'm') {
+                ends[n++] = 3;
+                if (s[3] == '7') ends[n++] = 4;
+            }
+            break;
+        case 's':
+            if (s[1] == 'u' && s[2] == 's') {
+                ends[n++] = 3;
+                if (s[3] == '2' || s[3] == '4') ends[n++] = 4;
+            }
+            break;
+        case 'a':
+            if (s[1] == 'd' && s[2] == 'd' && s[3] == '9') ends[n++] = 4;
+            break;
+        default:
+            break;
+    }
+    return n;
+}
 
 // Longest chord at p (bytes; a chord is all ASCII), or 0 when p holds no
 // note letter: letter, optional accidental, optional suffix, optional bass
 // ("/", a letter, an optional accidental). The text behind p ends in a line
 // feed, a carriage return or NUL padding, which no rule continues over.
-size_t match_chord(const uchar* p) {
+inline size_t match_chord(const uchar* p) {
     if (!note_letter(p[0])) return 0;
-    size_t best = 1;
-    size_t accEnds[2] = {1, 0};
-    int nAcc = 1;
-    if (p[1] == '#' || p[1] == 'b') accEnds[nAcc++] = 2;
-    for (int a = 0; a < nAcc; ++a) {
-        size_t q = accEnds[a];
-        size_t ends[32];
-        int n = 0;
-        ends[n++] = q;
-        switch (p[q]) {
-            case '5': case '7': case '9': case 'M': case 'm': case 'd': case 's': case 'a': {
-                size_t sevens = 0;
-                while (p[q + sevens] == '7') ++sevens;
-                if (sevens) ends[n++] = q + sevens;
-                for (const Suffix& s : SUFFIXES)
-                    if (s.text[0] == p[q] && std::memcmp(p + q, s.text, s.len) == 0)
-                        ends[n++] = q + s.len;
-                break;
-            }
-            default:
-                break;
+    // A "#" or "b" after the letter is its accidental: no suffix starts
+    // with one, so the letter alone can only be the shorter chord.
+    const size_t q = (p[1] == '#' || p[1] == 'b') ? 2 : 1;
+    size_t ends[8];
+    ends[0] = 0;
+    const int n = 1 + suffix_ends(p + q, ends + 1);
+    size_t best = q;
+    for (int k = 0; k < n; ++k) {
+        size_t e = q + ends[k];
+        if (p[e] == '/' && note_letter(p[e + 1])) {
+            e += 2;
+            if (p[e] == '#' || p[e] == 'b') ++e;
         }
-        for (int k = 0; k < n; ++k) {
-            size_t e = ends[k];
-            if (p[e] == '/' && note_letter(p[e + 1])) {
-                e += 2;
-                if (p[e] == '#' || p[e] == 'b') ++e;
-            }
-            if (e > best) best = e;
-        }
+        if (e > best) best = e;
     }
     return best;
 }
@@ -212,20 +250,23 @@ struct Found {
 inline bool next_token(const uchar* p, const uchar* end, Found* f) {
     size_t skipped = 0;
     while (p < end) {
+        // Chords and words both start with a word character.
+        size_t len = 1;
+        if (*p < 0x80 ? sheet::kAscii.cls[*p] != WORD : sheet::class_at(p, &len) != WORD) {
+            ++skipped;
+            p += len;
+            continue;
+        }
         size_t chordLen = match_chord(p);
         if (p + chordLen > end) chordLen = 0;  // never past the line
         size_t wordChars = 0;
         size_t wordBytes = match_word(p, end, &wordChars);
         if (chordLen && chordLen >= wordChars) {
             *f = {'c', p, chordLen, chordLen, skipped};
-            return true;
-        }
-        if (wordBytes) {
+        } else {
             *f = {'w', p, wordBytes, wordChars, skipped};
-            return true;
         }
-        ++skipped;
-        p += sheet::seq_len(*p);
+        return true;
     }
     return false;
 }
