@@ -150,23 +150,24 @@ inline size_t match_chord(const uchar* p) {
     return best;
 }
 
-// Word at p: its length in bytes and in characters.
+// Word at p: its length in bytes and in characters. The byte at `end` is a
+// line feed, a carriage return or NUL, none of which is a word character, so
+// the ASCII runs need not look for the end.
 inline size_t match_word(const uchar* p, const uchar* end, size_t* chars) {
-    size_t bytes = 0;
-    while (p + bytes < end && p[bytes] < 0x80 && sheet::kAscii.cls[p[bytes]] == WORD) ++bytes;
-    size_t n = bytes;
-    while (p + bytes < end && p[bytes] >= 0x80) {
+    const uchar* q = p;
+    size_t n = 0;
+    for (;;) {
+        const uchar* run = q;
+        while (*q < 0x80 && sheet::kAscii.cls[*q] == WORD) ++q;
+        n += static_cast<size_t>(q - run);
+        if (*q < 0x80 || q >= end) break;
         size_t len;
-        if (sheet::class_at(p + bytes, &len) != WORD) break;
-        bytes += len;
+        if (sheet::class_at(q, &len) != WORD) break;
+        q += len;
         ++n;
-        while (p + bytes < end && p[bytes] < 0x80 && sheet::kAscii.cls[p[bytes]] == WORD) {
-            ++bytes;
-            ++n;
-        }
     }
     *chars = n;
-    return bytes;
+    return static_cast<size_t>(q - p);
 }
 
 void scan_reset() {
@@ -178,14 +179,13 @@ void scan_reset() {
 
 // Decimal digits of v (not negative) written at d; returns the end.
 char* put_decimal(char* d, unsigned long v) {
-    char tmp[24];
-    char* b = tmp + sizeof tmp;
+    int n = 1;
+    for (unsigned long t = v; t >= 10; t /= 10) ++n;
+    char* e = d + n;
     do {
-        *--b = static_cast<char>('0' + v % 10);
+        *--e = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v);
-    size_t n = static_cast<size_t>(tmp + sizeof tmp - b);
-    std::memcpy(d, b, n);
     return d + n;
 }
 
@@ -197,11 +197,21 @@ int trace_middle_line = -1;
 // Whether the scanner keeps the tokens of each line (yylex) or only the
 // line's text (a translation, which scans a line again when it writes it).
 bool keep_tokens = true;
+
+// Told of every line record as soon as the scanner makes it.
+struct LineListener {
+    virtual ~LineListener() = default;
+    virtual void done(struct line* l) = 0;
+};
+LineListener* line_listener = nullptr;
 // The text of the line being scanned.
 const uchar* line_text = nullptr;
 size_t line_textlen = 0;
 
+size_t token_chars = 0;  // characters of the match being added
+
 void emit_token(char type, size_t chars) {
+    token_chars = chars;
     if (keep_tokens) ins_coda_token(type, col);
     if (yyout) {
         if (trace_middle_line != yylineno) {
@@ -327,6 +337,7 @@ void scan_sheet(const std::vector<char>& text, size_t size) {
         ins_coda_lines(yylineno, onlyC, onlyW, curr_words);
         lines_tail->text = reinterpret_cast<const char*>(line_text);
         lines_tail->textlen = static_cast<unsigned>(line_textlen);
+        if (line_listener) line_listener->done(lines_tail);
         ++yylineno;
         curr_words = words_tail = nullptr;
         col = 1;
@@ -359,6 +370,8 @@ void ins_coda_token(char type, int c) {
     t->type = type;
     t->col = c;
     t->len = static_cast<unsigned>(yyleng);
+    t->chars = static_cast<unsigned>(token_chars ? token_chars : char_count(yytext, yyleng));
+    token_chars = 0;
     t->name = yytext;
     t->next = nullptr;
     (words_tail ? words_tail->next : curr_words) = t;
@@ -417,6 +430,7 @@ void visit_tokens(const struct line* l, const std::function<void(const token&)>&
         t.col = c;
         t.name = reinterpret_cast<const char*>(found.at);
         t.len = static_cast<unsigned>(found.bytes);
+        t.chars = static_cast<unsigned>(found.chars);
         f(t);
         c += static_cast<int>(found.chars);
         p = found.at + found.bytes;
@@ -673,6 +687,7 @@ public:
         t->col = col_;
         t->name = reinterpret_cast<const char*>(f.at);
         t->len = static_cast<unsigned>(f.bytes);
+        t->chars = static_cast<unsigned>(f.chars);
         col_ += static_cast<int>(f.chars);
         p_ = f.at + f.bytes;
         return true;
@@ -710,15 +725,17 @@ void walk(TokenSeq chords, TokenSeq words, ParagraphSink& sink) {
     while (hasChord || hasWord) {
         long begChord = 0, ChordLen = 0, begWord = 0, WordLen = 0;
         std::string_view chordName;
+        // A chord's name, transposed or not, is all ASCII: its length in
+        // bytes is its length in characters.
         if (hasChord) {
             chordName = token_text(&chord);
             begChord = chord.col;
-            ChordLen = static_cast<long>(char_count(chordName.data(), chordName.size()));
+            ChordLen = static_cast<long>(chordName.size());
         }
         if (hasWord) {
-            std::string_view w = token_text(&word);
             begWord = word.col;
-            WordLen = static_cast<long>(char_count(w.data(), w.size()));
+            WordLen = word.type == 'c' ? static_cast<long>(token_text(&word).size())
+                                       : static_cast<long>(word.chars);
         }
         if (hasChord && (!hasWord || begChord + ChordLen < begWord)) {
             sink.chord_alone(chordName);
@@ -742,25 +759,44 @@ void walk_paragraph(struct line* chordLine, struct line* wordLine, ParagraphSink
     walk(TokenSeq(chordLine), TokenSeq(wordLine), sink);
 }
 
-void walk_lines(int w_opt, int c_opt, SongWalker& walker) {
-    int proc = 0;
-    for (struct line* l = lines; l; l = l->next) {
-        struct line* nx = l->next;
+namespace {
+
+// Which paragraphs the lines make, one line at a time: a chord line with a
+// line of words under it is a pair, and that second line is then done;
+// other lines with tokens go alone by the options.
+class LineStepper {
+public:
+    LineStepper(int w_opt, int c_opt, SongWalker& walker)
+        : w_opt_(w_opt), c_opt_(c_opt), walker_(walker) {}
+    // Line l, with nx the line after it (null for the last).
+    void step(struct line* l, struct line* nx) {
         if (has_tokens(l) && l->onlyC == 1 && nx && has_tokens(nx) && nx->onlyC == 0) {
             tprintf("processo c:%d w:%d\n", l->line, nx->line);
-            walker.paragraph(l, nx);
-            proc = 1;
-            continue;
+            walker_.paragraph(l, nx);
+            proc_ = 1;
+            return;
         }
-        if (c_opt && has_tokens(l) && l->onlyC == 1) {
+        if (c_opt_ && has_tokens(l) && l->onlyC == 1) {
             tprintf("processo c:%d\n", l->line);
-            walker.paragraph(l, nullptr);
-        } else if (w_opt && has_tokens(l) && !proc) {
+            walker_.paragraph(l, nullptr);
+        } else if (w_opt_ && has_tokens(l) && !proc_) {
             tprintf("processo w:%d\n", l->line);
-            walker.paragraph(nullptr, l);
+            walker_.paragraph(nullptr, l);
         }
-        proc = 0;
+        proc_ = 0;
     }
+
+private:
+    int w_opt_, c_opt_;
+    SongWalker& walker_;
+    int proc_ = 0;
+};
+
+}  // namespace
+
+void walk_lines(int w_opt, int c_opt, SongWalker& walker) {
+    LineStepper stepper(w_opt, c_opt, walker);
+    for (struct line* l = lines; l; l = l->next) stepper.step(l, l->next);
 }
 
 std::string latex_lyric(std::string_view text, bool figure) { return sheet::latex_text(text, figure); }
@@ -793,7 +829,12 @@ class LatexParagraph : public ParagraphSink {
 public:
     LatexParagraph(Out& out, int ch) : out_(out), figure_(ch == 1) {}
 
-    void text(std::string_view s) override { lyric(s); }
+    void text(std::string_view s) override {
+        if (s.size() == 1 && s[0] == ' ')
+            out_.put(' ');  // the usual gap
+        else
+            lyric(s);
+    }
 
     void chord_alone(std::string_view chord) override {
         if (figure_) {
@@ -832,7 +873,8 @@ public:
 
 private:
     void lyric(std::string_view s) {
-        sheet::for_latex(s, figure_, [this](const char* p, size_t n) { out_.put(p, n); });
+        if (!s.empty())
+            sheet::for_latex(s, figure_, [this](const char* p, size_t n) { out_.put(p, n); });
     }
     void figure(std::string_view chord) {
         get_intervals(chord_text(chord));
@@ -920,6 +962,102 @@ int translate_lines(std::string_view text, int tr) {
     return 0;
 }
 
+namespace {
+
+// The song file: created with the first line of the sheet (a sheet without
+// lines gives none), the paragraphs, the end.
+class SongFile {
+public:
+    SongFile(const char* path, const char* options, int ch)
+        : path_(path), options_(options), ch_(ch) {}
+    ~SongFile() {
+        if (out_) std::fclose(out_);
+    }
+
+    // Creates the file and writes its head; false when it cannot be created.
+    bool open() {
+        out_ = path_ ? std::fopen(path_, "w") : nullptr;
+        if (!out_) {
+            err_ = path_ ? errno : 0;
+            return false;
+        }
+        if (FILE* log = replace_scratch("log.txt")) {
+            std::fputs("inizio", log);
+            std::fclose(log);
+        }
+        if (ch_ == 1) intervals_trace_begin();
+        Out& w = song_writer();
+        w.attach(out_);
+        w.lit("\\begin{song}");
+        w.put(options_ ? options_ : "");
+        w.lit("\n\n");
+        return true;
+    }
+    Out& writer() { return song_writer(); }
+    const char* path() const { return path_; }
+    int ch() const { return ch_; }
+    int error() const { return err_; }
+
+    // Writes the end and closes the file: 0, or non-zero when writing failed.
+    int close() {
+        Out& w = song_writer();
+        w.lit("\n\\end{song}");
+        w.attach(nullptr);
+        if (ch_ == 1) intervals_trace_end();
+        bool bad = std::ferror(out_) != 0;
+        int err = errno;
+        if (std::fclose(out_) != 0 && !bad) {
+            bad = true;
+            err = errno;
+        }
+        out_ = nullptr;
+        if (bad) return fail("cannot write the song file", path_, err);
+        return 0;
+    }
+
+private:
+    const char* path_;
+    const char* options_;
+    int ch_;
+    FILE* out_ = nullptr;
+    int err_ = 0;
+};
+
+// Writes each paragraph while the sheet is scanned, as soon as the line
+// after it is known: the line is still in the cache, and nothing waits for
+// the whole sheet. For plain songs that are not transposed, whose
+// paragraphs need nothing but their two lines.
+class StreamedSong : public LineListener {
+public:
+    StreamedSong(SongFile& file, int w_opt, int c_opt)
+        : file_(file), latex_(file.writer(), file.ch()), stepper_(w_opt, c_opt, latex_) {}
+    void done(struct line* l) override {
+        if (state_ == State::Waiting) state_ = file_.open() ? State::Open : State::Failed;
+        if (state_ != State::Open) return;
+        if (pending_) stepper_.step(pending_, l);
+        pending_ = l;
+    }
+    // Ends the song: 1 when the file could not be created or written, else
+    // 0 (also when the sheet had no line and no file was made).
+    int finish() {
+        if (state_ == State::Failed)
+            return fail("cannot create the song file", file_.path(), file_.error());
+        if (state_ == State::Waiting) return 0;
+        if (pending_) stepper_.step(pending_, nullptr);
+        return file_.close();
+    }
+
+private:
+    enum class State { Waiting, Open, Failed };
+    SongFile& file_;
+    LatexSong latex_;
+    LineStepper stepper_;
+    struct line* pending_ = nullptr;
+    State state_ = State::Waiting;
+};
+
+}  // namespace
+
 int traduci(const char* songFile, const char* auttitle, const char* options, int ch, int w_opt,
             int c_opt, int tr) {
     last_error.clear();
@@ -930,20 +1068,31 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
     if (!in) return fail("cannot read the chord sheet", songFile, errno);
 
     tprintf("trace: out1.txt\n");
-    yyin = in;
-    yyout = replace_scratch("out1.txt");
-    if (yyout) std::fprintf(yyout, "%s\n", auttitle ? auttitle : "");
-    int scanned = scan_input(false);
-    int readErr = errno;
-    if (yyout) std::fclose(yyout);
-    yyout = nullptr;
-    yyin = nullptr;
     auto closeInput = [&] {
         if (in != stdin) std::fclose(in);
     };
+    SongFile file(auttitle, options, ch);
+    // Without transposition, figures or traces on standard output, each
+    // paragraph needs only its own lines: it is written during the scan.
+    const bool streamed = tr == 0 && ch != 1 && !trace_out;
+    StreamedSong streamedSong(file, w_opt, c_opt);
+    yyin = in;
+    yyout = replace_scratch("out1.txt");
+    if (yyout) std::fprintf(yyout, "%s\n", auttitle ? auttitle : "");
+    line_listener = streamed ? &streamedSong : nullptr;
+    int scanned = scan_input(false);
+    int readErr = errno;
+    line_listener = nullptr;
+    if (yyout) std::fclose(yyout);
+    yyout = nullptr;
+    yyin = nullptr;
     if (scanned != 0) {
         closeInput();
         return fail("cannot read the chord sheet", songFile, readErr);
+    }
+    if (streamed) {
+        closeInput();
+        return streamedSong.finish();
     }
     print_lines();
 
@@ -953,37 +1102,12 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
         closeInput();
         return 0;
     }
-
-    FILE* out = auttitle ? std::fopen(auttitle, "w") : nullptr;
-    if (!out) {
-        int err = errno;
+    if (!file.open()) {
         closeInput();
-        return fail("cannot create the song file", auttitle, auttitle ? err : 0);
+        return fail("cannot create the song file", auttitle, file.error());
     }
-    if (FILE* log = replace_scratch("log.txt")) {
-        std::fputs("inizio", log);
-        std::fclose(log);
-    }
-
-    if (ch == 1) intervals_trace_begin();
-    Out& w = song_writer();
-    w.attach(out);
-    w.lit("\\begin{song}");
-    w.put(options ? options : "");
-    w.lit("\n\n");
-    LatexSong song(w, ch);
+    LatexSong song(file.writer(), ch);
     walk_lines(w_opt, c_opt, song);
-    w.lit("\n\\end{song}");
-    w.attach(nullptr);
-    if (ch == 1) intervals_trace_end();
-
-    bool bad = std::ferror(out) != 0;
-    int err = errno;
-    if (std::fclose(out) != 0 && !bad) {
-        bad = true;
-        err = errno;
-    }
     closeInput();
-    if (bad) return fail("cannot write the song file", auttitle, err);
-    return 0;
+    return file.close();
 }

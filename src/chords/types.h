@@ -9,6 +9,7 @@ struct token {
     token* next;
     int col;           // 1-based column (in characters) of the token's first character
     unsigned len;      // bytes of name
+    unsigned chars;    // characters of name (a chord is all ASCII)
     char type;
 };
 
