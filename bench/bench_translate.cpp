@@ -3,7 +3,10 @@
 // `cantorel-cli song`, so that time and peak memory are that process's own.
 // Run by hand: build/bench_translate [DICTIONARY]  (cantorel-cli is looked for
 // beside this program)
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,35 +51,54 @@ std::string MakeSheet(size_t bytes) {
 }
 
 struct Run {
-    double seconds;
+    double seconds;  // processor time
+    double wall;     // wall time
     long peakKb;
 };
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string g_cli;
 
 // One translation by the tool: processor time and peak memory of its process.
-Run Measure(const std::string& sheetFile, const std::vector<std::string>& flags) {
-    std::vector<std::string> args = {g_cli, "song", sheetFile, "song.tex"};
-    args.insert(args.end(), flags.begin(), flags.end());
+Run Spawn(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, g_cli.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", g_cli.c_str());
+    // What the program writes to its standard output goes nowhere.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const double start = Now();
+    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "cannot start %s\n", args[0].c_str());
         std::exit(1);
     }
     int status = 0;
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
-    // Processor time: steadier than wall time on a busy machine.
+    const double wall = Now() - start;
+    // Processor time is steadier than wall time on a busy machine; both count.
     double s = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
                (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "translation failed\n");
+        std::fprintf(stderr, "%s failed\n", args[0].c_str());
         std::exit(1);
     }
-    return {s, ru.ru_maxrss};
+    return {s, wall, ru.ru_maxrss};
+}
+
+// One translation by the tool.
+Run Measure(const std::string& sheetFile, const std::vector<std::string>& flags) {
+    std::vector<std::string> args = {g_cli, "song", sheetFile, "song.tex"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    return Spawn(args);
 }
 
 void Save(const std::string& name, const std::string& bytes) {
@@ -129,19 +151,29 @@ int main(int argc, char** argv) {
         mbs.push_back(sheet.size() / 1e6);
         Save(files.back(), sheet);
     }
-    std::printf("%-24s %9s %9s %9s %11s %9s\n", "mode", "size MB", "cpu s", "MB/s",
-                "peak MB", "peak/in");
+    // The same files read by cat, for scale: the floor of any tool.
+    for (size_t k = 0; k < files.size(); ++k) {
+        double best = 1e9;
+        for (int r = 0; r < 5; ++r) best = std::min(best, Spawn({"cat", files[k]}).wall);
+        std::printf("cat %-20s %9.2f MB  wall %.4f s  %.0f MB/s\n", files[k].c_str(), mbs[k], best,
+                    mbs[k] / best);
+    }
+    std::printf("%-24s %9s %9s %9s %9s %9s %11s %9s\n", "mode", "size MB", "cpu s", "MB/s",
+                "wall s", "MB/s", "peak MB", "peak/in");
     for (const Mode& m : modes) {
         double first = 0;
         for (size_t k = 0; k < files.size(); ++k) {
-            Run best{1e9, 0};
+            Run best{1e9, 1e9, 0};
             for (int r = 0; r < 5; ++r) {
                 Run run = Measure(files[k], m.flags);
-                if (run.seconds < best.seconds) best = run;
+                if (run.seconds < best.seconds) best.seconds = run.seconds;
+                if (run.wall < best.wall) best.wall = run.wall;
+                if (run.peakKb > best.peakKb) best.peakKb = run.peakKb;
             }
             double peakMb = (best.peakKb - baseKb) / 1024.0;
-            std::printf("%-24s %9.2f %9.3f %9.1f %11.1f %9.1f\n", m.name, mbs[k], best.seconds,
-                        mbs[k] / best.seconds, peakMb, peakMb / mbs[k]);
+            std::printf("%-24s %9.2f %9.3f %9.1f %9.3f %9.1f %11.1f %9.1f\n", m.name, mbs[k],
+                        best.seconds, mbs[k] / best.seconds, best.wall, mbs[k] / best.wall,
+                        peakMb, peakMb / mbs[k]);
             if (k == 0) first = best.seconds;
             if (k + 1 == files.size())
                 std::printf("%-24s growth 16x input: %.1fx time\n", "", best.seconds / first);

@@ -925,16 +925,20 @@ int fail(const std::string& what, const char* path, int err) {
 }
 
 // Step 6: the song's distinct chords and their fingerings.
+// Adds a chord token's current name to the song's chords once; returns
+// the new entry, or null when the name was there already.
+chordint* add_chord(const token& t) {
+    if (t.type != 'c') return nullptr;
+    std::string_view name = token_text(&t);
+    if (chord_index().count(name)) return nullptr;
+    inscoda_chordint(translation_arena().str(name.data(), name.size()));
+    return chord_list_tail;
+}
+
 void prepare_figures() {
     chord* dict = load_chords();
     tprintf("genero lista accordi\n");
-    for (struct line* l = lines; l; l = l->next)
-        visit_tokens(l, [](const token& t) {
-            if (t.type != 'c') return;
-            std::string_view name = token_text(&t);
-            if (!chord_index().count(name))
-                inscoda_chordint(translation_arena().str(name.data(), name.size()));
-        });
+    for (struct line* l = lines; l; l = l->next) visit_tokens(l, [](const token& t) { add_chord(t); });
     for (chordint* c = chord_list; c; c = c->next)
         tprintf("----------\nacc: %s\n----------\n", c->name);
     construct_fingerpos(chord_list, dict);
@@ -1027,11 +1031,25 @@ private:
 // after it is known: the line is still in the cache, and nothing waits for
 // the whole sheet. For plain songs that are not transposed, whose
 // paragraphs need nothing but their two lines.
+//
+// A line's chords are transposed, and its new chords fingered, when the line
+// is complete, in the order of the whole sheet: the same names, cache and
+// fingerings as when each step runs over all lines in turn.
 class StreamedSong : public LineListener {
 public:
-    StreamedSong(SongFile& file, int w_opt, int c_opt)
-        : file_(file), latex_(file.writer(), file.ch()), stepper_(w_opt, c_opt, latex_) {}
+    StreamedSong(SongFile& file, int w_opt, int c_opt, int tr, chord* dict)
+        : file_(file),
+          latex_(file.writer(), file.ch()),
+          stepper_(w_opt, c_opt, latex_),
+          tr_(tr),
+          dict_(dict) {}
     void done(struct line* l) override {
+        if (tr_ != 0 || file_.ch() == 1)
+            visit_tokens(l, [this](const token& t) {
+                if (tr_ != 0) transpose_token(t, tr_);
+                if (file_.ch() == 1)
+                    if (chordint* added = add_chord(t)) construct_fingerpos(added, dict_);
+            });
         if (state_ == State::Waiting) state_ = file_.open() ? State::Open : State::Failed;
         if (state_ != State::Open) return;
         if (pending_) stepper_.step(pending_, l);
@@ -1052,6 +1070,8 @@ private:
     SongFile& file_;
     LatexSong latex_;
     LineStepper stepper_;
+    int tr_;
+    chord* dict_;
     struct line* pending_ = nullptr;
     State state_ = State::Waiting;
 };
@@ -1072,10 +1092,17 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
         if (in != stdin) std::fclose(in);
     };
     SongFile file(auttitle, options, ch);
-    // Without transposition, figures or traces on standard output, each
-    // paragraph needs only its own lines: it is written during the scan.
-    const bool streamed = tr == 0 && ch != 1 && !trace_out;
-    StreamedSong streamedSong(file, w_opt, c_opt);
+    // A paragraph needs only its own lines once their chords are transposed
+    // and fingered: it is written during the scan, unless the traces on
+    // standard output are to show each step over the whole sheet.
+    const bool streamed = !trace_out;
+    chord* dict = nullptr;
+    if (streamed && ch == 1) {
+        dict = load_chords();
+        construct_fingerpos(nullptr, dict);  // the traces exist, if empty
+    }
+    if (streamed && tr != 0) chords_transposed = true;
+    StreamedSong streamedSong(file, w_opt, c_opt, tr, dict);
     yyin = in;
     yyout = replace_scratch("out1.txt");
     if (yyout) std::fprintf(yyout, "%s\n", auttitle ? auttitle : "");

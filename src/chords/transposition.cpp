@@ -75,21 +75,23 @@ void inscoda_chordtr(char* chord, char* transp) {
     tr_index().emplace(chord, e);
 }
 
+void transpose_token(const token& t, int tr) {
+    if (t.type != 'c') return;
+    const int n = static_cast<int>(t.len);
+    tprintf("controllo: %.*s\n", n, t.name);
+    const char* dest = transposed_name({t.name, t.len});
+    if (!dest) {
+        tprintf("ins: %.*s\n", n, t.name);
+        char* source = translation_arena().str(t.name, t.len);
+        char* moved = transp_chord(source, tr);
+        inscoda_chordtr(source, moved);
+        dest = moved;
+    }
+    tprintf("transp: %s\n", dest ? dest : "(null)");
+}
+
 void transpose_lines(struct line* first, int tr) {
     for (struct line* l = first; l; l = l->next)
-        visit_tokens(l, [tr](const token& t) {
-            if (t.type != 'c') return;
-            const int n = static_cast<int>(t.len);
-            tprintf("controllo: %.*s\n", n, t.name);
-            const char* dest = transposed_name({t.name, t.len});
-            if (!dest) {
-                tprintf("ins: %.*s\n", n, t.name);
-                char* source = translation_arena().str(t.name, t.len);
-                char* moved = transp_chord(source, tr);
-                inscoda_chordtr(source, moved);
-                dest = moved;
-            }
-            tprintf("transp: %s\n", dest ? dest : "(null)");
-        });
+        visit_tokens(l, [tr](const token& t) { transpose_token(t, tr); });
     chords_transposed = true;
 }

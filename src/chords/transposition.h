@@ -15,6 +15,8 @@ char* get_trad_chordtr(const char* chord);
 // The transposed name cached for `chord`, or null.
 const char* transposed_name(std::string_view chord);
 void inscoda_chordtr(char* chord, char* transp);
+// Gives a chord token its transposed name (in the cache, once per name).
+void transpose_token(const token& t, int tr);
 // Gives every chord token of `lines` its transposed name (token_text).
 void transpose_lines(struct line* first, int tr);
 // Empties the cache.
