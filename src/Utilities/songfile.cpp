@@ -91,21 +91,30 @@ namespace {
 class HashEscaper {
 public:
     void feed(const char* p, size_t n, std::string& out) {
-        for (size_t i = 0; i < n; ++i) {
-            char c = p[i];
-            if (c == '\n' && afterCR_) {
+        size_t i = 0;
+        while (i < n) {
+            size_t j = i;
+            while (j < n && p[j] != '\r' && p[j] != '\n' && p[j] != '#') ++j;
+            if (j > i) {  // a run that stays as it is
+                out.append(p + i, j - i);
+                afterCR_ = false;
+                open_ = true;
+                i = j;
+                continue;
+            }
+            const char c = p[i++];
+            if (c == '\n' && afterCR_) {  // the line feed of a CR LF
                 afterCR_ = false;
                 continue;
             }
             afterCR_ = c == '\r';
-            if (c == '\r' || c == '\n') {
+            if (c == '#') {
+                out += "\\#";
+                open_ = true;
+            } else {
                 out += '\n';
                 open_ = false;
-                continue;
             }
-            if (c == '#') out += '\\';
-            out += c;
-            open_ = true;
         }
     }
     void finish(std::string& out) {

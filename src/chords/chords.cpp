@@ -216,8 +216,14 @@ int get_intervals(const char* chord) {
     if (!f) return 0;
     if (!chord) chord = "";
     size_t note = note_part_length(chord);
-    std::fprintf(f, "%s\nnote: %.*s\nchord: %s\n", chord, static_cast<int>(note), chord,
-                 chord[note] ? chord + note : MAJOR_TYPE);
+    // "NAME\nnote: ROOT\nchord: TYPE\n", without the cost of a format.
+    const char* type = chord[note] ? chord + note : MAJOR_TYPE;
+    std::fputs(chord, f);
+    std::fputs("\nnote: ", f);
+    std::fwrite(chord, 1, note, f);
+    std::fputs("\nchord: ", f);
+    std::fputs(type, f);
+    std::fputc('\n', f);
     if (own) std::fclose(f);
     return 0;
 }
