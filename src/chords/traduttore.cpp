@@ -198,6 +198,14 @@ int trace_middle_line = -1;
 // line's text (a translation, which scans a line again when it writes it).
 bool keep_tokens = true;
 
+// While a song is written during its scan, the tokens of the line being
+// read go here instead (the line's paragraph is written with the next
+// line, then the tokens go). A line of more tokens than fit is scanned
+// again when it is written.
+std::vector<token>* window_tokens = nullptr;
+bool window_full = false;
+constexpr size_t kWindowTokens = 1 << 16;
+
 // Told of every line record as soon as the scanner makes it.
 struct LineListener {
     virtual ~LineListener() = default;
@@ -212,7 +220,15 @@ size_t token_chars = 0;  // characters of the match being added
 
 void emit_token(char type, size_t chars) {
     token_chars = chars;
-    if (keep_tokens) ins_coda_token(type, col);
+    if (window_tokens) {
+        if (window_tokens->size() < kWindowTokens)
+            window_tokens->push_back(token{yytext, nullptr, col, static_cast<unsigned>(yyleng),
+                                           static_cast<unsigned>(chars), type});
+        else
+            window_full = true;
+    } else if (keep_tokens) {
+        ins_coda_token(type, col);
+    }
     if (yyout) {
         if (trace_middle_line != yylineno) {
             char* m = trace_middle;
@@ -334,6 +350,12 @@ void scan_sheet(const std::vector<char>& text, size_t size) {
         if (nl && le > p && le[-1] == '\r') --le;  // CR LF ends the line once
         scan_line_bytes(p, le);
         if (!nl) break;  // the last line has no line end: no record
+        if (window_tokens && !window_full && !window_tokens->empty()) {
+            std::vector<token>& w = *window_tokens;
+            for (size_t k = 0; k + 1 < w.size(); ++k) w[k].next = &w[k + 1];
+            curr_words = &w[0];
+        }
+        window_full = false;
         ins_coda_lines(yylineno, onlyC, onlyW, curr_words);
         lines_tail->text = reinterpret_cast<const char*>(line_text);
         lines_tail->textlen = static_cast<unsigned>(line_textlen);
@@ -1043,6 +1065,14 @@ public:
           stepper_(w_opt, c_opt, latex_),
           tr_(tr),
           dict_(dict) {}
+    ~StreamedSong() override { window_tokens = nullptr; }
+
+    // The scanner keeps each line's tokens for as long as it is needed.
+    void attach() {
+        window_tokens = &slots_[slot_];
+        window_tokens->clear();
+    }
+
     void done(struct line* l) override {
         if (tr_ != 0 || file_.ch() == 1)
             visit_tokens(l, [this](const token& t) {
@@ -1051,9 +1081,13 @@ public:
                     if (chordint* added = add_chord(t)) construct_fingerpos(added, dict_);
             });
         if (state_ == State::Waiting) state_ = file_.open() ? State::Open : State::Failed;
-        if (state_ != State::Open) return;
-        if (pending_) stepper_.step(pending_, l);
+        if (state_ == State::Open && pending_) stepper_.step(pending_, l);
+        // The line before is done with: its tokens go, and its slot takes
+        // the next line's.
+        if (pending_) pending_->tokens = nullptr;
         pending_ = l;
+        slot_ ^= 1;
+        attach();
     }
     // Ends the song: 1 when the file could not be created or written, else
     // 0 (also when the sheet had no line and no file was made).
@@ -1063,6 +1097,12 @@ public:
         if (state_ == State::Waiting) return 0;
         if (pending_) stepper_.step(pending_, nullptr);
         return file_.close();
+    }
+    // Leaves no line pointing at the tokens kept here.
+    void detach() {
+        if (pending_) pending_->tokens = nullptr;
+        window_tokens = nullptr;
+        curr_words = nullptr;
     }
 
 private:
@@ -1074,6 +1114,8 @@ private:
     chord* dict_;
     struct line* pending_ = nullptr;
     State state_ = State::Waiting;
+    std::vector<token> slots_[2];
+    int slot_ = 0;
 };
 
 }  // namespace
@@ -1107,19 +1149,24 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
     yyout = replace_scratch("out1.txt");
     if (yyout) std::fprintf(yyout, "%s\n", auttitle ? auttitle : "");
     line_listener = streamed ? &streamedSong : nullptr;
+    if (streamed) streamedSong.attach();
     int scanned = scan_input(false);
     int readErr = errno;
     line_listener = nullptr;
+    window_tokens = nullptr;
     if (yyout) std::fclose(yyout);
     yyout = nullptr;
     yyin = nullptr;
     if (scanned != 0) {
+        streamedSong.detach();
         closeInput();
         return fail("cannot read the chord sheet", songFile, readErr);
     }
     if (streamed) {
         closeInput();
-        return streamedSong.finish();
+        const int result = streamedSong.finish();
+        streamedSong.detach();
+        return result;
     }
     print_lines();
 
