@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 #include "Utilities/utils.h"
+#include "chords/charclass.h"
 #include "chords/traduttore.h"
 
 namespace {
@@ -86,47 +87,6 @@ std::string SongHeader(const SongOptions* opt, bool figure) {
 
 namespace {
 
-// The "#" rewrite, a block at a time: line ends become line feeds, "#"
-// becomes "\#", and the text ends with a line feed.
-class HashEscaper {
-public:
-    void feed(const char* p, size_t n, std::string& out) {
-        size_t i = 0;
-        while (i < n) {
-            size_t j = i;
-            while (j < n && p[j] != '\r' && p[j] != '\n' && p[j] != '#') ++j;
-            if (j > i) {  // a run that stays as it is
-                out.append(p + i, j - i);
-                afterCR_ = false;
-                open_ = true;
-                i = j;
-                continue;
-            }
-            const char c = p[i++];
-            if (c == '\n' && afterCR_) {  // the line feed of a CR LF
-                afterCR_ = false;
-                continue;
-            }
-            afterCR_ = c == '\r';
-            if (c == '#') {
-                out += "\\#";
-                open_ = true;
-            } else {
-                out += '\n';
-                open_ = false;
-            }
-        }
-    }
-    void finish(std::string& out) {
-        if (open_) out += '\n';
-        open_ = false;
-    }
-
-private:
-    bool afterCR_ = false;
-    bool open_ = false;  // the last line has no line end yet
-};
-
 // Rewrites the song file at `path` with every "#" escaped, through a new
 // file that replaces it.
 Error RewriteHashes(const std::string& path) {
@@ -140,7 +100,7 @@ Error RewriteHashes(const std::string& path) {
         std::fclose(in);
         return failed("cannot rewrite the song file", path, err);
     }
-    HashEscaper esc;
+    sheet::HashEscaper esc;
     std::string block;
     std::vector<char> buf(1 << 16);
     bool ok = true;
@@ -189,7 +149,7 @@ Error WriteScratch(const std::string& text) {
 }  // namespace
 
 std::string EscapeHashes(const std::string& bytes) {
-    HashEscaper esc;
+    sheet::HashEscaper esc;
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16 + 1);
     esc.feed(bytes.data(), bytes.size(), out);
@@ -218,12 +178,16 @@ Error WriteSong(std::string text, const std::string& header, const EffectiveOpti
     if (warning) *warning = opt.ch == 1 ? DictionaryWarning() : std::string();
     if (Error e = WriteScratch(text)) return e;
     std::string().swap(text);  // the translation reads the scratch file
-    if (traduci("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC, opt.tr) !=
-        0) {
+    // With chord figures the song file is written "#"-escaped in the same
+    // pass; only when the sheet made no file does the rewrite look at what
+    // is at the path.
+    const auto translate = opt.ch == 1 ? traduci_escaped : traduci;
+    if (translate("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
+                  opt.tr) != 0) {
         const std::string why = traduci_error();
         return Error(why.empty() ? "the translation failed" : why);
     }
-    if (opt.ch == 1) return RewriteHashes(path);
+    if (opt.ch == 1 && !lines) return RewriteHashes(path);
     return Error();
 }
 

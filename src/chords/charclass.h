@@ -128,4 +128,45 @@ void for_latex(std::string_view s, bool figure, Put&& put) {
 // The LaTeX form of a lyric text.
 std::string latex_text(std::string_view s, bool figure);
 
+// The "#" rewrite, a block at a time: line ends become line feeds, "#"
+// becomes "\#", and the text ends with a line feed.
+class HashEscaper {
+public:
+    void feed(const char* p, size_t n, std::string& out) {
+        size_t i = 0;
+        while (i < n) {
+            size_t j = i;
+            while (j < n && p[j] != '\r' && p[j] != '\n' && p[j] != '#') ++j;
+            if (j > i) {  // a run that stays as it is
+                out.append(p + i, j - i);
+                afterCR_ = false;
+                open_ = true;
+                i = j;
+                continue;
+            }
+            const char c = p[i++];
+            if (c == '\n' && afterCR_) {  // the line feed of a CR LF
+                afterCR_ = false;
+                continue;
+            }
+            afterCR_ = c == '\r';
+            if (c == '#') {
+                out += "\\#";
+                open_ = true;
+            } else {
+                out += '\n';
+                open_ = false;
+            }
+        }
+    }
+    void finish(std::string& out) {
+        if (open_) out += '\n';
+        open_ = false;
+    }
+
+private:
+    bool afterCR_ = false;
+    bool open_ = false;  // the last line has no line end yet
+};
+
 }  // namespace sheet

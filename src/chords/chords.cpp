@@ -201,11 +201,21 @@ char** sep_note_chord(const char* chord) {
     return arr;
 }
 
+namespace {
+// The trace of a whole song goes out through one buffer.
+BufferedWriter& intervals_writer() {
+    static BufferedWriter w;
+    return w;
+}
+}  // namespace
+
 void intervals_trace_begin() {
     if (!intervals_file) intervals_file = std::fopen("intervals.txt", "a");
+    intervals_writer().attach(intervals_file);
 }
 
 void intervals_trace_end() {
+    intervals_writer().attach(nullptr);
     if (intervals_file) std::fclose(intervals_file);
     intervals_file = nullptr;
 }
@@ -216,15 +226,21 @@ int get_intervals(const char* chord) {
     if (!f) return 0;
     if (!chord) chord = "";
     size_t note = note_part_length(chord);
-    // "NAME\nnote: ROOT\nchord: TYPE\n", without the cost of a format.
+    // "NAME\nnote: ROOT\nchord: TYPE\n"
     const char* type = chord[note] ? chord + note : MAJOR_TYPE;
-    std::fputs(chord, f);
-    std::fputs("\nnote: ", f);
-    std::fwrite(chord, 1, note, f);
-    std::fputs("\nchord: ", f);
-    std::fputs(type, f);
-    std::fputc('\n', f);
-    if (own) std::fclose(f);
+    BufferedWriter own_writer(own ? f : nullptr);
+    BufferedWriter& w = own ? own_writer : intervals_writer();
+    w.put(chord);
+    w.lit("\nnote: ");
+    w.put(chord, note);
+    w.lit("\nchord: ");
+    w.put(type);
+    w.put('\n');
+    if (own) {
+        own_writer.flush();
+        own_writer.attach(nullptr);
+        std::fclose(f);
+    }
     return 0;
 }
 

@@ -828,19 +828,6 @@ namespace {
 const char CH_SPACES5[] = "\\ \\ \\ \\ \\ ";
 const char CH_SPACES9[] = "\\ \\ \\ \\ \\ \\ \\ \\ \\ ";
 
-const char* fingering(std::string_view name) {
-    auto it = chord_index().find(name);
-    const char* fp = it == chord_index().end() ? nullptr : it->second->fingerpos;
-    return fp ? fp : NO_FINGERING;
-}
-
-// A chord name as the C text that the chord code takes.
-const char* chord_text(std::string_view name) {
-    auto it = chord_index().find(name);
-    if (it != chord_index().end()) return it->second->name;
-    return translation_arena().str(name.data(), name.size());
-}
-
 // The song file being written.
 Out g_song;
 inline Out& song_writer() { return g_song; }
@@ -899,9 +886,13 @@ private:
             sheet::for_latex(s, figure_, [this](const char* p, size_t n) { out_.put(p, n); });
     }
     void figure(std::string_view chord) {
-        get_intervals(chord_text(chord));
+        // One look-up for the name and the fingering of the song's chord.
+        auto it = chord_index().find(chord);
+        const bool known = it != chord_index().end();
+        get_intervals(known ? it->second->name : translation_arena().str(chord.data(), chord.size()));
+        const char* fp = known ? it->second->fingerpos : nullptr;
         out_.lit("\\upchord{\\chord{t}");
-        out_.put(fingering(chord));
+        out_.put(fp ? fp : NO_FINGERING);
         out_.put('{');
         out_.put(chord);
         out_.lit("}}");
@@ -990,6 +981,53 @@ int translate_lines(std::string_view text, int tr) {
 
 namespace {
 
+// Whether the song file is written "#"-escaped (traduci_escaped).
+bool escape_song = false;
+
+// A stream that writes to `real` what the "#" rewrite makes of what it is
+// given; closing it ends the text and closes `real`.
+struct EscapingCookie {
+    FILE* real;
+    sheet::HashEscaper escaper;
+    std::string block;
+};
+
+ssize_t escaping_write(void* cookie, const char* p, size_t n) {
+    auto* c = static_cast<EscapingCookie*>(cookie);
+    c->block.clear();
+    c->escaper.feed(p, n, c->block);
+    if (std::fwrite(c->block.data(), 1, c->block.size(), c->real) != c->block.size()) return -1;
+    return static_cast<ssize_t>(n);
+}
+
+int escaping_close(void* cookie) {
+    auto* c = static_cast<EscapingCookie*>(cookie);
+    c->block.clear();
+    c->escaper.finish(c->block);
+    bool ok = std::fwrite(c->block.data(), 1, c->block.size(), c->real) == c->block.size();
+    int err = errno;
+    if (std::fclose(c->real) != 0) {
+        ok = false;
+        err = errno;
+    }
+    delete c;
+    errno = err;
+    return ok ? 0 : -1;
+}
+
+FILE* escaping_file(FILE* real) {
+    cookie_io_functions_t io{};
+    io.write = escaping_write;
+    io.close = escaping_close;
+    auto* cookie = new EscapingCookie{real, {}, {}};
+    FILE* f = fopencookie(cookie, "w", io);
+    if (!f) {
+        delete cookie;
+        return real;  // written plain; the rewrite below then follows
+    }
+    return f;
+}
+
 // The song file: created with the first line of the sheet (a sheet without
 // lines gives none), the paragraphs, the end.
 class SongFile {
@@ -1007,6 +1045,7 @@ public:
             err_ = path_ ? errno : 0;
             return false;
         }
+        if (escape_song) out_ = escaping_file(out_);
         if (FILE* log = replace_scratch("log.txt")) {
             std::fputs("inizio", log);
             std::fclose(log);
@@ -1119,6 +1158,14 @@ private:
 };
 
 }  // namespace
+
+int traduci_escaped(const char* songFile, const char* auttitle, const char* options, int ch,
+                    int w_opt, int c_opt, int tr) {
+    escape_song = true;
+    const int result = traduci(songFile, auttitle, options, ch, w_opt, c_opt, tr);
+    escape_song = false;
+    return result;
+}
 
 int traduci(const char* songFile, const char* auttitle, const char* options, int ch, int w_opt,
             int c_opt, int tr) {

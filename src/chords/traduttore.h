@@ -100,6 +100,11 @@ int process(token* chordLine, token* wordLine, FILE* out, int ch);
 // the song file cannot be created or written.
 int traduci(const char* songFile, const char* auttitle, const char* options, int ch, int w_opt,
             int c_opt, int tr);
+// traduci with the song file written as the chord-figure "#" rewrite
+// leaves it: every "#" as "\#", every line end a line feed, a line feed at
+// the end.
+int traduci_escaped(const char* songFile, const char* auttitle, const char* options, int ch,
+                    int w_opt, int c_opt, int tr);
 // Why the last traduci failed.
 const char* traduci_error();
 // Opens a scratch or trace file of the working directory ("out1.txt",

@@ -162,6 +162,17 @@ TEST_F(Figures, HashEscapeInFigureMode) {
     EXPECT_EQ(ReadFile("input.txt"), "F#\nla\n\n");
     EXPECT_EQ(EscapeHashes("a\r\nb\rc#\n\nd"), "a\nb\nc\\#\n\nd\n");
     EXPECT_EQ(EscapeHashes(""), "");
+    // The song file written escaped in one pass is the rewrite of the plain
+    // one, also with line ends in the header and a long song.
+    std::string big;
+    for (int i = 0; i < 3000; ++i) big += "F#   C#m\nla la # la\n\n";
+    for (const std::string& sheet : {std::string("F#\nla\r\n"), big}) {
+        WriteFile("sheet.txt", sheet);
+        const char* header = "{C# \r\n x}{\\#}{\r}{}{}{}";
+        ASSERT_EQ(traduci("sheet.txt", "plain.tex", header, 1, 1, 1, 3), 0);
+        ASSERT_EQ(traduci_escaped("sheet.txt", "escaped.tex", header, 1, 1, 1, 3), 0);
+        EXPECT_EQ(ReadFile("escaped.tex"), EscapeHashes(ReadFile("plain.tex")));
+    }
 }
 
 TEST_F(Figures, EmptySheetStillMakesASong) {
