@@ -146,6 +146,49 @@ Error WriteScratch(const std::string& text) {
     return Error();
 }
 
+// The scratch file from an open sheet: `first` (what was read of it
+// already), the rest of it, and a line feed.
+Error WriteScratch(const std::string& first, std::FILE* sheet, const std::string& sheetName) {
+    std::remove("input.txt");  // a new file: see replace_scratch
+    FILE* f = std::fopen("input.txt", "wb");
+    if (!f) return failed("cannot write the scratch file", "input.txt", errno);
+    bool ok = std::fwrite(first.data(), 1, first.size(), f) == first.size();
+    int err = ok ? 0 : errno ? errno : EIO;
+    std::vector<char> buf(1 << 16);
+    size_t n;
+    while (ok && (n = std::fread(buf.data(), 1, buf.size(), sheet)) > 0) {
+        ok = std::fwrite(buf.data(), 1, n, f) == n;
+        if (!ok) err = errno ? errno : EIO;
+    }
+    const bool readFailed = ok && std::ferror(sheet);
+    if (readFailed) err = errno ? errno : EIO;
+    ok = ok && !readFailed && std::fputc('\n', f) != EOF;
+    if (ok) err = 0;
+    else if (!err) err = errno ? errno : EIO;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno ? errno : EIO;
+    }
+    if (readFailed) return failed("cannot read the chord sheet", sheetName, err);
+    if (!ok) return failed("cannot write the scratch file", "input.txt", err);
+    return Error();
+}
+
+// The translation of the scratch file into the song file at `path`.
+Error Translate(const std::string& header, const EffectiveOptions& opt, const std::string& path) {
+    // With chord figures the song file is written "#"-escaped in the same
+    // pass; only when the sheet made no file does the rewrite look at what
+    // is at the path.
+    const auto translate = opt.ch == 1 ? traduci_escaped : traduci;
+    if (translate("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
+                  opt.tr) != 0) {
+        const std::string why = traduci_error();
+        return Error(why.empty() ? "the translation failed" : why);
+    }
+    if (opt.ch == 1 && !lines) return RewriteHashes(path);
+    return Error();
+}
+
 }  // namespace
 
 std::string EscapeHashes(const std::string& bytes) {
@@ -178,17 +221,15 @@ Error WriteSong(std::string text, const std::string& header, const EffectiveOpti
     if (warning) *warning = opt.ch == 1 ? DictionaryWarning() : std::string();
     if (Error e = WriteScratch(text)) return e;
     std::string().swap(text);  // the translation reads the scratch file
-    // With chord figures the song file is written "#"-escaped in the same
-    // pass; only when the sheet made no file does the rewrite look at what
-    // is at the path.
-    const auto translate = opt.ch == 1 ? traduci_escaped : traduci;
-    if (translate("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
-                  opt.tr) != 0) {
-        const std::string why = traduci_error();
-        return Error(why.empty() ? "the translation failed" : why);
-    }
-    if (opt.ch == 1 && !lines) return RewriteHashes(path);
-    return Error();
+    return Translate(header, opt, path);
+}
+
+Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
+                    const std::string& header, const EffectiveOptions& opt,
+                    const std::string& path, std::string* warning) {
+    if (warning) *warning = opt.ch == 1 ? DictionaryWarning() : std::string();
+    if (Error e = WriteScratch(first, sheet, sheetName)) return e;
+    return Translate(header, opt, path);
 }
 
 int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,

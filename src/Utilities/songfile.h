@@ -2,6 +2,7 @@
 // One song of the list into one LaTeX song file: the scratch file
 // "input.txt", the song header, the effective options, the translation and,
 // with chord figures, the escaping of every "#".
+#include <cstdio>
 #include <string>
 #include <wx/string.h>
 #include "Settings/Song.h"
@@ -39,6 +40,12 @@ std::string SongHeader(const SongOptions* opt, bool figure = false);
 // fingerings (see DictionaryWarning); the song is written all the same.
 Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
                 const std::string& path, std::string* warning = nullptr);
+// WriteSong for a sheet read from a file as it goes: `first` is what was
+// read of `sheet` already (to tell an unreadable sheet before anything is
+// written), the rest is copied straight to the scratch file.
+Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
+                    const std::string& header, const EffectiveOptions& opt,
+                    const std::string& path, std::string* warning = nullptr);
 // WriteSong with the outcome as traduci gives it: 0 on success, 1 on failure.
 int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
                   const std::string& path);

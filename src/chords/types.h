@@ -16,15 +16,15 @@ struct token {
 // One scanned input line.
 struct line {
     token* tokens;  // null when the line has no token
-    int line;       // the line's number
-    int onlyC;      // 1 when the line holds no word
-    int onlyW;      // 1 when the line holds no chord
     struct line* next;
     // The line's characters as scanned (between two line feeds in memory).
     // A translation keeps only these and scans the line again where it needs
     // its tokens, which are then not kept (tokens is null).
     const char* text;
     unsigned textlen;
+    int line;       // the line's number
+    int onlyC;      // 1 when the line holds no word
+    int onlyW;      // 1 when the line holds no chord
 };
 
 // One transposition cache entry.

@@ -61,19 +61,27 @@ int cmd_song(int argc, char** argv) {
     if (pos.size() != 2) return usage();
     trace_out = verbose ? stdout : nullptr;
 
-    std::string text;
-    if (Error e = ReadWholeFile(pos[0], &text)) {
+    // The sheet is copied to the scratch file as it is read; its first
+    // block is read before anything is written, so a sheet that cannot be
+    // read changes nothing.
+    std::FILE* sheet = std::fopen(pos[0].c_str(), "rb");
+    std::string first(sheet ? 1 << 16 : 0, '\0');
+    if (sheet) first.resize(std::fread(&first[0], 1, first.size(), sheet));
+    if (!sheet || std::ferror(sheet)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the chord sheet: %s\n", pos[0].c_str(),
-                     e.message.c_str());
+                     SystemError(errno).c_str());
+        if (sheet) std::fclose(sheet);
         return 1;
     }
     FolderLock lock;
     if (!lock.held()) {
+        std::fclose(sheet);
         std::fprintf(stderr, "cantorel-cli: %s\n", lock.error().c_str());
         return 1;
     }
     std::string warning;
-    const Error e = WriteSong(std::move(text), header, opt, pos[1], &warning);
+    const Error e = WriteSongFrom(first, sheet, pos[0], header, opt, pos[1], &warning);
+    std::fclose(sheet);
     if (!e && !warning.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
     if (e) {
         std::fprintf(stderr, "cantorel-cli: %s\n", e.message.c_str());
