@@ -65,6 +65,7 @@ CharClass char_class(uint32_t cp);
 struct AsciiTables {
     CharClass cls[128] = {};
     bool special[128] = {};
+    bool hashStop[256] = {};  // what the "#" rewrite changes: "#", CR, LF
     constexpr AsciiTables() {
         for (int c = 0; c <= 0x20; ++c) cls[c] = BLANK;
         cls[0x7F] = BLANK;
@@ -74,6 +75,8 @@ struct AsciiTables {
         cls[static_cast<int>('\'')] = WORD;
         for (char c : {'\\', '{', '}', '$', '&', '%', '_', '^', '~', '#', '<', '>', '|'})
             special[static_cast<int>(c)] = true;
+        hashStop[static_cast<int>('#')] = hashStop[static_cast<int>('\r')] =
+            hashStop[static_cast<int>('\n')] = true;
     }
 };
 inline constexpr AsciiTables kAscii{};
@@ -136,7 +139,7 @@ public:
         size_t i = 0;
         while (i < n) {
             size_t j = i;
-            while (j < n && p[j] != '\r' && p[j] != '\n' && p[j] != '#') ++j;
+            while (j < n && !kAscii.hashStop[static_cast<unsigned char>(p[j])]) ++j;
             if (j > i) {  // a run that stays as it is
                 out.append(p + i, j - i);
                 afterCR_ = false;
