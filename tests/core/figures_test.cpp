@@ -186,4 +186,34 @@ TEST_F(Figures, EmptySheetStillMakesASong) {
     EXPECT_EQ(ReadFile("plain.tex"), "\\begin{song}{}{}{}{}{}{}\n\n\n\\end{song}");
 }
 
+// A song is written while its sheet is scanned, transposed and fingered line
+// by line; with the progress traces on, each step runs over the whole sheet
+// first. Both give the same song file and the same trace files.
+TEST_F(Figures, WritingDuringTheScanGivesWhatTheStepsGive) {
+    WriteFile("chords.txt", EXAMPLE_DICT);
+    std::string sheet = "Intro: C G\n\nAm   F/A  C#m7/G#\nla città, perché #1\nG\n\nD/F# Bb/Ab\n";
+    for (int i = 0; i < 200; ++i) sheet += "Em  C\nsole mio\nx2 Am\n";
+    sheet += "tail C";
+    const struct { int ch, w, c, tr; } cases[] = {
+        {0, 0, 0, 0}, {0, 1, 1, 0}, {0, 1, 0, 5}, {1, 0, 1, 0}, {1, 1, 1, -3}, {1, 0, 0, 2},
+    };
+    auto run = [&](bool steps, const char* out, int ch, int w, int c, int tr) {
+        for (const char* trace : {"co.txt", "notes.txt", "intervals.txt"}) std::remove(trace);
+        FILE* progress = steps ? std::fopen("progress.txt", "w") : nullptr;
+        trace_out = progress;
+        yylineno = 1;  // the line counter goes on from run to run otherwise
+        WriteFile("sheet.txt", sheet);
+        EXPECT_EQ(traduci("sheet.txt", out, "{}{}{}{}{}{}", ch, w, c, tr), 0);
+        trace_out = nullptr;
+        if (progress) std::fclose(progress);
+        std::string all = ReadFile(out);
+        for (const char* trace : {"out1.txt", "log.txt", "co.txt", "notes.txt", "intervals.txt"})
+            all += std::string("\n--") + trace + "\n" + (FileExists(trace) ? ReadFile(trace) : "-");
+        return all;
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(run(false, "a.tex", k.ch, k.w, k.c, k.tr), run(true, "a.tex", k.ch, k.w, k.c, k.tr))
+            << "ch=" << k.ch << " w=" << k.w << " c=" << k.c << " tr=" << k.tr;
+}
+
 }  // namespace
