@@ -1,4 +1,5 @@
 #include "CantorelFrm.h"
+#include "Dialogs/Accessible.h"
 #include <cstdio>
 #include <iterator>
 #include <wx/filedlg.h>
@@ -163,6 +164,9 @@ void CantorelFrm::CreateGUIControls() {
     songText = label(wxT("Canzone"));
     songCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, 1),
                               wxTE_MULTILINE, wxDefaultValidator, wxT("text"));
+    LabelControl(titleText, titleCtrl);
+    LabelControl(authorText, authorCtrl);
+    LabelControl(songText, songCtrl);
     left->Add(titleText, 0, 0, 0);
     left->Add(titleCtrl, 1, wxEXPAND, 0);
     left->Add(authorText, 0, 0, 0);

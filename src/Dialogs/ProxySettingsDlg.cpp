@@ -1,4 +1,5 @@
 #include "Dialogs/ProxySettingsDlg.h"
+#include "Dialogs/Accessible.h"
 #include "Dialogs/FixedLayout.h"
 
 wxBEGIN_EVENT_TABLE(ProxySettingsDlg, wxDialog)
@@ -52,6 +53,11 @@ void ProxySettingsDlg::CreateGUIControls() {
     proxyCtrl = Ready(NewField(this, ID_PROXYCTRL, 224, "proxyCtrl"));
     WxButton2 = NewButton(this, ID_WXBUTTON2, wxT("Cancel"), 102, "WxButton2");
     okButton = NewButton(this, ID_OKBUTTON, wxT("OK"), 102, "okButton");
+
+    LabelControl(proxyText, proxyCtrl);
+    LabelControl(portText, portCtrl);
+    LabelControl(userText, userCtrl);
+    LabelControl(passText, passCtrl);
 
     int grown = PlaceFixed({
         {passText, 23, 212, -1, -1},   {userText, 24, 168, -1, -1},

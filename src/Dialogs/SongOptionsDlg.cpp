@@ -1,5 +1,7 @@
 #include "Dialogs/SongOptionsDlg.h"
+#include "Dialogs/Accessible.h"
 #include "Dialogs/FixedLayout.h"
+#include <utility>
 #include "Utilities/recovery.h"
 
 wxBEGIN_EVENT_TABLE(SongOptionsDlg, wxDialog)
@@ -45,6 +47,15 @@ void SongOptionsDlg::CreateGUIControls() {
     copyText = NewLabel(this, ID_COPYTEXT, wxT("Copyright"), "copyText");
     keyText = NewLabel(this, ID_KEYTEXT, wxT("Key"), "keyText");
     titleText = NewLabel(this, ID_TITLETEXT, wxT("Title"), "titleText");
+
+    for (auto [label, control] : {std::pair<wxStaticText*, wxWindow*>{titleText, titleCtrl},
+                                  {keyText, keyCtrl},
+                                  {copyText, copyCtrl},
+                                  {autText, autCtrl},
+                                  {scriptText, scriptCtrl},
+                                  {licText, licCtrl},
+                                  {transpText, transpBox}})
+        LabelControl(label, control);
 
     int grown = PlaceFixed({
         {transpText, 25, 235, -1, -1},     {transpBox, 143, 231, 168, 23},

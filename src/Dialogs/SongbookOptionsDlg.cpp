@@ -1,4 +1,5 @@
 #include "Dialogs/SongbookOptionsDlg.h"
+#include "Dialogs/Accessible.h"
 #include "Dialogs/FixedLayout.h"
 #include "Utilities/recovery.h"
 
@@ -37,6 +38,9 @@ void SongbookOptionsDlg::CreateGUIControls() {
     WxCheckBox1 = NewCheck(this, ID_WXCHECKBOX1, wxT("Chord figures"), 181, "WxCheckBox1");
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
+
+    LabelControl(WxStaticText1, nameCtrl);
+    LabelControl(transpText, transpBox);
 
     int grown = PlaceFixed({
         {transpBox, 164, 166, 139, 23},    {transpText, 40, 168, -1, -1},

@@ -3,6 +3,8 @@
 // discard, and a layout in which every control is readable.
 #include "GuiTest.h"
 #include <wx/uiaction.h>
+#include <utility>
+#include "Dialogs/Accessible.h"
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
 
@@ -243,6 +245,15 @@ TEST_F(SongSettings, ControlsAreReadableInOrderWithTheirIds) {
     EXPECT_EQ(dlg->titleCtrl->GetId(), 1010);
     EXPECT_EQ(dlg->licCtrl->GetId(), 1015);
     EXPECT_EQ(dlg->transpBox->GetId(), 1032);
+    // A screen reader announces each field by its label.
+    for (auto [field, name] : {std::pair<wxWindow*, const char*>{dlg->titleCtrl, "Title"},
+                               {dlg->keyCtrl, "Key"},
+                               {dlg->copyCtrl, "Copyright"},
+                               {dlg->autCtrl, "Author(s)"},
+                               {dlg->scriptCtrl, "Scriptures"},
+                               {dlg->licCtrl, "Licensing"},
+                               {dlg->transpBox, "Transposition"}})
+        EXPECT_EQ(AccessibleName(field), name);
     // creation order is the keyboard order
     EXPECT_EQ(dlg->GetChildren().GetFirst()->GetData(), dlg->transpText);
     EXPECT_EQ(dlg->GetChildren().GetLast()->GetData(), dlg->titleText);
@@ -355,6 +366,8 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     }
     EXPECT_EQ(dlg->transpBox->GetId(), 1013);
     EXPECT_EQ(dlg->nameCtrl->GetId(), 1008);
+    EXPECT_EQ(AccessibleName(dlg->nameCtrl), "Songbook's name");
+    EXPECT_EQ(AccessibleName(dlg->transpBox), "Transposition");
 }
 
 // ---- one-line fields ----

@@ -2,6 +2,7 @@
 // loopback (directly and through a loopback proxy), "Filter Tags", and the
 // proxy settings dialog.
 #include "GuiTest.h"
+#include "Dialogs/Accessible.h"
 #include <sys/stat.h>
 #include <cstdlib>
 #include <functional>
@@ -317,6 +318,10 @@ TEST_F(ProxyDialog, OpensGreyedWithItsControlsInPlace) {
     EXPECT_EQ(FieldsEnabled(dlg), std::vector<bool>(4, false));
     EXPECT_EQ(Fields(dlg), std::vector<wxString>(4));
     EXPECT_TRUE(dlg->passCtrl->HasFlag(wxTE_PASSWORD));
+    EXPECT_EQ(AccessibleName(dlg->proxyCtrl), "Proxy");
+    EXPECT_EQ(AccessibleName(dlg->portCtrl), "Port");
+    EXPECT_EQ(AccessibleName(dlg->userCtrl), "Username");
+    EXPECT_EQ(AccessibleName(dlg->passCtrl), "Password");
 
     // id, label, name and x of every control in creation order; the rows keep
     // their order from top to bottom and nothing overlaps or is clipped.

@@ -1,6 +1,7 @@
 // The main window: its controls at start, the song list editing and the
 // close request.
 #include "GuiTest.h"
+#include "Dialogs/Accessible.h"
 #include <wx/toolbar.h>
 
 using MainWindow = FrameTest;
@@ -90,6 +91,12 @@ TEST_F(MainWindow, ResizingGrowsTheSongTextInBothDirections) {
     EXPECT_GT(frame->titleCtrl->GetSize().x, title.x);
     EXPECT_EQ(frame->titleCtrl->GetSize().y, title.y);
     EXPECT_GT(frame->listBox->GetSize().y, list.y);
+}
+
+TEST_F(MainWindow, FieldsAreNamedByTheirLabelsForScreenReaders) {
+    EXPECT_EQ(AccessibleName(frame->titleCtrl), "Titolo");
+    EXPECT_EQ(AccessibleName(frame->authorCtrl), "Autore");
+    EXPECT_EQ(AccessibleName(songCtrl), "Canzone");
 }
 
 TEST_F(MainWindow, CloseDestroysTheWindowWithoutAsking) {
