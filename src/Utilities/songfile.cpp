@@ -36,40 +36,47 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     return e;
 }
 
-std::string HeaderField(const std::string& text, bool figure) {
-    // Old projects escape the characters that LaTeX reserves themselves:
-    // "\&" meant "&". That backslash goes, so that they print as they did.
+namespace {
+
+// A header field as typed: old projects escape the characters that LaTeX
+// reserves themselves ("\&" meant "&"), and that backslash goes, so that
+// they print as they did; control characters (a one-line field holds no
+// line break) are spaces.
+std::string AsTyped(const std::string& text) {
     std::string typed;
     typed.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size() &&
             std::strchr("&%$#_{}", text[i + 1]) != nullptr)
             continue;
-        // Control characters (a one-line field holds no line break) print as
-        // a space.
         const unsigned char c = static_cast<unsigned char>(text[i]);
         typed += c < 0x20 || c == 0x7F ? ' ' : text[i];
     }
-    return latex_lyric(typed, figure);
+    return typed;
+}
+
+}  // namespace
+
+std::string HeaderField(const std::string& text, bool figure) {
+    return latex_lyric(AsTyped(text), figure);
 }
 
 std::string KeyField(const std::string& text, bool figure) {
-    // The songbook package reads a key a byte at a time, to print "b" and "#"
-    // as flat and sharp signs; a character of more than one byte is kept
-    // whole in a group of its own.
-    const std::string latex = HeaderField(text, figure);
+    // The songbook package reads a key a token at a time, to print "b" and
+    // "#" as flat and sharp signs: a character written as more than one
+    // byte (an escape, or a character beyond ASCII) is kept whole in a group
+    // of its own.
+    const std::string typed = AsTyped(text);
     std::string key;
-    key.reserve(latex.size());
-    for (size_t i = 0; i < latex.size();) {
-        const unsigned char c = static_cast<unsigned char>(latex[i]);
-        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (len == 1) {
-            key += latex[i++];
-            continue;
-        }
-        key += '{';
-        key.append(latex, i, len);
-        key += '}';
+    key.reserve(typed.size() * 2);
+    for (size_t i = 0; i < typed.size();) {
+        const unsigned char c = static_cast<unsigned char>(typed[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        const std::string form = latex_lyric(typed.substr(i, len), figure);
+        if (form.size() == 1)
+            key += form;
+        else
+            key += "{" + form + "}";
         i += len;
     }
     return key;

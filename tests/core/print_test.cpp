@@ -74,7 +74,7 @@ SongList PrintSongs() {
                                                 "“quotes” ‘single’ – dash — long… €5 ™\n"
                                                 "E\n"
                                                 "a_b c#d {x} $y$ ~z ^w \\v <u> |t|\n"));
-    specials->getOptions()->setKey(wxString::FromUTF8("D\\#m / Ré"));
+    specials->getOptions()->setKey(wxString::FromUTF8("D\\#m / Ré ~^_{}$&%\\<>| «x»"));
     specials->getOptions()->setCopyright(wxString::FromUTF8("© 2026 Ærø <ß> | \\&"));
     specials->getOptions()->setScriptures(wxString::FromUTF8("Ps 1,2 – «è» ~"));
     specials->getOptions()->setLicensing(wxString::FromUTF8("CC–BY ½ ¿sí? 10%"));
