@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -1035,7 +1036,12 @@ public:
     SongFile(const char* path, const char* options, int ch)
         : path_(path), options_(options), ch_(ch) {}
     ~SongFile() {
-        if (out_) std::fclose(out_);
+        // Still open only when the translation ends by an exception: the
+        // writer lets go of the file before it is closed.
+        if (!out_) return;
+        song_writer().attach(nullptr);
+        if (ch_ == 1) intervals_trace_end();
+        std::fclose(out_);
     }
 
     // Creates the file and writes its head; false when it cannot be created.
@@ -1161,10 +1167,11 @@ private:
 
 int traduci_escaped(const char* songFile, const char* auttitle, const char* options, int ch,
                     int w_opt, int c_opt, int tr) {
-    escape_song = true;
-    const int result = traduci(songFile, auttitle, options, ch, w_opt, c_opt, tr);
-    escape_song = false;
-    return result;
+    struct Escaping {
+        Escaping() { escape_song = true; }
+        ~Escaping() { escape_song = false; }
+    } escaping;
+    return traduci(songFile, auttitle, options, ch, w_opt, c_opt, tr);
 }
 
 int traduci(const char* songFile, const char* auttitle, const char* options, int ch, int w_opt,
@@ -1175,6 +1182,23 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
 
     FILE* in = songFile ? std::fopen(songFile, "r") : stdin;
     if (!in) return fail("cannot read the chord sheet", songFile, errno);
+    // Should the translation end by an exception (out of memory), the input
+    // and the trace are closed, no writer keeps a file, and no record points
+    // at tokens that are gone. Declared first, so it runs last.
+    struct Unwind {
+        FILE* in;
+        ~Unwind() {
+            if (std::uncaught_exceptions() == 0) return;
+            line_listener = nullptr;
+            window_tokens = nullptr;
+            trace_writer().attach(nullptr);
+            if (yyout) std::fclose(yyout);
+            yyout = nullptr;
+            yyin = nullptr;
+            if (in != stdin) std::fclose(in);
+            translation_reset();
+        }
+    } unwind{in};
 
     tprintf("trace: out1.txt\n");
     auto closeInput = [&] {
