@@ -63,9 +63,9 @@ std::string HeaderField(const std::string& text, bool figure) {
 
 std::string KeyField(const std::string& text, bool figure) {
     // The songbook package reads a key a token at a time, to print "b" and
-    // "#" as flat and sharp signs: a character written as more than one
-    // byte (an escape, or a character beyond ASCII) is kept whole in a group
-    // of its own.
+    // "#" as flat and sharp signs, and drops the blanks: a blank, and a
+    // character written as more than one byte (an escape, or a character
+    // beyond ASCII), is kept whole in a group of its own.
     const std::string typed = AsTyped(text);
     std::string key;
     key.reserve(typed.size() * 2);
@@ -73,7 +73,7 @@ std::string KeyField(const std::string& text, bool figure) {
         const unsigned char c = static_cast<unsigned char>(typed[i]);
         const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         const std::string form = latex_lyric(typed.substr(i, len), figure);
-        if (form.size() == 1)
+        if (form.size() == 1 && form[0] != ' ')
             key += form;
         else
             key += "{" + form + "}";

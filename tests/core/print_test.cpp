@@ -103,7 +103,7 @@ TEST_P(PrintTest, EveryLyricAndHeaderCharacterPrints) {
          // word, so the checks start at the word.
          {"ciao»", "città,", "perché?", "50%", "& more", "Simon & Garfunkel",
           "100% Love {#1} $5", "quotes”", "single’", "– dash — long", "€5", "™", "c#d",
-          "{x}", "$y$", "<u>", "|t|", "D#m/Ré", "© 2026 Ærø <ß> | &", "Ps 1,2 – «è»",
+          "{x}", "$y$", "<u>", "|t|", "D#m / Ré ", "© 2026 Ærø <ß> | &", "Ps 1,2 – «è»",
           "CC–BY ½ ¿sí? 10%", "Am", "G/B"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
     // pdftotext spells some letters of the old encoding its own way ("Ł" as
