@@ -142,42 +142,28 @@ Error RewriteHashes(const std::string& path) {
 }
 
 // The scratch file: the song's text and a line feed.
-Error WriteScratch(const std::string& text) {
+// The scratch file: `first`, then what is left to read of `sheet` (when
+// there is one), then a line feed.
+Error WriteScratch(const std::string& first, std::FILE* sheet = nullptr,
+                   const std::string& sheetName = std::string()) {
     std::remove("input.txt");  // a new file: see replace_scratch
     FILE* f = std::fopen("input.txt", "wb");
     if (!f) return failed("cannot write the scratch file", "input.txt", errno);
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fputc('\n', f) != EOF;
-    int err = ok ? 0 : errno ? errno : EIO;
-    if (std::fclose(f) != 0 && ok) err = errno ? errno : EIO;
-    if (err) return failed("cannot write the scratch file", "input.txt", err);
-    return Error();
-}
-
-// The scratch file from an open sheet: `first` (what was read of it
-// already), the rest of it, and a line feed.
-Error WriteScratch(const std::string& first, std::FILE* sheet, const std::string& sheetName) {
-    std::remove("input.txt");  // a new file: see replace_scratch
-    FILE* f = std::fopen("input.txt", "wb");
-    if (!f) return failed("cannot write the scratch file", "input.txt", errno);
-    bool ok = std::fwrite(first.data(), 1, first.size(), f) == first.size();
-    int err = ok ? 0 : errno ? errno : EIO;
-    std::vector<char> buf(1 << 16);
-    size_t n;
-    while (ok && (n = std::fread(buf.data(), 1, buf.size(), sheet)) > 0) {
-        ok = std::fwrite(buf.data(), 1, n, f) == n;
-        if (!ok) err = errno ? errno : EIO;
+    int writeErr = 0, readErr = 0;
+    auto put = [&](const char* p, size_t n) {
+        if (!writeErr && std::fwrite(p, 1, n, f) != n) writeErr = errno ? errno : EIO;
+    };
+    put(first.data(), first.size());
+    if (sheet) {
+        std::vector<char> buf(1 << 16);
+        size_t n;
+        while (!writeErr && (n = std::fread(buf.data(), 1, buf.size(), sheet)) > 0) put(buf.data(), n);
+        if (std::ferror(sheet)) readErr = errno ? errno : EIO;
     }
-    const bool readFailed = ok && std::ferror(sheet);
-    if (readFailed) err = errno ? errno : EIO;
-    ok = ok && !readFailed && std::fputc('\n', f) != EOF;
-    if (ok) err = 0;
-    else if (!err) err = errno ? errno : EIO;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno ? errno : EIO;
-    }
-    if (readFailed) return failed("cannot read the chord sheet", sheetName, err);
-    if (!ok) return failed("cannot write the scratch file", "input.txt", err);
+    put("\n", 1);
+    if (std::fclose(f) != 0 && !writeErr) writeErr = errno ? errno : EIO;
+    if (readErr) return failed("cannot read the chord sheet", sheetName, readErr);
+    if (writeErr) return failed("cannot write the scratch file", "input.txt", writeErr);
     return Error();
 }
 

@@ -40,14 +40,6 @@ const T1Form T1_FORMS[] = {
 
 }  // namespace
 
-size_t utf8_valid_len(const unsigned char* p, const unsigned char* end) {
-    return Utf8SequenceLength(p, end);
-}
-
-uint32_t cp1252(unsigned char b) { return Windows1252CodePoint(b); }
-
-void append_utf8(std::string& out, uint32_t cp) { AppendUtf8(out, static_cast<char32_t>(cp)); }
-
 bool scan_ready(const unsigned char* p, size_t n) {
     const unsigned char* e = p + n;
     while (p < e) {
@@ -57,7 +49,7 @@ bool scan_ready(const unsigned char* p, size_t n) {
         }
         // Lead bytes from 0xCC on start U+0300 and above.
         if (*p >= 0xCC) return false;
-        size_t len = utf8_valid_len(p, e);
+        size_t len = Utf8SequenceLength(p, e);
         if (!len) return false;
         p += len;
     }
@@ -70,13 +62,13 @@ std::string scan_form(const unsigned char* p, size_t n) {
     const unsigned char* e = p + n;
     bool compose = false;
     while (p < e) {
-        size_t len = utf8_valid_len(p, e);
+        size_t len = Utf8SequenceLength(p, e);
         if (len) {
             if (*p >= 0xCC) compose = true;
             utf8.append(reinterpret_cast<const char*>(p), len);
             p += len;
         } else {
-            append_utf8(utf8, cp1252(*p));
+            AppendUtf8(utf8, Windows1252CodePoint(*p));
             ++p;
         }
     }
@@ -158,13 +150,6 @@ const char* latex_special(uint32_t cp, bool figure) {
     for (const T1Form& f : T1_FORMS)
         if (f.cp == cp) return f.form;
     return nullptr;
-}
-
-std::string latex_text(std::string_view s, bool figure) {
-    std::string out;
-    out.reserve(s.size());
-    for_latex(s, figure, [&](const char* p, size_t n) { out.append(p, n); });
-    return out;
 }
 
 }  // namespace sheet

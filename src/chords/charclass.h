@@ -9,17 +9,6 @@
 
 namespace sheet {
 
-// Length of the valid UTF-8 sequence at p (up to `end`), or 0 when the
-// byte at p starts none. p < end.
-size_t utf8_valid_len(const unsigned char* p, const unsigned char* end);
-
-// The code point of the byte b read as Windows-1252 (its five undefined
-// bytes give the C1 control characters of the same value).
-uint32_t cp1252(unsigned char b);
-
-// Appends the UTF-8 form of code point cp.
-void append_utf8(std::string& out, uint32_t cp);
-
 // Whether the n bytes at p are valid UTF-8 already in NFC, as the scanner
 // reads them directly. False for any invalid byte or any character from
 // U+0300 on (the first that composition can change).
@@ -127,9 +116,6 @@ void for_latex(std::string_view s, bool figure, Put&& put) {
     }
     if (p > run) put(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
 }
-
-// The LaTeX form of a lyric text.
-std::string latex_text(std::string_view s, bool figure);
 
 // The "#" rewrite, a block at a time: line ends become line feeds, "#"
 // becomes "\#", and the text ends with a line feed.

@@ -380,8 +380,6 @@ size_t char_count(const char* s, size_t n) {
     return chars;
 }
 
-size_t char_count(const char* s) { return s ? char_count(s, std::strlen(s)) : 0; }
-
 std::string_view token_text(const token* t) {
     if (t->type == 'c' && chords_transposed)
         if (const char* dest = transposed_name({t->name, t->len})) return dest;
@@ -822,7 +820,12 @@ void walk_lines(int w_opt, int c_opt, SongWalker& walker) {
     for (struct line* l = lines; l; l = l->next) stepper.step(l, l->next);
 }
 
-std::string latex_lyric(std::string_view text, bool figure) { return sheet::latex_text(text, figure); }
+std::string latex_lyric(std::string_view text, bool figure) {
+    std::string out;
+    out.reserve(text.size());
+    sheet::for_latex(text, figure, [&](const char* p, size_t n) { out.append(p, n); });
+    return out;
+}
 
 namespace {
 

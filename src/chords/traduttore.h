@@ -39,8 +39,6 @@ void visit_tokens(const struct line* l, const std::function<void(const token&)>&
 // transposed, else the text it was scanned from.
 std::string_view token_text(const token* t);
 
-// Number of characters of a NUL-terminated text.
-size_t char_count(const char* s);
 // Number of characters of n bytes of text.
 size_t char_count(const char* s, size_t n);
 

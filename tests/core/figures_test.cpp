@@ -193,7 +193,10 @@ TEST_F(Figures, WritingDuringTheScanGivesWhatTheStepsGive) {
     WriteFile("chords.txt", EXAMPLE_DICT);
     std::string sheet = "Intro: C G\n\nAm   F/A  C#m7/G#\nla città, perché #1\nG\n\nD/F# Bb/Ab\n";
     for (int i = 0; i < 200; ++i) sheet += "Em  C\nsole mio\nx2 Am\n";
-    sheet += "tail C";
+    // A line of more tokens than are kept while it waits for its paragraph.
+    sheet += "G\n";
+    for (int i = 0; i < 35000; ++i) sheet += "la C ";
+    sheet += "\ntail C";
     const struct { int ch, w, c, tr; } cases[] = {
         {0, 0, 0, 0}, {0, 1, 1, 0}, {0, 1, 0, 5}, {1, 0, 1, 0}, {1, 1, 1, -3}, {1, 0, 0, 2},
     };
