@@ -40,8 +40,13 @@ private:
     int transposition = -1;
 };
 
+// Paper of the printed book; Letter is the package's own default.
+enum class Paper { Letter, A4, A5 };
+
 // The options of the whole songbook; every song whose own value is -1
 // follows them, and the name is the master document's file name.
+// The extended chord names, the index and the paper apply to the whole
+// book only; a fresh songbook has them off and on Letter.
 class SongbookOptions {
 public:
     int getOnlyW() const { return onlyW; }
@@ -49,12 +54,18 @@ public:
     int getCh() const { return ch; }
     int getTransposition() const { return transposition; }
     wxString getName() const { return name; }
+    bool getExtendedChords() const { return extendedChords; }
+    bool getIndex() const { return index; }
+    Paper getPaper() const { return paper; }
 
     void setOnlyW(int val) { onlyW = val; }
     void setOnlyC(int val) { onlyC = val; }
     void setCh(int val) { ch = val; }
     void setName(wxString val) { name = val; }
     void setTransposition(int tr) { transposition = tr; }
+    void setExtendedChords(bool on) { extendedChords = on; }
+    void setIndex(bool on) { index = on; }
+    void setPaper(Paper p) { paper = p; }
 
 private:
     int onlyW = 0;
@@ -62,4 +73,7 @@ private:
     int ch = 0;
     int transposition = 0;
     wxString name;
+    bool extendedChords = false;
+    bool index = false;
+    Paper paper = Paper::Letter;
 };
