@@ -9,8 +9,10 @@
 #include "Text/text.h"
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
+#include <memory>
 #include "chords/charclass.h"
-#include "chords/traduttore.h"
+#include "chords/paragraph.h"
+#include "chords/translation.h"
 
 namespace {
 
@@ -23,20 +25,18 @@ enum class LineKind { Empty, Chords, Words };
 // each line's tokens as "c" or "w", the name and a line feed.
 std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string>* chordTexts) {
     std::vector<LineKind> kinds;
-    translation_reset();
-    if (scan_text(text.data(), text.size()) == 0) {
-        for (struct line* l = lines; l; l = l->next) {
-            kinds.push_back(!l->tokens ? LineKind::Empty
-                                       : l->onlyC ? LineKind::Chords : LineKind::Words);
-            if (chordTexts) {
-                std::string names;
-                for (token* t = l->tokens; t; t = t->next)
-                    names += std::string(1, t->type) + std::string(token_text(t)) + "\n";
-                chordTexts->push_back(names);
-            }
+    auto scan = std::make_unique<Translation>();
+    scan->translate_lines(text, 0);
+    for (struct line* l = scan->lines(); l; l = l->next) {
+        kinds.push_back(!l->tokens ? LineKind::Empty
+                                   : l->onlyC ? LineKind::Chords : LineKind::Words);
+        if (chordTexts) {
+            std::string names;
+            for (token* t = l->tokens; t; t = t->next)
+                names += std::string(1, t->type) + std::string(t->name, t->len) + "\n";
+            chordTexts->push_back(names);
         }
     }
-    translation_reset();
     return kinds;
 }
 
@@ -507,7 +507,8 @@ std::string OneLine(const wxString& value) {
 // that writes every line, and the lines between them, which it never writes.
 class SheetLines : public SongWalker {
 public:
-    SheetLines(const std::vector<std::string>& raw, std::string& out) : raw_(raw), out_(out) {}
+    SheetLines(const Translation& t, const std::vector<std::string>& raw, std::string& out)
+        : names_(t.names()), raw_(raw), out_(out), next_(t.lines()) {}
 
     void paragraph(struct line* chordLine, struct line* wordLine) override {
         Rest(chordLine ? chordLine : wordLine);
@@ -518,7 +519,7 @@ public:
             // lone chord lines.
             long at = 0, after = 0;
             for (token* t = chordLine->tokens; t; t = t->next) {
-                const std::string_view name = token_text(t);
+                const std::string_view name = token_text(names_, t);
                 at = t == chordLine->tokens ? t->col - 1 : at + (t->col - after);
                 cp.ChordAt(at, name);
                 at += static_cast<long>(char_count(name.data(), name.size()));
@@ -526,7 +527,7 @@ public:
             }
             out_ += cp.Finish() + "\n";
         } else {
-            walk_paragraph(chordLine ? chordLine->tokens : nullptr, wordLine->tokens, cp);
+            walk_paragraph(chordLine ? chordLine->tokens : nullptr, wordLine->tokens, cp, names_);
             out_ += chordLine ? cp.Finish() + "\n" : TextLine(cp.Finish()) + "\n";
         }
         Skip();
@@ -552,9 +553,10 @@ private:
         ++index_;
     }
 
+    const Transposition* names_;
     const std::vector<std::string>& raw_;
     std::string& out_;
-    struct line* next_ = lines;
+    struct line* next_;
     size_t index_ = 0;
 };
 
@@ -586,10 +588,10 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     size_t pos = 0;
     std::string_view one;
     while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
-    translate_lines(text, ResolveOptions(o, book).tr);
-    SheetLines walker(raw, out);
-    walk_lines(1, 1, walker);
+    auto translation = std::make_unique<Translation>();
+    translation->translate_lines(text, ResolveOptions(o, book).tr);
+    SheetLines walker(*translation, raw, out);
+    walk_lines(translation->lines(), 1, 1, walker);
     walker.Rest();
-    translation_reset();
     return out;
 }

@@ -1,5 +1,6 @@
 #include "Utilities/songfile.h"
 #include <sys/stat.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +8,8 @@
 #include <vector>
 #include "Utilities/utils.h"
 #include "chords/charclass.h"
-#include "chords/traduttore.h"
+#include "chords/latexwriter.h"
+#include "chords/translation.h"
 
 namespace {
 
@@ -141,44 +143,75 @@ Error RewriteHashes(const std::string& path) {
     return Error();
 }
 
-// The scratch file: the song's text and a line feed.
-// The scratch file: `first`, then what is left to read of `sheet` (when
-// there is one), then a line feed.
-Error WriteScratch(const std::string& first, std::FILE* sheet = nullptr,
-                   const std::string& sheetName = std::string()) {
+// The line counter of the token trace runs on over the program's life.
+std::atomic<int> g_next_line{1};
+
+// The scratch file: the sheet as the translation reads it.
+Error WriteScratch(const SheetText& sheet) {
     std::remove("input.txt");  // a new file: see replace_scratch
     FILE* f = std::fopen("input.txt", "wb");
     if (!f) return failed("cannot write the scratch file", "input.txt", errno);
-    int writeErr = 0, readErr = 0;
-    auto put = [&](const char* p, size_t n) {
-        if (!writeErr && std::fwrite(p, 1, n, f) != n) writeErr = errno ? errno : EIO;
-    };
-    put(first.data(), first.size());
-    if (sheet) {
-        std::vector<char> buf(1 << 16);
-        size_t n;
-        while (!writeErr && (n = std::fread(buf.data(), 1, buf.size(), sheet)) > 0) put(buf.data(), n);
-        if (std::ferror(sheet)) readErr = errno ? errno : EIO;
-    }
-    put("\n", 1);
+    int writeErr = 0;
+    if (sheet.size() && std::fwrite(sheet.data(), 1, sheet.size(), f) != sheet.size())
+        writeErr = errno ? errno : EIO;
     if (std::fclose(f) != 0 && !writeErr) writeErr = errno ? errno : EIO;
-    if (readErr) return failed("cannot read the chord sheet", sheetName, readErr);
     if (writeErr) return failed("cannot write the scratch file", "input.txt", writeErr);
     return Error();
 }
 
-// The translation of the scratch file into the song file at `path`.
-Error Translate(const std::string& header, const EffectiveOptions& opt, const std::string& path) {
+// "chords.txt" of the working directory, read once: its text, and why it
+// gives no fingerings when it does not.
+struct DictionaryFile {
+    bool read = false;
+    std::string text;
+    std::string warning;
+};
+
+DictionaryFile ReadDictionary() {
+    DictionaryFile d;
+    std::string what;
+    struct stat st {};
+    if (stat("chords.txt", &st) != 0 && errno == ENOENT) {
+        what = "is missing";
+    } else if (const Error e = ReadWholeFile("chords.txt", &d.text)) {
+        what = "cannot be read: " + e.message;
+    } else {
+        d.read = true;
+        if (d.text.find_first_not_of(" \t\r\n") == std::string::npos) what = "is empty";
+    }
+    if (!what.empty())
+        d.warning = "Warning: the chord dictionary \"chords.txt\" " + what +
+                    "; the chord diagrams are left empty.";
+    return d;
+}
+
+// The translation of the sheet (as written to the scratch file) into the
+// song file at `path`.
+Error Translate(const SheetText& sheet, const std::string& header, const EffectiveOptions& opt,
+                const std::string& path, std::string* warning, FILE* progress) {
+    TranslationOptions t;
+    t.ch = opt.ch;
+    t.w_opt = opt.onlyW;
+    t.c_opt = opt.onlyC;
+    t.tr = opt.tr;
     // With chord figures the song file is written "#"-escaped in the same
     // pass; only when the sheet made no file does the rewrite look at what
     // is at the path.
-    const auto translate = opt.ch == 1 ? traduci_escaped : traduci;
-    if (translate("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
-                  opt.tr) != 0) {
-        const std::string why = traduci_error();
-        return Error(why.empty() ? "the translation failed" : why);
+    t.escape_hashes = opt.ch == 1;
+    t.sheet_name = "input.txt";
+    DictionaryFile dict;
+    if (opt.ch == 1) {
+        dict = ReadDictionary();
+        if (dict.read) t.dictionary = &dict.text;
     }
-    if (opt.ch == 1 && !lines) return RewriteHashes(path);
+    if (warning) *warning = dict.warning;
+    t.first_line = g_next_line.load();
+    TraceFiles traces(progress);
+    auto translation = std::make_unique<Translation>(&traces);
+    const Error e = translation->translate(sheet, path, header, t);
+    g_next_line.store(translation->next_line());
+    if (e) return e;
+    if (opt.ch == 1 && !translation->had_lines()) return RewriteHashes(path);
     return Error();
 }
 
@@ -193,36 +226,25 @@ std::string EscapeHashes(const std::string& bytes) {
     return out;
 }
 
-std::string DictionaryWarning() {
-    std::string dict;
-    std::string what;
-    struct stat st {};
-    if (stat("chords.txt", &st) != 0 && errno == ENOENT)
-        what = "is missing";
-    else if (const Error e = ReadWholeFile("chords.txt", &dict))
-        what = "cannot be read: " + e.message;
-    else if (dict.find_first_not_of(" \t\r\n") == std::string::npos)
-        what = "is empty";
-    else
-        return std::string();
-    return "Warning: the chord dictionary \"chords.txt\" " + what +
-           "; the chord diagrams are left empty.";
-}
+std::string DictionaryWarning() { return ReadDictionary().warning; }
 
 Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
-                const std::string& path, std::string* warning) {
-    if (warning) *warning = opt.ch == 1 ? DictionaryWarning() : std::string();
-    if (Error e = WriteScratch(text)) return e;
-    std::string().swap(text);  // the translation reads the scratch file
-    return Translate(header, opt, path);
+                const std::string& path, std::string* warning, FILE* progress) {
+    SheetText sheet(text);
+    std::string().swap(text);
+    sheet.append("\n", 1);
+    if (Error e = WriteScratch(sheet)) return e;
+    return Translate(sheet, header, opt, path, warning, progress);
 }
 
-Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
+Error WriteSongFrom(const std::string& first, std::FILE* in, const std::string& sheetName,
                     const std::string& header, const EffectiveOptions& opt,
-                    const std::string& path, std::string* warning) {
-    if (warning) *warning = opt.ch == 1 ? DictionaryWarning() : std::string();
-    if (Error e = WriteScratch(first, sheet, sheetName)) return e;
-    return Translate(header, opt, path);
+                    const std::string& path, std::string* warning, FILE* progress) {
+    SheetText sheet(first);
+    if (!sheet.read(in)) return failed("cannot read the chord sheet", sheetName, errno ? errno : EIO);
+    sheet.append("\n", 1);
+    if (Error e = WriteScratch(sheet)) return e;
+    return Translate(sheet, header, opt, path, warning, progress);
 }
 
 int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,

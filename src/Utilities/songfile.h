@@ -33,20 +33,22 @@ std::string KeyField(const std::string& text, bool figure);
 // field as HeaderField writes it; "{}{}{}{}{}{}" for a song without options.
 std::string SongHeader(const SongOptions* opt, bool figure = false);
 
-// Writes `text` plus a line feed to "input.txt", translates it into the song
-// file `path` and, with chord figures on, rewrites that file with every "#"
-// escaped. The text is released once the scratch file is written. With
-// chord figures on, *warning tells when the chord dictionary gives no
-// fingerings (see DictionaryWarning); the song is written all the same.
+// Writes `text` plus a line feed to "input.txt" (a copy that nothing reads
+// back) and translates the same text into the song file `path`, with chord
+// figures "#"-escaped. With chord figures on, *warning tells when the chord
+// dictionary gives no fingerings (see DictionaryWarning); the song is
+// written all the same. The trace files go to the working directory, the
+// progress traces to `progress` (none when null).
 Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
-                const std::string& path, std::string* warning = nullptr);
-// WriteSong for a sheet read from a file as it goes: `first` is what was
-// read of `sheet` already (to tell an unreadable sheet before anything is
-// written), the rest is copied straight to the scratch file.
+                const std::string& path, std::string* warning = nullptr,
+                FILE* progress = nullptr);
+// WriteSong for a sheet read from a file: `first` is what was read of
+// `sheet` already, the rest is read before anything is written.
 Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
                     const std::string& header, const EffectiveOptions& opt,
-                    const std::string& path, std::string* warning = nullptr);
-// WriteSong with the outcome as traduci gives it: 0 on success, 1 on failure.
+                    const std::string& path, std::string* warning = nullptr,
+                    FILE* progress = nullptr);
+// WriteSong with the outcome as a number: 0 on success, 1 on failure.
 int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
                   const std::string& path);
 

@@ -8,7 +8,6 @@
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
-#include "chords/trace.h"
 #include "cli/commands.h"
 
 namespace {
@@ -35,7 +34,6 @@ int cmd_import(int argc, char** argv) {
     if (argc < 2) return usage();
     for (int i = 0; i < argc; ++i)
         if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
-    trace_out = nullptr;
     const std::string book = argv[0];
 
     SongbookOptions opts;
@@ -96,7 +94,6 @@ int cmd_export(int argc, char** argv) {
     if (argc != 2) return usage();
     for (int i = 0; i < argc; ++i)
         if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
-    trace_out = nullptr;
     const std::string book = argv[0], dir = argv[1];
 
     std::string bytes;

@@ -59,11 +59,9 @@ int cmd_song(int argc, char** argv) {
         }
     }
     if (pos.size() != 2) return usage();
-    trace_out = verbose ? stdout : nullptr;
 
-    // The sheet is copied to the scratch file as it is read; its first
-    // block is read before anything is written, so a sheet that cannot be
-    // read changes nothing.
+    // The sheet's first block is read before the folder is locked, so a
+    // sheet that cannot be read changes nothing.
     std::FILE* sheet = std::fopen(pos[0].c_str(), "rb");
     std::string first(sheet ? 1 << 16 : 0, '\0');
     if (sheet) first.resize(std::fread(&first[0], 1, first.size(), sheet));
@@ -80,7 +78,8 @@ int cmd_song(int argc, char** argv) {
         return 1;
     }
     std::string warning;
-    const Error e = WriteSongFrom(first, sheet, pos[0], header, opt, pos[1], &warning);
+    const Error e = WriteSongFrom(first, sheet, pos[0], header, opt, pos[1], &warning,
+                                  verbose ? stdout : nullptr);
     std::fclose(sheet);
     if (!e && !warning.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
     if (e) {
@@ -92,8 +91,12 @@ int cmd_song(int argc, char** argv) {
 
 int cmd_fingering(int argc, char** argv) {
     if (argc < 1) return usage();
-    trace_out = nullptr;
-    chord* dict = load_chords();
-    for (int i = 0; i < argc; ++i) std::printf("%s\n", fingering_of(argv[i], dict));
+    Dictionary dictionary;
+    chord* dict = load_chords(dictionary);
+    TraceFiles traces;
+    FILE* co = traces.open(TraceFile::Fingering);
+    FILE* nf = traces.open(TraceFile::Notes);
+    Arena arena;
+    for (int i = 0; i < argc; ++i) std::printf("%s\n", fingering_of(arena, argv[i], dict, co, nf));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

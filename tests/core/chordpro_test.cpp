@@ -70,7 +70,6 @@ TEST_F(ChordProImport, ChordsStandOverTheCharacterTheyPreceded) {
 }
 
 TEST_F(ChordProImport, TheSongFilePairsEachChordWithTheWordItWasWrittenOn) {
-    trace_out = nullptr;
     struct Case {
         const char* line;
         const char* paragraph;
@@ -291,7 +290,6 @@ TEST_F(ChordProImport, CliFailuresWriteNothing) {
 
 class ChordProExport : public ::testing::Test {
 protected:
-    ChordProExport() { trace_out = nullptr; }
     TempDir dir;
 };
 
