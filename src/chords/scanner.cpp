@@ -1,4 +1,5 @@
 #include "chords/scanner.h"
+#include <sys/stat.h>
 #include <cstring>
 #include "chords/charclass.h"
 #include "chords/chordname.h"
@@ -98,6 +99,9 @@ void SheetText::append(const char* p, size_t n) {
 
 bool SheetText::read(FILE* in) {
     buf_.resize(1 + size_);
+    struct stat st {};
+    if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        buf_.reserve(buf_.size() + static_cast<size_t>(st.st_size) + 4096 + kPadding);
     for (;;) {
         if (buf_.capacity() - buf_.size() < 4096) buf_.reserve(buf_.capacity() * 2 + 65536);
         const size_t room = buf_.capacity() - buf_.size();
