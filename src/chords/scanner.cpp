@@ -4,67 +4,14 @@
 #include "chords/charclass.h"
 #include "chords/chordname.h"
 
-using sheet::WORD;
 using uchar = unsigned char;
+using scan::Found;
+using scan::next_token;
 
 namespace {
 
 constexpr size_t kPadding = 8;
 constexpr size_t kWindowTokens = 1 << 16;
-
-// Word at p: its length in bytes and in characters. The byte at `end` is a
-// line feed, a carriage return or NUL, none of which is a word character, so
-// the ASCII runs need not look for the end.
-inline size_t match_word(const uchar* p, const uchar* end, size_t* chars) {
-    const uchar* q = p;
-    size_t n = 0;
-    for (;;) {
-        const uchar* run = q;
-        while (*q < 0x80 && sheet::kAscii.cls[*q] == WORD) ++q;
-        n += static_cast<size_t>(q - run);
-        if (*q < 0x80 || q >= end) break;
-        size_t len;
-        if (sheet::class_at(q, &len) != WORD) break;
-        q += len;
-        ++n;
-    }
-    *chars = n;
-    return static_cast<size_t>(q - p);
-}
-
-// The next token of a line from p on (p < end): its kind, start, length in
-// bytes and in characters, and the characters skipped before it.
-struct Found {
-    char type;
-    const uchar* at;
-    size_t bytes;
-    size_t chars;
-    size_t skipped;
-};
-
-inline bool next_token(const uchar* p, const uchar* end, Found* f) {
-    size_t skipped = 0;
-    while (p < end) {
-        // Chords and words both start with a word character.
-        size_t len = 1;
-        if (*p < 0x80 ? sheet::kAscii.cls[*p] != WORD : sheet::class_at(p, &len) != WORD) {
-            ++skipped;
-            p += len;
-            continue;
-        }
-        size_t chordLen = chordname::match(p);
-        if (p + chordLen > end) chordLen = 0;  // never past the line
-        size_t wordChars = 0;
-        size_t wordBytes = match_word(p, end, &wordChars);
-        if (chordLen && chordLen >= wordChars) {
-            *f = {'c', p, chordLen, chordLen, skipped};
-        } else {
-            *f = {'w', p, wordBytes, wordChars, skipped};
-        }
-        return true;
-    }
-    return false;
-}
 
 // Decimal digits of v (not negative) written at d; returns the end.
 char* put_decimal(char* d, unsigned long v) {
@@ -346,26 +293,6 @@ TokenSeq::TokenSeq(const struct line* l) : TokenSeq(l ? l->tokens : nullptr) {
     }
 }
 
-bool TokenSeq::next(token* t) {
-    if (!scanned_) {
-        if (!list_) return false;
-        *t = *list_;
-        list_ = list_->next;
-        return true;
-    }
-    Found f;
-    if (!next_token(p_, end_, &f)) return false;
-    col_ += static_cast<int>(f.skipped);
-    t->type = f.type;
-    t->col = col_;
-    t->name = reinterpret_cast<const char*>(f.at);
-    t->len = static_cast<unsigned>(f.bytes);
-    t->chars = static_cast<unsigned>(f.chars);
-    t->next = nullptr;
-    col_ += static_cast<int>(f.chars);
-    p_ = f.at + f.bytes;
-    return true;
-}
 
 void visit_tokens(const struct line* l, const std::function<void(const token&)>& f) {
     TokenSeq seq(l);

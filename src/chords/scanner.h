@@ -14,6 +14,8 @@
 #include <vector>
 #include "Text/text.h"
 #include "chords/arena.h"
+#include "chords/charclass.h"
+#include "chords/chordname.h"
 #include "chords/types.h"
 
 // A sheet as the scanner reads it: a line feed before its first byte and
@@ -122,13 +124,91 @@ bool has_tokens(const struct line* l);
 // those of its text scanned again.
 void visit_tokens(const struct line* l, const std::function<void(const token&)>& f);
 
+// How a line's characters become tokens: the scanner and TokenSeq both
+// match here.
+namespace scan {
+// Word at p: its length in bytes and in characters. The byte at `end` is a
+// line feed, a carriage return or NUL, none of which is a word character, so
+// the ASCII runs need not look for the end.
+inline size_t match_word(const unsigned char* p, const unsigned char* end, size_t* chars) {
+    const unsigned char* q = p;
+    size_t n = 0;
+    for (;;) {
+        const unsigned char* run = q;
+        while (*q < 0x80 && sheet::kAscii.cls[*q] == sheet::WORD) ++q;
+        n += static_cast<size_t>(q - run);
+        if (*q < 0x80 || q >= end) break;
+        size_t len;
+        if (sheet::class_at(q, &len) != sheet::WORD) break;
+        q += len;
+        ++n;
+    }
+    *chars = n;
+    return static_cast<size_t>(q - p);
+}
+
+// The next token of a line from p on (p < end): its kind, start, length in
+// bytes and in characters, and the characters skipped before it.
+struct Found {
+    char type;
+    const unsigned char* at;
+    size_t bytes;
+    size_t chars;
+    size_t skipped;
+};
+
+inline bool next_token(const unsigned char* p, const unsigned char* end, Found* f) {
+    size_t skipped = 0;
+    while (p < end) {
+        // Chords and words both start with a word character.
+        size_t len = 1;
+        if (*p < 0x80 ? sheet::kAscii.cls[*p] != sheet::WORD : sheet::class_at(p, &len) != sheet::WORD) {
+            ++skipped;
+            p += len;
+            continue;
+        }
+        size_t chordLen = chordname::match(p);
+        if (p + chordLen > end) chordLen = 0;  // never past the line
+        size_t wordChars = 0;
+        size_t wordBytes = match_word(p, end, &wordChars);
+        if (chordLen && chordLen >= wordChars) {
+            *f = {'c', p, chordLen, chordLen, skipped};
+        } else {
+            *f = {'w', p, wordBytes, wordChars, skipped};
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace scan
+
 // The tokens of a line one after the other: a list of kept tokens, or the
 // line's text scanned again.
 class TokenSeq {
 public:
     explicit TokenSeq(const token* list) : list_(list) {}
     explicit TokenSeq(const struct line* l);
-    bool next(token* t);
+    bool next(token* t) {
+        if (!scanned_) {
+            if (!list_) return false;
+            *t = *list_;
+            list_ = list_->next;
+            return true;
+        }
+        scan::Found f;
+        if (!scan::next_token(p_, end_, &f)) return false;
+        col_ += static_cast<int>(f.skipped);
+        t->type = f.type;
+        t->col = col_;
+        t->name = reinterpret_cast<const char*>(f.at);
+        t->len = static_cast<unsigned>(f.bytes);
+        t->chars = static_cast<unsigned>(f.chars);
+        t->next = nullptr;
+        col_ += static_cast<int>(f.chars);
+        p_ = f.at + f.bytes;
+        return true;
+    }
 
 private:
     const token* list_;

@@ -68,9 +68,3 @@ void transpose_token(Transposition& t, const token& tok, int tr, std::string* tr
     }
     tprintf(trace, "transp: %s\n", dest ? dest : "(null)");
 }
-
-std::string_view token_text(const Transposition* t, const token* tok) {
-    if (t && tok->type == 'c')
-        if (const char* dest = t->transposed_name({tok->name, tok->len})) return dest;
-    return {tok->name, tok->len};
-}

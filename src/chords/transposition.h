@@ -44,4 +44,8 @@ void transpose_token(Transposition& t, const token& tok, int tr, std::string* tr
 
 // A token's current text: its transposed name when `t` is given and holds
 // one, else the text it was scanned from.
-std::string_view token_text(const Transposition* t, const token* tok);
+inline std::string_view token_text(const Transposition* t, const token* tok) {
+    if (t && tok->type == 'c')
+        if (const char* dest = t->transposed_name({tok->name, tok->len})) return dest;
+    return {tok->name, tok->len};
+}
