@@ -236,25 +236,32 @@ bool UsesFigures(const SongbookOptions& book, const SongList& songs) {
     return false;
 }
 
+namespace {
+
+std::string PaperSize(const char* width, const char* height) {
+    return std::string("\\setlength{\\paperwidth}{") + width + "}\\setlength{\\paperheight}{" +
+           height +
+           "}\\setlength{\\pdfpagewidth}{\\paperwidth}\\setlength{\\pdfpageheight}{\\paperheight}"
+           "\\PassOptionsToPackage{pass}{geometry}\n";
+}
+
+}  // namespace
+
 std::string MasterHead(bool figures, Paper paper) {
     std::string head = "\\documentclass{book}\n";
     switch (paper) {
         case Paper::Letter:
             head += "\\usepackage[chordbk]{songbook}\n";
             break;
-        // The package sets the text block for the paper; the page itself
-        // is as large as the paper (pdflatex's own size may be another).
+        // The package sets the text block for the paper, and the page takes
+        // the paper's size (pdflatex's own may be another). The geometry
+        // package of chord figures keeps its hands off: its own margins,
+        // with the package's offsets, would push the text off the page.
         case Paper::A4:
-            head += "\\usepackage[chordbk,a4paper]{songbook}\n"
-                    "\\setlength{\\paperwidth}{210mm}\\setlength{\\paperheight}{297mm}"
-                    "\\setlength{\\pdfpagewidth}{\\paperwidth}"
-                    "\\setlength{\\pdfpageheight}{\\paperheight}\n";
+            head += "\\usepackage[chordbk,a4paper]{songbook}\n" + PaperSize("210mm", "297mm");
             break;
         case Paper::A5:
-            head += "\\usepackage[chordbk,a5paper]{songbook}\n"
-                    "\\setlength{\\paperwidth}{148mm}\\setlength{\\paperheight}{210mm}"
-                    "\\setlength{\\pdfpagewidth}{\\paperwidth}"
-                    "\\setlength{\\pdfpageheight}{\\paperheight}\n";
+            head += "\\usepackage[chordbk,a5paper]{songbook}\n" + PaperSize("148mm", "210mm");
             break;
     }
     if (figures) head += "\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n\n";

@@ -29,7 +29,9 @@ void ExpectInOrder(const std::string& doc, const std::vector<std::string>& texts
     const std::vector<size_t> at = Positions(doc, texts, from);
     for (size_t i = 0; i < texts.size(); ++i) {
         ASSERT_NE(at[i], std::string::npos) << texts[i] << " in:\n" << doc.substr(from);
-        if (i > 0) EXPECT_LT(at[i - 1], at[i]) << texts[i - 1] << " before " << texts[i];
+        if (i > 0) {
+            EXPECT_LT(at[i - 1], at[i]) << texts[i - 1] << " before " << texts[i];
+        }
     }
 }
 
@@ -91,7 +93,6 @@ TEST_F(BookIndex, MasterDocumentEndsWithTheIndex) {
     SongList songs{MakeSong(wxT("Trad."), wxT("Zebra"), wxT("C\nla")),
                    MakeSong(wxT("Anon"), wxT("Rock_n_Roll \\& more"), wxT("D\nla")),
                    MakeSong(wxT("Trad."), wxString::FromUTF8("\xC3\xA9t\xC3\xA9"), wxT("E\nla"))};
-    songs[1]->getOptions()->setTitle(wxT("Rock_n_Roll \\& more"));
     SongbookOptions book = Book(wxT("book.tex"));
     book.setIndex(true);
     const BuildResult r = WriteSongbook(book, songs, [](const wxString&) {});
@@ -114,7 +115,8 @@ TEST_F(BookIndex, MasterDocumentEndsWithTheIndex) {
 }
 
 // Letter is the master document as it always was; A4 and A5 give the
-// package its option and the page its size, before the figure packages.
+// package its option and the page its size, and keep the margins of the
+// figure packages' geometry out, before those packages.
 TEST(BookPaper, HeadOfEachPaper) {
     EXPECT_EQ(MasterHead(false), MasterHead(false, Paper::Letter));
     EXPECT_EQ(MasterHead(false),
@@ -130,7 +132,8 @@ TEST(BookPaper, HeadOfEachPaper) {
             const std::string size = std::string("\\setlength{\\paperwidth}{") + p.width +
                                      "}\\setlength{\\paperheight}{" + p.height +
                                      "}\\setlength{\\pdfpagewidth}{\\paperwidth}"
-                                     "\\setlength{\\pdfpageheight}{\\paperheight}\n";
+                                     "\\setlength{\\pdfpageheight}{\\paperheight}"
+                                     "\\PassOptionsToPackage{pass}{geometry}\n";
             const std::string head = MasterHead(figures, p.paper);
             const std::string letter = MasterHead(figures);
             EXPECT_EQ(head, "\\documentclass{book}\n\\usepackage[chordbk," + std::string(p.option) +
