@@ -31,9 +31,11 @@ bool Before(const Sorted& a, const Sorted& b) {
     return a.number < b.number;
 }
 
-// The number at the right margin, after leaders from the text.
+// Leaders from the text to the number at the right margin. The number
+// follows the leaders closely, so that a PDF reader's text keeps it on the
+// title's line.
 std::string Leaders(int number) {
-    return "\\dotfill\\makebox[2.5em][r]{" + std::to_string(number) + "}\\par\n";
+    return "\\dotfill\\nobreak\\hspace{0.5em}" + std::to_string(number) + "\\par\n";
 }
 
 }  // namespace

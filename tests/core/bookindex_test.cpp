@@ -55,7 +55,7 @@ TEST(IndexOrder, IgnoresCaseAndAccentsThenTheText) {
     std::sort(titles.begin(), titles.end(), CollatesBefore);
     const std::vector<std::string> expected = {
         "",      "angel", "\xC3\x84ngel", "Apple", "apple", " Beta", "Eclair", "\xC3\xA9" "clair",
-        "\xC3\x89TOILE", "etoile", "ssa", "\xC3\x9F" "x", "Zebra"};
+        "etoile", "\xC3\x89TOILE", "ssa", "\xC3\x9F" "x", "Zebra"};
     EXPECT_EQ(titles, expected);
     EXPECT_EQ(CollationKey("  \xC3\x80 la Cl\xC3\xA9 "), "a la cle");
 }
@@ -72,13 +72,13 @@ TEST(IndexOrder, IndexPagesListTitlesThenAuthors) {
     EXPECT_EQ(pages.rfind("\\clearpage\n", 0), 0u);
     ExpectInOrder(pages,
                   {"\\section*{Index of titles}",
-                   "Amen \\& 50\\%\\quad{\\itshape Bea}\\dotfill\\makebox[2.5em][r]{3}",
-                   "amen \\& 50\\%\\quad{\\itshape Al}\\dotfill\\makebox[2.5em][r]{5}",
-                   "Echo\\dotfill\\makebox[2.5em][r]{4}", "\xC3\xA9t\xC3\xA9\\quad{\\itshape Al}",
+                   "Amen \\& 50\\%\\quad{\\itshape Bea}\\dotfill\\nobreak\\hspace{0.5em}3",
+                   "amen \\& 50\\%\\quad{\\itshape Al}\\dotfill\\nobreak\\hspace{0.5em}5",
+                   "Echo\\dotfill\\nobreak\\hspace{0.5em}4", "\xC3\xA9t\xC3\xA9\\quad{\\itshape Al}",
                    "Zebra Song\\quad{\\itshape Bea}", authors, "{\\bfseries Al}",
-                   "amen \\& 50\\%\\dotfill\\makebox[2.5em][r]{5}", "\xC3\xA9t\xC3\xA9\\dotfill",
-                   "{\\bfseries Bea}", "Amen \\& 50\\%\\dotfill\\makebox[2.5em][r]{3}",
-                   "Zebra Song\\dotfill\\makebox[2.5em][r]{1}"},
+                   "amen \\& 50\\%\\dotfill\\nobreak\\hspace{0.5em}5", "\xC3\xA9t\xC3\xA9\\dotfill",
+                   "{\\bfseries Bea}", "Amen \\& 50\\%\\dotfill\\nobreak\\hspace{0.5em}3",
+                   "Zebra Song\\dotfill\\nobreak\\hspace{0.5em}1"},
                   0);
     // Each author once; a song without one only among the titles.
     EXPECT_EQ(pages.find("{\\bfseries Al}", pages.find("{\\bfseries Al}") + 1), std::string::npos);
@@ -109,8 +109,9 @@ TEST_F(BookIndex, MasterDocumentEndsWithTheIndex) {
               IndexPages({{"Zebra", "Trad.", 1}, {"Rock_n_Roll & more", "Anon", 2},
                           {"\xC3\xA9t\xC3\xA9", "Trad.", 3}}) +
                   "\\end{document}");
-    ExpectInOrder(doc, {rock + "\\quad{\\itshape Anon}\\dotfill\\makebox[2.5em][r]{2}",
-                        "\xC3\xA9t\xC3\xA9\\quad", "Zebra\\quad"},
+    ExpectInOrder(doc, {"\xC3\xA9t\xC3\xA9\\quad",
+                        rock + "\\quad{\\itshape Anon}\\dotfill\\nobreak\\hspace{0.5em}2",
+                        "Zebra\\quad"},
                   body.size());
 }
 

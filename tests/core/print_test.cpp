@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Books.h"
 #include "TempDir.h"
@@ -113,7 +115,7 @@ SongList PrintSongs() {
     auto letters = MakeSong(wxT("Anon"), wxT("Letters"),
                             wxString::FromUTF8("C\n" + Latin1AndExtendedA() + "\n"));
     // The ASCII underscore, caret and tilde, not a rule or an accent.
-    auto ascii = MakeSong(wxT("x^2"), wxT("Rock_n_Roll"), wxT("G\nRock_n_Roll x^2 ~ 5 min\n"));
+    auto ascii = MakeSong(wxT("x^2"), wxT("Rock_n_Roll"), wxT("G\nla Rock_n_Roll x^2 ~ 5 min\n"));
     ascii->getOptions()->setCopyright(wxT("~ 5 min"));
     ascii->getOptions()->setKey(wxT("G_^~"));
     return {specials, letters, ascii};
@@ -140,13 +142,16 @@ TEST_P(PrintTest, EveryLyricAndHeaderCharacterPrints) {
          {"ciao»", "città,", "perché?", "50%", "& more", "Simon & Garfunkel",
           "100% Love {#1} $5", "quotes”", "single’", "– dash — long", "€5", "™", "c#d",
           "{x}", "$y$", "<u>", "|t|", "D#m / Ré ", "© 2026 Ærø <ß> | &", "Ps 1,2 – «è»",
-          "CC–BY ½ ¿sí? 10%", "Am", "G/B", "a_b", "~z ^w", "$5 ~ ^_^ \\o/", "Ré ~^_",
+          "CC–BY ½ ¿sí? 10%", "Am", "G/B", "~z ^w", "$5 ~ ^_^ \\o/", "Ré ~^_",
           "Rock_n_Roll x^2 ~ 5 min", "Rock_n_Roll", "x^2", "~ 5 min", "G_^~"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
     // pdftotext spells some letters of the old encoding its own way ("Ł" as
     // "L" and a stroke); the Latin-1 letters come back as they are.
+    // In figure mode a chord's word is followed by room for its diagram,
+    // also before the rest of "a_b".
     if (ch == 0) {
         EXPECT_NE(text.find("«ciao»"), std::string::npos) << text;
+        EXPECT_NE(text.find("a_b"), std::string::npos) << text;
     }
     for (const char* expected : {"ÀÁÂÃÄÅÆÇÈÉ", "ÔÕÖ×ØÙÚÛÜÝ", "üýþÿĀāĂăĄą"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
@@ -200,24 +205,35 @@ TEST(PrintBookSwitches, IndexAndPaperSize) {
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(PageSize("book.pdf"), p.size);
         EXPECT_EQ(BitmapFonts("book.pdf"), "");
+        // Line by line as a PDF reader gives the text: each title with its
+        // author, leaders and number on one line; each author on a line of
+        // its own, then their titles.
         const std::string text = PdfText("book.pdf");
-        const size_t titles = text.find("Index of titles");
-        const size_t authors = text.find("Index of authors");
-        ASSERT_NE(titles, std::string::npos) << text;
-        ASSERT_NE(authors, std::string::npos) << text;
-        size_t last = titles;
-        for (const char* title : {"Apple Zoe", "apple Al", "etoile Bo", "Étoile Al",
-                                  "Rock_n_Roll Al", "zither Zoe"}) {
-            const size_t at = text.find(title, titles);
-            ASSERT_NE(at, std::string::npos) << title << " in:\n" << text.substr(titles);
-            EXPECT_GT(at, last) << title;
-            EXPECT_LT(at, authors) << title;
-            last = at;
+        const size_t index = text.find("Index of titles");
+        ASSERT_NE(index, std::string::npos) << text;
+        std::vector<std::string> lines;
+        for (size_t at = index; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            if (end > at) lines.push_back(text.substr(at, end - at));
+            at = end + 1;
         }
-        for (const char* author : {"Al", "Bo", "Zoe"}) {
-            const size_t at = text.find(std::string("\n") + author + "\n", last);
-            ASSERT_NE(at, std::string::npos) << author << " in:\n" << text.substr(authors);
-            last = at;
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"Index of titles", ""}, {"Apple Zoe", " 3"},  {"apple Al", " 4"},
+            {"etoile Bo", " 6"},   {"Étoile Al", " 2"},    {"Rock_n_Roll Al", " 5"},
+            {"zither Zoe", " 1"},  {"Index of authors", ""}, {"Al", ""},
+            {"apple", " 4"},       {"Étoile", " 2"},       {"Rock_n_Roll", " 5"},
+            {"Bo", ""},              {"etoile", " 6"},     {"Zoe", ""},
+            {"Apple", " 3"},       {"zither", " 1"}};
+        size_t next = 0;
+        for (const auto& e : expected) {
+            while (next < lines.size() && lines[next].rfind(e.first, 0) != 0) ++next;
+            ASSERT_LT(next, lines.size()) << e.first << " in order in:\n" << text.substr(index);
+            const std::string& line = lines[next++];
+            if (e.second.empty())
+                EXPECT_EQ(line, e.first);
+            else
+                EXPECT_EQ(line.substr(line.size() - e.second.size()), e.second) << line;
         }
     }
 }
