@@ -4,6 +4,7 @@
 // display has none, openbox is started (its files in a temp folder) and
 // stopped with the object; when one already runs there, it is used. Start
 // it before the windows of the test are made, so that it manages them.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -39,7 +40,15 @@ public:
         argv.push_back(nullptr);
         for (auto& e : env) envp.push_back(&e[0]);
         envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        // Its notes (a missing menu file...) are not the test's.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned =
+            posix_spawnp(&pid_, "openbox", &quiet, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&quiet);
+        if (spawned != 0) {
             pid_ = 0;
             return;
         }

@@ -133,7 +133,8 @@ TEST_F(Keys, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
     EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "");
 
-    // Enter in a field, and on a check box: "Ok".
+    // Enter in a field, and on a check box: "Ok". (The focus selects the
+    // field's text, so typing replaces it.)
     for (bool onCheckBox : {false, true}) {
         song = EditFirst();
         ASSERT_NE(song, nullptr);
@@ -143,7 +144,7 @@ TEST_F(Keys, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
         if (onCheckBox) FocusOn(song, song->figureBox);
         Press(WXK_RETURN);
         EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty()) << onCheckBox;
-        EXPECT_EQ(SongAt(0)->getOptions()->getKey(), onCheckBox ? "AmG" : "Am");
+        EXPECT_EQ(SongAt(0)->getOptions()->getKey(), onCheckBox ? "G" : "Am");
         EXPECT_EQ(SongAt(0)->getOptions()->getCh(), 0) << "Enter toggles no box";
     }
 
@@ -154,7 +155,7 @@ TEST_F(Keys, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
     FocusOn(song, song->DeleteButton);
     Press(WXK_RETURN);
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
-    EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "AmG");
+    EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "G");
 
     SongbookOptionsDlg* book = Opened<SongbookOptionsDlg>(ID_OPTIONS);
     ASSERT_NE(book, nullptr);

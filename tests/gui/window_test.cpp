@@ -107,6 +107,15 @@ void Leaves(wxWindow* parent, std::vector<wxWindow*>* out) {
     }
 }
 
+// Where a control stands in the window's client area, as the window laid
+// it out.
+wxRect InWindow(wxWindow* frame, wxWindow* w) {
+    wxRect r = w->GetRect();
+    for (wxWindow* p = w->GetParent(); p && p != frame; p = p->GetParent())
+        r.Offset(p->GetPosition() + p->GetClientAreaOrigin());
+    return r;
+}
+
 // Every control of the form inside the window and on none of the others.
 void ExpectNoOverlap(CantorelFrm* frame, const std::string& when) {
     std::vector<wxWindow*> controls;
@@ -115,7 +124,7 @@ void ExpectNoOverlap(CantorelFrm* frame, const std::string& when) {
     for (size_t i = 0; i < controls.size(); ++i) {
         wxWindow* a = controls[i];
         if (dynamic_cast<wxToolBar*>(a) || dynamic_cast<wxMenuBar*>(a)) continue;
-        const wxRect r(frame->ScreenToClient(a->GetScreenPosition()), a->GetSize());
+        const wxRect r = InWindow(frame, a);
         const wxString name = a->GetLabel().empty() ? a->GetName() : a->GetLabel();
         if (r.IsEmpty()) continue;  // the empty labels of the grid
         EXPECT_TRUE(client.Contains(r)) << name << " " << when;
@@ -123,7 +132,7 @@ void ExpectNoOverlap(CantorelFrm* frame, const std::string& when) {
         for (size_t j = i + 1; j < controls.size(); ++j) {
             wxWindow* b = controls[j];
             if (dynamic_cast<wxToolBar*>(b) || dynamic_cast<wxMenuBar*>(b)) continue;
-            const wxRect q(frame->ScreenToClient(b->GetScreenPosition()), b->GetSize());
+            const wxRect q = InWindow(frame, b);
             if (q.IsEmpty()) continue;
             EXPECT_FALSE(r.Intersects(q)) << name << " overlaps "
                                           << (b->GetLabel().empty() ? b->GetName() : b->GetLabel())
