@@ -414,9 +414,9 @@ protected:
 };
 
 // A long value stays on its one line, where it scrolls: the field is as high
-// as one line and gives back the whole value. Typed text and Enter, with real
-// keys, leave no line break. CANTOREL_SCREENSHOT_DIR keeps pictures of both
-// dialogs to look at.
+// as one line and gives back the whole value. Typed text, with real keys,
+// leaves no line break, and Enter presses "Ok". CANTOREL_SCREENSHOT_DIR keeps
+// pictures of both dialogs to look at.
 TEST_F(OneLineFields, LongValuesStayOnOneLine) {
     const wxString copyright =
         "(c) 1998 The Very Long Name Music Publishing Company of Somewhere, all rights reserved";
@@ -450,10 +450,9 @@ TEST_F(OneLineFields, LongValuesStayOnOneLine) {
     Settle();
     ClickOn(song->keyCtrl);
     sim.Text("G major");
-    sim.Char(WXK_RETURN);
     Settle();
     EXPECT_EQ(song->keyCtrl->GetValue(), "G major");
-    ClickOn(song->OkButton);
+    sim.Char(WXK_RETURN);  // presses "Ok"
     Settle();
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
     EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "G major");

@@ -41,7 +41,7 @@ private:
 
 }  // namespace
 
-class Keys : public FrameTest {
+class KeyPresses : public FrameTest {
 protected:
     void SetUp() override {
         wm = std::make_unique<WindowManager>();
@@ -120,7 +120,7 @@ protected:
     wxUIActionSimulator sim;
 };
 
-TEST_F(Keys, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
+TEST_F(KeyPresses, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
     AddSong("Hymn", "Anon", "C");
     // Escape: as the close box, nothing written.
     SongOptionsDlg* song = EditFirst();
@@ -178,7 +178,7 @@ TEST_F(Keys, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
     EXPECT_EQ(songbookOpt.getName(), "book.tex");
 }
 
-TEST_F(Keys, EscapeAndEnterInTheProxyDialogAndTheProgressWindow) {
+TEST_F(KeyPresses, EscapeAndEnterInTheProxyDialogAndTheProgressWindow) {
     ProxySettingsDlg* proxy = Opened<ProxySettingsDlg>(ID_PROXY);
     ASSERT_NE(proxy, nullptr);
     FocusOn(proxy, proxy->enabledBox);
@@ -223,7 +223,7 @@ TEST_F(Keys, EscapeAndEnterInTheProxyDialogAndTheProgressWindow) {
     EXPECT_TRUE(OpenWindows<ProgressDialog>().empty());
 }
 
-TEST_F(Keys, TabFollowsTheScreenInEveryDialog) {
+TEST_F(KeyPresses, TabFollowsTheScreenInEveryDialog) {
     AddSong("Hymn", "Anon", "C");
     SongOptionsDlg* song = EditFirst();
     ASSERT_NE(song, nullptr);
@@ -260,7 +260,7 @@ TEST_F(Keys, TabFollowsTheScreenInEveryDialog) {
                                               "OK", "Cancel", "Enabled"}));
 }
 
-TEST_F(Keys, TabWalksTheToolbarLeftToRightThenTheForm) {
+TEST_F(KeyPresses, TabWalksTheToolbarLeftToRightThenTheForm) {
     wxButton* open = FindButton(frame, ID_OPEN);
     ASSERT_NE(open, nullptr);
     FocusOn(frame, open);
@@ -277,7 +277,7 @@ TEST_F(Keys, TabWalksTheToolbarLeftToRightThenTheForm) {
 
 // The message boxes are the toolkit's own: Escape answers as their close
 // box (the question's Cancel), Enter presses the default button.
-TEST_F(Keys, MessageBoxesTakeEscapeAndEnter) {
+TEST_F(KeyPresses, MessageBoxesTakeEscapeAndEnter) {
     AddSong("First", "A", "C\none");
     frame->titleCtrl->SetValue("typed");
     Select(0);
