@@ -20,7 +20,7 @@ packages=(
   time
   # install and package: the desktop entry and metadata checks, man pages,
   # the Debian package (its library dependencies) and the fonts it depends on
-  desktop-file-utils appstream man-db groff-base dpkg-dev file cm-super
+  desktop-file-utils appstream libxml2-utils man-db groff-base dpkg-dev file cm-super
 )
 
 missing=()

@@ -127,7 +127,9 @@ int Print(const char* text) {
 }  // namespace
 
 int usage() {
-    std::fputs(kSynopsis, stderr);
+    // The synopsis as the help shows it, but lower case as before.
+    std::fputs("usage:", stderr);
+    std::fputs(kSynopsis + std::strlen("Usage:"), stderr);
     std::fputs("Try 'cantorel-cli --help' for more information.\n", stderr);
     return 2;
 }
