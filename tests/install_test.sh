@@ -72,8 +72,13 @@ done
 
 # The installed programs, from an empty folder with a fresh home and nothing
 # of this environment.
+# (The sanitizer settings of a sanitizer build are kept.)
 mkdir "$tmp/home" "$tmp/empty"
-clean=(env -i "HOME=$tmp/home" "PATH=$prefix/bin:/usr/bin:/bin" "LANG=C.UTF-8")
+keep=("PATH=$prefix/bin:/usr/bin:/bin" "LANG=C.UTF-8")
+for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS NO_AT_BRIDGE; do
+  if [ -n "${!v:-}" ]; then keep+=("$v=${!v}"); fi
+done
+clean=(env -i "HOME=$tmp/home" "${keep[@]}")
 cd "$tmp/empty"
 out=$("${clean[@]}" cantorel-cli fingering C 2>"$tmp/err")
 [ "$out" = "{x,p3,p2,n,p1,n}" ] || fail "fingering C from an empty folder: $out"
@@ -101,10 +106,10 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 start_window() {  # HOME of the run, then where its folder must be
   local home=$1 expected=$2
   cd "$tmp/start"
-  env -i "HOME=$home" "PATH=$prefix/bin:/usr/bin:/bin" "LANG=C.UTF-8" \
+  env -i "HOME=$home" "${keep[@]}" \
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" sh -c '
       '"$exec_line"' & pid=$!
-      for i in $(seq 100); do
+      for i in $(seq 300); do
         [ "$(readlink /proc/$pid/cwd)" = "$1" ] && [ -f "$1/chords.txt" ] && break
         sleep 0.1
       done
@@ -124,7 +129,7 @@ if command -v xvfb-run >/dev/null; then
   [ -z "$(ls -A "$tmp/start")" ] || fail "the window wrote into the folder it was started from"
   # An unknown argument is a usage error.
   status=0
-  env -i "HOME=$tmp/home" "PATH=$prefix/bin:/usr/bin:/bin" \
+  env -i "HOME=$tmp/home" "${keep[@]}" \
     xvfb-run -a cantorel --bogus >/dev/null 2>"$tmp/err" || status=$?
   [ "$status" = 2 ] && grep -q "Try 'cantorel --help'" "$tmp/err" ||
     fail "cantorel --bogus: status $status, $(cat "$tmp/err")"
