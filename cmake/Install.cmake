@@ -24,6 +24,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/chords.txt
 set(CANTOREL_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/doc/cantorel/examples)
 install(FILES
           ${PROJECT_SOURCE_DIR}/examples/demo.ctp
+          ${PROJECT_SOURCE_DIR}/examples/demo-a4-index.ctp
           ${PROJECT_SOURCE_DIR}/examples/chords.txt
           ${PROJECT_SOURCE_DIR}/examples/amazing-grace.txt
           ${PROJECT_SOURCE_DIR}/examples/la-citta.txt

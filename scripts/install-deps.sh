@@ -21,8 +21,8 @@ packages=(
   # benchmarks: GNU time for peak memory
   time
   # install and package: the desktop entry and metadata checks, man pages,
-  # the Debian package (its library dependencies) and the fonts it depends on
-  desktop-file-utils appstream libxml2-utils man-db groff-base dpkg-dev file cm-super
+  # the Debian package (its library dependencies)
+  desktop-file-utils appstream libxml2-utils man-db groff-base dpkg-dev file
 )
 
 missing=()
