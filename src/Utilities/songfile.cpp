@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+#include "Text/datafiles.h"
 #include "Utilities/utils.h"
 #include "chords/charclass.h"
 #include "chords/latexwriter.h"
@@ -161,8 +162,9 @@ Error WriteScratch(const SheetText& sheet) {
     return Error();
 }
 
-// "chords.txt" of the working directory, read once: its text, and why it
-// gives no fingerings when it does not.
+// The chord dictionary (ChordDictionaryPath), read once: its text, and what
+// the user is told about it (why it gives no fingerings, or that it is the
+// installed one).
 struct DictionaryFile {
     bool read = false;
     std::string text;
@@ -171,18 +173,23 @@ struct DictionaryFile {
 
 DictionaryFile ReadDictionary() {
     DictionaryFile d;
+    const std::string path = ChordDictionaryPath();
     std::string what;
     struct stat st {};
-    if (stat("chords.txt", &st) != 0 && errno == ENOENT) {
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
         what = "is missing";
-    } else if (const Error e = ReadWholeFile("chords.txt", &d.text)) {
+    } else if (const Error e = ReadWholeFile(path, &d.text)) {
         what = "cannot be read: " + e.message;
     } else {
         d.read = true;
-        if (d.text.find_first_not_of(" \t\r\n") == std::string::npos) what = "is empty";
+        if (d.text.find_first_not_of(" \t\r\n") == std::string::npos)
+            what = "is empty";
+        else if (path != "chords.txt")
+            d.warning = "No chord dictionary \"chords.txt\" in this folder: the chord diagrams "
+                        "use the installed one, " + path + ".";
     }
     if (!what.empty())
-        d.warning = "Warning: the chord dictionary \"chords.txt\" " + what +
+        d.warning = "Warning: the chord dictionary \"" + path + "\" " + what +
                     "; the chord diagrams are left empty.";
     return d;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include "Text/datafiles.h"
 #include "Text/text.h"
 #include "chords/chordarray.h"
 #include "chords/chordname.h"
@@ -107,7 +108,7 @@ int Dictionary::process_chord_list(std::string* trace) {
 
 chord* load_chords(Dictionary& dict, std::string* trace) {
     std::string text;
-    const bool read = !ReadWholeFile("chords.txt", &text);
+    const bool read = !ReadWholeFile(ChordDictionaryPath(), &text);
     return dict.load(read ? &text : nullptr, trace);
 }
 

@@ -44,7 +44,7 @@ private:
     Arena arena_;    // the entries
 };
 
-// Reads "chords.txt" of the working directory into `dict` (Dictionary::load).
+// Reads the chord dictionary (ChordDictionaryPath) into `dict` (Dictionary::load).
 chord* load_chords(Dictionary& dict, std::string* trace = nullptr);
 // The degrees of the first entry named `ch`, or null.
 interval* get_interval(const char* ch, chord* dict);

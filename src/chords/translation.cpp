@@ -1,6 +1,7 @@
 #include "chords/translation.h"
 #include <cerrno>
 #include <cstring>
+#include "Text/datafiles.h"
 #include "chords/latexwriter.h"
 #include "chords/paragraph.h"
 
@@ -276,7 +277,7 @@ int run_traduci(const char* songFile, const char* auttitle, const char* options,
     opt.escape_hashes = escape;
     opt.sheet_name = songFile ? songFile : "(stdin)";
     std::string dictionary;
-    if (ch == 1 && !ReadWholeFile("chords.txt", &dictionary)) opt.dictionary = &dictionary;
+    if (ch == 1 && !ReadWholeFile(ChordDictionaryPath(), &dictionary)) opt.dictionary = &dictionary;
     TraceFiles traces;
     auto t = std::make_unique<Translation>(&traces);
     Error e = t->translate(sheet, auttitle ? auttitle : "", options ? options : "", opt);

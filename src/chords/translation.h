@@ -100,7 +100,7 @@ private:
 
 // Translates the chord sheet `songFile` (standard input when null) into the
 // song file `auttitle`, with the trace files in the working directory and
-// "chords.txt" read from there for chord figures. Returns 0 on success (also
+// the chord dictionary (ChordDictionaryPath) for chord figures. Returns 0 on success (also
 // when the sheet has no lines and no file is written), non-zero when the
 // sheet cannot be read or the song file cannot be created or written; the
 // reason then goes to *why.

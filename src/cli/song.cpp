@@ -91,6 +91,9 @@ int cmd_song(int argc, char** argv) {
 
 int cmd_fingering(int argc, char** argv) {
     if (argc < 1) return usage();
+    // Where the fingerings come from, when not from chords.txt of this folder.
+    const std::string note = DictionaryWarning();
+    if (!note.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", note.c_str());
     Dictionary dictionary;
     chord* dict = load_chords(dictionary);
     TraceFiles traces;
