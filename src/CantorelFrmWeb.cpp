@@ -32,6 +32,7 @@ void TellDownload(wxWindow* parent, const wxString& text, long icon) {
 wxString CantorelFrm::GetURLPage(wxString URL) { return Fetch(URL).page; }
 
 void CantorelFrm::OnDownload(wxCommandEvent&) {
+    if (RefusedWhileBuilding()) return;
     const wxString title = titleCtrl->GetValue();
     const wxString author = authorCtrl->GetValue();
     if (title.empty() || author.empty()) return;

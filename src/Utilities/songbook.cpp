@@ -1,6 +1,7 @@
 #include "Utilities/songbook.h"
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "Utilities/utils.h"
 
 const char* const kMasterTail = "\\end{document}";
+const char* const kStopped = "Stopped";
 
 namespace {
 
@@ -74,6 +76,16 @@ wxString firstError(const std::string& output) {
 }
 
 wxString quoted(const wxString& s) { return "\"" + s + "\""; }
+
+// The full path of an existing file.
+std::string AbsolutePath(const std::string& path) {
+    std::string full = path;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        full = real;
+        std::free(real);
+    }
+    return full;
+}
 
 wxString errnoText(int err) { return wxString::FromUTF8(std::strerror(err)); }
 
@@ -315,6 +327,14 @@ wxString SongbookWriter::masterWriteError() const {
            errnoText(master_->error());
 }
 
+BuildResult SongbookWriter::Stop() {
+    if (!result_.ok()) return result_;
+    if (master_) master_->close();
+    result_ = failure(result_, BuildStatus::Stopped, kStopped);
+    progress_(kStopped);
+    return result_;
+}
+
 BuildResult SongbookWriter::Finish() {
     if (!result_.ok() || !master_) return result_;
     master_->write(kMasterTail);
@@ -323,7 +343,8 @@ BuildResult SongbookWriter::Finish() {
 }
 
 BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
-                          const ProgressFn& progress, const wxString& project) {
+                          const ProgressFn& progress, const wxString& project,
+                          const StopFlag* stop) {
     const wxString refusal = songs.empty() ? wxString() : MasterNameRefusal(book, songs, project);
     if (!refusal.empty()) {
         BuildResult r;
@@ -332,14 +353,21 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
     }
     SongbookWriter writer(book, songs.size(), UsesFigures(book, songs), progress);
     if (writer.Begin())
-        for (const auto& song : songs)
+        for (const auto& song : songs) {
+            if (stop && stop->load()) return writer.Stop();
             if (!writer.Add(*song)) break;
+        }
     return writer.Finish();
 }
 
-BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
+BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
+                        const StopFlag* stop) {
     BuildResult r;
     r.master = master;
+    if (stop && stop->load()) {
+        progress(kStopped);
+        return failure(r, BuildStatus::Stopped, kStopped);
+    }
     progress("executing pdflatex on " + master + "...");
     const std::vector<std::string> argv = {"pdflatex", "-interaction=nonstopmode",
                                            ToUtf8(master)};
@@ -352,7 +380,13 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
     // A song file is data, not a program: TeX may read and write only files
     // of this folder and runs no shell commands.
     const ProcessResult run =
-        RunProgram(argv, {{"openin_any", "p"}, {"openout_any", "p"}, {"shell_escape", "f"}});
+        RunProgram(argv, {{"openin_any", "p"}, {"openout_any", "p"}, {"shell_escape", "f"}}, stop);
+    if (run.stopped) {
+        progress(kStopped);
+        return failure(r, BuildStatus::Stopped, kStopped);
+    }
+    if (modified(pdf, &after) && !(existed && sameTime(before, after)))
+        r.pdf = wxString::FromUTF8(AbsolutePath(ToUtf8(pdf)).c_str());
 
     wxString problem;
     if (run.error) {
@@ -362,7 +396,7 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
     } else {
         if (run.exitStatus != 0)
             problem = wxString::Format("pdflatex exited with status %d", run.exitStatus);
-        else if (!modified(pdf, &after) || (existed && sameTime(before, after)))
+        else if (r.pdf.empty())
             problem = "pdflatex wrote no PDF " + quoted(pdf);
         if (!problem.empty()) {
             progress(wxString::Format("%s ended with exit status %d.", command, run.exitStatus));
@@ -385,8 +419,9 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
 }
 
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
-                          const ProgressFn& progress, const wxString& project) {
-    BuildResult written = WriteSongbook(book, songs, progress, project);
+                          const ProgressFn& progress, const wxString& project,
+                          const StopFlag* stop) {
+    BuildResult written = WriteSongbook(book, songs, progress, project, stop);
     if (!runPdf || !written.ok()) return written;
-    return RunPdflatex(written.master, progress);
+    return RunPdflatex(written.master, progress, stop);
 }

@@ -10,6 +10,7 @@
 #include "Books.h"
 #include "EnvVar.h"
 #include "TempDir.h"
+#include "ProjectOutcome.h"
 #include "Utilities/project.h"
 #include "Utilities/recovery.h"
 

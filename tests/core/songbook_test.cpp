@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Books.h"
@@ -191,6 +192,32 @@ TEST_F(SongbookBuild, StopsAtTheFirstFailedSong) {
     EXPECT_FALSE(FileExists("book.pdf"));
 }
 
+// A stop asked for while a song is written ends the build after that song:
+// it is whole and included, the next is not begun, and the master document
+// keeps what it holds, without its closing line.
+TEST_F(SongbookBuild, StopAskedDuringASongEndsTheBuildAfterIt) {
+    TempDir tmp;
+    SongList songs{MakeSong(wxT("A"), wxT("One"), wxT("C\nla")),
+                   MakeSong(wxT("A"), wxT("Two"), wxT("D\nla")),
+                   MakeSong(wxT("A"), wxT("Three"), wxT("G\nla"))};
+    StopFlag stop{false};
+    Lines lines;
+    ProgressFn progress = [&](const wxString& line) {
+        lines.all.push_back(ToUtf8(line));
+        if (line.StartsWith("[2/3]")) stop = true;
+    };
+    BuildResult r = BuildSongbook(Book(wxT("book.tex")), songs, true, progress, wxString(), &stop);
+    EXPECT_EQ(r.status, BuildStatus::Stopped);
+    EXPECT_EQ(lines.joined(), "started generation of songbook: book.tex...\n"
+                              "[1/3] generating song: \"A - One.tex\"...\nDone\n"
+                              "[2/3] generating song: \"A - Two.tex\"...\nDone\nStopped\n");
+    EXPECT_EQ(ReadFile("A - Two.tex"), "\\begin{song}{Two}{}{}{A}{}{}\n\n\\Ch{D}{la}\n\n\n\\end{song}");
+    EXPECT_FALSE(FileExists("A - Three.tex"));
+    EXPECT_EQ(ReadFile("book.tex"), MasterHead(false) + "\\input{\"A - One.tex\"}\n\n" +
+                                        "\\input{\"A - Two.tex\"}\n\n");
+    EXPECT_FALSE(FileExists("book.pdf"));
+}
+
 TEST_F(SongbookBuild, MasterDocumentThatCannotBeCreatedIsReported) {
     TempDir tmp;
     ASSERT_EQ(mkdir("songbook.tex", 0755), 0);
@@ -318,4 +345,28 @@ TEST(SongbookPdf, NoNewPdfIsAFailureEvenWithExitStatusZero) {
     BuildResult r = RunPdflatex(wxT("empty.tex"), lines.fn());
     EXPECT_EQ(r.status, BuildStatus::PdfFailed);
     EXPECT_NE(r.message.Find(wxT("wrote no PDF")), wxNOT_FOUND) << r.message;
+}
+
+// A stop ends pdflatex and whatever it started, without waiting for it.
+TEST(SongbookPdf, StopEndsPdflatexAndWhatItStarted) {
+    TempDir tmp;
+    ASSERT_EQ(mkdir("bin", 0755), 0);
+    WriteFile("bin/pdflatex", "#!/bin/sh\nsleep 60\ntouch finished\n");
+    ASSERT_EQ(chmod("bin/pdflatex", 0755), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (tmp.path() + "/bin:" + oldPath).c_str(), 1);
+    StopFlag stop{false};
+    Lines lines;
+    std::thread asker([&] {
+        usleep(300 * 1000);  // pdflatex is running by then, or stops before it starts
+        stop = true;
+    });
+    BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn(), &stop);
+    asker.join();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(r.status, BuildStatus::Stopped);
+    ASSERT_FALSE(lines.all.empty());
+    EXPECT_EQ(lines.all.back(), "Stopped");
+    usleep(100 * 1000);
+    EXPECT_FALSE(FileExists("finished")) << "the script went on after the stop";
 }
