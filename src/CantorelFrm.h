@@ -76,8 +76,9 @@ public:
     // Songbook build (CantorelFrmBuild.cpp). The build runs on a worker
     // thread; its progress lines and its end come back as events.
     void OnGenSong(wxCommandEvent& event);
-    // Whether a build is running; while it is, nothing else may translate
-    // ("Generate Songbook", "Save Tex" and "Download" are greyed).
+    // Whether a build runs (from the click until its end comes back); while
+    // it does, nothing else may translate ("Generate Songbook", "Save Tex"
+    // and "Download" are greyed).
     bool BuildRunning() const;
     // Asks a running build to stop after its current song (or ends
     // pdflatex) and waits until it has.
@@ -108,8 +109,10 @@ public:
     wxString projectPath;
 
 private:
-    void OnBuildLine(wxThreadEvent& event);
-    void OnBuildDone(wxThreadEvent& event);
+    // Shows what the build handed over since the last look and, once it
+    // has ended, its end (FinishBuild).
+    void PollBuild();
+    void FinishBuild();
     // With the window: stops the build and closes its progress window.
     void CloseBuild();
     // Tells the user, when a build is running, that this must wait.

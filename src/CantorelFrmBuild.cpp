@@ -1,5 +1,8 @@
 #include "CantorelFrm.h"
+#include <mutex>
+#include <vector>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 #include "Dialogs/ProgressDialog.h"
@@ -8,9 +11,6 @@
 #include "Utilities/worker.h"
 
 namespace {
-
-wxDEFINE_EVENT(EVT_BUILD_LINE, wxThreadEvent);
-wxDEFINE_EVENT(EVT_BUILD_DONE, wxThreadEvent);
 
 // A copy of a text that shares no buffer with the original, for the worker
 // thread.
@@ -56,13 +56,21 @@ struct BuildRun {
     const wxString project;
     wxWeakRef<ProgressDialog> progress;
     wxWeakRef<wxWindow> focus;  // the control that had the keyboard focus
-    BuildResult result;         // set by the worker before it posts its end
-    Worker worker;              // last: it stops and is waited for first
+    // What the worker hands over: the progress lines not shown yet and,
+    // once `done`, the result. The window takes them at each tick of
+    // `timer`, so that a build that makes lines fast never keeps the window
+    // from its own events.
+    std::mutex mutex;
+    std::vector<wxString> lines;
+    bool done = false;
+    BuildResult result;
+    wxTimer timer;
+    Worker worker;  // last: it stops and is waited for first
 };
 
 void CantorelFrm::BuildRunDelete::operator()(BuildRun* run) const { delete run; }
 
-bool CantorelFrm::BuildRunning() const { return build_ && build_->worker.Running(); }
+bool CantorelFrm::BuildRunning() const { return static_cast<bool>(build_); }
 
 void CantorelFrm::StopBuild() {
     if (!build_) return;
@@ -118,27 +126,39 @@ void CantorelFrm::OnGenSong(wxCommandEvent&) {
     for (int id : kTranslating)
         if (wxWindow* button = FindWindow(id)) button->Disable();
 
-    Bind(EVT_BUILD_LINE, &CantorelFrm::OnBuildLine, this);
-    Bind(EVT_BUILD_DONE, &CantorelFrm::OnBuildDone, this);
-    run.worker.Start([this, &run](const StopFlag& stop) {
-        auto post = [this](const wxString& line) {
-            wxThreadEvent* event = new wxThreadEvent(EVT_BUILD_LINE);
-            event->SetString(line);  // copied for the window's thread
-            wxQueueEvent(this, event);
+    run.timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollBuild(); });
+    run.timer.Start(50);
+    run.worker.Start([&run](const StopFlag& stop) {
+        auto hand = [&run](const wxString& line) {
+            std::lock_guard<std::mutex> hold(run.mutex);
+            run.lines.push_back(Own(line));
         };
-        run.result = BuildSongbook(run.book, run.songs, true, post, run.project, &stop);
-        wxQueueEvent(this, new wxThreadEvent(EVT_BUILD_DONE));
+        BuildResult result = BuildSongbook(run.book, run.songs, true, hand, run.project, &stop);
+        std::lock_guard<std::mutex> hold(run.mutex);
+        run.result = result;
+        run.done = true;
     });
 }
 
-void CantorelFrm::OnBuildLine(wxThreadEvent& event) {
-    if (build_ && build_->progress) build_->progress->AppendText(event.GetString());
+void CantorelFrm::PollBuild() {
+    if (!build_) return;
+    std::vector<wxString> lines;
+    bool done;
+    {
+        std::lock_guard<std::mutex> hold(build_->mutex);
+        lines.swap(build_->lines);
+        done = build_->done;
+    }
+    if (!lines.empty() && build_->progress) {
+        wxString text;
+        for (const wxString& line : lines) text += (text.empty() ? wxString() : wxT("\n")) + line;
+        build_->progress->AppendText(text);  // one line feed after each line
+    }
+    if (done) FinishBuild();
 }
 
-void CantorelFrm::OnBuildDone(wxThreadEvent&) {
-    if (!build_) return;
-    Unbind(EVT_BUILD_LINE, &CantorelFrm::OnBuildLine, this);
-    Unbind(EVT_BUILD_DONE, &CantorelFrm::OnBuildDone, this);
+void CantorelFrm::FinishBuild() {
+    build_->timer.Stop();
     build_->worker.Wait();
     std::unique_ptr<BuildRun, BuildRunDelete> run = std::move(build_);
     run->lock.reset();
@@ -169,7 +189,7 @@ void CantorelFrm::OnBuildDone(wxThreadEvent&) {
     default:
         // The progress window stays open with pdflatex's output.
         if (progress) progress->Raise();
-        wxMessageBox(result.message, wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, boxParent);
+        wxMessageBox(result.message(), wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, boxParent);
         break;
     }
 

@@ -89,9 +89,13 @@ std::string AbsolutePath(const std::string& path) {
 
 wxString errnoText(int err) { return wxString::FromUTF8(std::strerror(err)); }
 
-BuildResult failure(BuildResult r, BuildStatus status, const wxString& message) {
+// A result that failed with `message`, about `file` (the master document
+// when none is given; none for a build that was asked to stop).
+BuildResult failure(BuildResult r, BuildStatus status, const wxString& message,
+                    const wxString& file = wxString()) {
     r.status = status;
-    r.message = message;
+    r.error = Error(ToUtf8(message));
+    if (status != BuildStatus::Stopped) r.error.file = ToUtf8(file.empty() ? r.master : file);
     return r;
 }
 
@@ -268,8 +272,9 @@ SongbookWriter::SongbookWriter(const SongbookOptions& book, size_t count, bool f
 
 SongbookWriter::~SongbookWriter() = default;
 
-bool SongbookWriter::Fail(BuildStatus status, const wxString& why, bool show) {
-    result_ = failure(result_, status, why);
+bool SongbookWriter::Fail(BuildStatus status, const wxString& why, bool show,
+                          const wxString& file) {
+    result_ = failure(result_, status, why, file);
     if (show) progress_(why);  // the master document's problems show in the progress
     return false;
 }
@@ -314,7 +319,7 @@ bool SongbookWriter::Add(const Song& song) {
         return Fail(BuildStatus::SongFailed,
                     wxString::Format("Song %d of %d (%s) was not written: ", k, n, quoted(file)) +
                         wxString::FromUTF8(error.message.c_str()),
-                    false);
+                    false, file);
     }
     master_->write(MasterInclude(file));
     if (master_->error() != 0) return Fail(BuildStatus::MasterFailed, masterWriteError());
@@ -414,7 +419,8 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
     }
     progress("\n");
     if (!problem.empty())
-        r = failure(r, BuildStatus::PdfFailed, "The PDF was not made cleanly: " + problem + ".");
+        r = failure(r, BuildStatus::PdfFailed, "The PDF was not made cleanly: " + problem + ".",
+                    run.error ? wxString() : log);
     return r;
 }
 

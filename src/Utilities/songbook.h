@@ -11,6 +11,7 @@
 #include <wx/string.h>
 #include "Settings/Song.h"
 #include "Settings/SongbookOptions.h"
+#include "Text/error.h"
 #include "Utilities/process.h"
 
 // `text` as a file name part: control characters, path separators and the
@@ -94,12 +95,17 @@ enum class BuildStatus {
 // The last progress line of a build that was asked to stop.
 extern const char* const kStopped;
 
+// How a build ended. `status` says where it stopped; `error` why (no error
+// when it is clean), about the file concerned: the master document, the
+// song file that failed, or pdflatex's log.
 struct BuildResult {
     BuildStatus status = BuildStatus::Ok;
-    wxString master;   // the master document's file name
-    wxString message;  // why the build is not clean; empty when it is
-    wxString pdf;      // the PDF's full path when pdflatex wrote one in this run
+    wxString master;  // the master document's file name
+    Error error;
+    wxString pdf;     // the PDF's full path when pdflatex wrote one in this run
     bool ok() const { return status == BuildStatus::Ok; }
+    // The error's message as text.
+    wxString message() const { return wxString::FromUTF8(error.message.c_str()); }
 };
 
 // Receives each progress line, in order.
@@ -124,7 +130,8 @@ public:
     BuildResult Stop();
 
 private:
-    bool Fail(BuildStatus status, const wxString& why, bool show = true);
+    bool Fail(BuildStatus status, const wxString& why, bool show = true,
+              const wxString& file = wxString());
     wxString masterWriteError() const;
 
     const SongbookOptions& book_;

@@ -87,5 +87,5 @@ int cmd_build(int argc, char** argv) {
     BuildResult result = writer.Finish();
     if (result.ok() && runPdf) result = RunPdflatex(result.master, printLine);
     if (result.ok()) return 0;
-    return Fail(result.message);
+    return Fail(result.message());
 }

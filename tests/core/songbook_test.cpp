@@ -149,7 +149,7 @@ TEST_F(SongbookBuild, TwoSongsGiveTheMasterDocumentAndProgressByteForByte) {
                    MakeSong(wxT("B"), wxT("T"), wxT("Am\nsole"))};
     Lines lines;
     BuildResult r = WriteSongbook(Book(), songs, lines.fn());
-    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(ReadFile("songbook.tex"),
               "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n\\begin{document}\n\n"
               "\\input{\"Anon - Song.tex\"}\n\n\\input{\"B - T.tex\"}\n\n\\end{document}");
@@ -166,7 +166,7 @@ TEST_F(SongbookBuild, EmptyListWritesNothing) {
     Lines lines;
     BuildResult r = BuildSongbook(Book(), SongList(), true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::NoSongs);
-    EXPECT_EQ(r.message, wxT("Insert songs"));
+    EXPECT_EQ(r.message(), wxT("Insert songs"));
     EXPECT_TRUE(lines.all.empty());
     EXPECT_FALSE(FileExists("songbook.tex"));
 }
@@ -183,7 +183,7 @@ TEST_F(SongbookBuild, StopsAtTheFirstFailedSong) {
     Lines lines;
     BuildResult r = BuildSongbook(Book(wxT("book.tex")), songs, true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::SongFailed);
-    EXPECT_NE(r.message.Find(wxT("A - Three.tex")), wxNOT_FOUND) << r.message;
+    EXPECT_NE(r.message().Find(wxT("A - Three.tex")), wxNOT_FOUND) << r.message();
     EXPECT_EQ(ReadFile("book.tex"), MasterHead(true) + "\\input{\"A - One.tex\"}\n\n" +
                                         "\\input{\"A - Two.tex\"}\n\n");
     ASSERT_FALSE(lines.all.empty());
@@ -225,9 +225,9 @@ TEST_F(SongbookBuild, MasterDocumentThatCannotBeCreatedIsReported) {
     BuildResult r = BuildSongbook(Book(), SongList{MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))},
                                   true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::MasterFailed);
-    EXPECT_NE(r.message.Find(wxT("songbook.tex")), wxNOT_FOUND);
+    EXPECT_NE(r.message().Find(wxT("songbook.tex")), wxNOT_FOUND);
     ASSERT_EQ(lines.all.size(), 2u);
-    EXPECT_EQ(lines.all[1], ToUtf8(r.message));
+    EXPECT_EQ(lines.all[1], ToUtf8(r.message()));
     EXPECT_FALSE(FileExists("A - T.tex"));
 }
 
@@ -259,7 +259,7 @@ TEST_F(SongbookBuild, MasterNameThatWouldReplaceAnotherFileIsRefused) {
         const BuildResult r =
             BuildSongbook(Book(wxString::FromUTF8(c.name)), songs, true, lines.fn(), "book.ctp");
         EXPECT_EQ(r.status, BuildStatus::Refused) << c.name;
-        EXPECT_NE(ToUtf8(r.message).find(c.named), std::string::npos) << r.message;
+        EXPECT_NE(ToUtf8(r.message()).find(c.named), std::string::npos) << r.message();
         EXPECT_TRUE(lines.all.empty()) << c.name;
         EXPECT_TRUE(FolderContents() == before) << c.name << " changed the folder";
     }
@@ -313,8 +313,8 @@ TEST(SongbookPdf, PdflatexMissingFromPathIsAFailure) {
     BuildResult r = RunPdflatex(wxT("my book.tex"), lines.fn());
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(r.status, BuildStatus::PdfFailed);
-    EXPECT_NE(r.message.Find(wxT("not made cleanly")), wxNOT_FOUND) << r.message;
-    EXPECT_NE(r.message.Find(wxT("could not be started")), wxNOT_FOUND) << r.message;
+    EXPECT_NE(r.message().Find(wxT("not made cleanly")), wxNOT_FOUND) << r.message();
+    EXPECT_NE(r.message().Find(wxT("could not be started")), wxNOT_FOUND) << r.message();
     ASSERT_GE(lines.all.size(), 3u);
     EXPECT_EQ(lines.all[0], "executing pdflatex on my book.tex...");
     EXPECT_EQ(lines.all[1], "pdflatex -interaction=nonstopmode \"my book.tex\"");
@@ -329,8 +329,8 @@ TEST(SongbookPdf, LatexErrorIsAFailureWithItsOutput) {
     Lines lines;
     BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn());
     EXPECT_EQ(r.status, BuildStatus::PdfFailed);
-    EXPECT_NE(r.message.Find(wxT("exited with status 1")), wxNOT_FOUND) << r.message;
-    EXPECT_NE(r.message.Find(wxT("\"book.log\"")), wxNOT_FOUND) << r.message;
+    EXPECT_NE(r.message().Find(wxT("exited with status 1")), wxNOT_FOUND) << r.message();
+    EXPECT_NE(r.message().Find(wxT("\"book.log\"")), wxNOT_FOUND) << r.message();
     const std::string text = lines.joined();
     EXPECT_NE(text.find("exit status 1"), std::string::npos) << text;
     EXPECT_NE(text.find("! Undefined control sequence."), std::string::npos) << text;
@@ -344,7 +344,7 @@ TEST(SongbookPdf, NoNewPdfIsAFailureEvenWithExitStatusZero) {
     Lines lines;
     BuildResult r = RunPdflatex(wxT("empty.tex"), lines.fn());
     EXPECT_EQ(r.status, BuildStatus::PdfFailed);
-    EXPECT_NE(r.message.Find(wxT("wrote no PDF")), wxNOT_FOUND) << r.message;
+    EXPECT_NE(r.message().Find(wxT("wrote no PDF")), wxNOT_FOUND) << r.message();
 }
 
 // A stop ends pdflatex and whatever it started, without waiting for it.
