@@ -81,7 +81,7 @@ wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + son
 
 bool FolderLocked(const FolderLock& lock) {
     if (lock.held()) return true;
-    wxMessageBox(wxString::FromUTF8(lock.error().c_str()), wxT("Message"),
+    wxMessageBox(wxString::FromUTF8(lock.error().message.c_str()), wxT("Message"),
                  wxOK | wxCENTRE | wxICON_ERROR, nullptr);
     return false;
 }

@@ -1,7 +1,11 @@
 // "Generate Songbook" in the real window: the progress window, the final
 // message, and the files, which must be those of `cantorel-cli build`.
 #include "GuiTest.h"
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <cstdlib>
 #include <dirent.h>
 #include <functional>
@@ -264,12 +268,14 @@ TEST_F(GenerateSongbook, MissingDictionaryIsAWarningLineInTheProgress) {
 
 namespace {
 
-// Puts a book like the build benchmark's into the list, with the example
-// chord dictionary.
+// Puts a book like the build benchmark's into the list.
 void LoadBenchBook(CantorelFrm* frame, int count) {
-    WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
     songList = BenchSongs(count);
     for (const auto& song : songList) frame->listBox->Append(song->getTitle());
+}
+
+std::string ExampleDictionary() {
+    return ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt");
 }
 
 // The song files of a complete headless build of the same book, in `folder`.
@@ -293,6 +299,7 @@ TEST_F(GenerateSongbook, WindowAnswersWhileALargeBookBuilds) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     const int count = 40;  // a few seconds, most of them pdflatex's
     LoadBenchBook(frame, count);
+    WriteFile("chords.txt", ExampleDictionary());
     songbookOpt.setName("bench.tex");
     frame->listBox->SetFocus();
     Flush();
@@ -354,48 +361,59 @@ TEST_F(GenerateSongbook, WindowAnswersWhileALargeBookBuilds) {
 
 // "Cancel" stops the build after the song being written: "Stopped" is the
 // last line, the songs written so far are whole (as a complete build writes
-// them), no later song is written, pdflatex does not run, and the window
-// can build again.
+// them), no later song is begun, pdflatex does not run, and the window can
+// build again. Song 4 is the first with chord figures; the chord dictionary
+// is a pipe that the test fills only once "Cancel" was pressed, so the build
+// is inside song 4 when it is asked to stop.
 TEST_F(GenerateSongbook, CancelStopsAfterTheCurrentSong) {
-    const int count = 300;
+    const int count = 12;
     LoadBenchBook(frame, count);
     songbookOpt.setName("bench.tex");
     const auto whole = HeadlessSongFiles(dir->path() + "/whole", count);
     ASSERT_EQ(whole.size(), static_cast<size_t>(count) + 1);
+    ASSERT_EQ(mkfifo("chords.txt", 0644), 0);
+    std::atomic<bool> pressed{false}, ended{false};
+    std::thread feeder([&, dict = ExampleDictionary()] {
+        while (!ended) {
+            const int fd = pressed ? open("chords.txt", O_WRONLY | O_NONBLOCK) : -1;
+            if (fd < 0) {  // no reader yet
+                wxMilliSleep(5);
+                continue;
+            }
+            fcntl(fd, F_SETFL, 0);
+            EXPECT_EQ(write(fd, dict.data(), dict.size()), static_cast<ssize_t>(dict.size()));
+            close(fd);
+            wxMilliSleep(100);  // the reader has taken it all before the next copy
+        }
+    });
 
-    bool pressed = false;
     EXPECT_NO_DIALOG({
         Click(frame, ID_GEN_SONGBOOK);
         WaitForBuild(frame, [&] {
             ProgressDialog* p = Progress();
-            if (pressed || !p || p->text->GetValue().Find("[3/300]") == wxNOT_FOUND) return;
+            if (pressed || !p || p->text->GetValue().Find("[4/12]") == wxNOT_FOUND) return;
             wxCommandEvent click(wxEVT_BUTTON, p->cancelButton->GetId());
             click.SetEventObject(p->cancelButton);
             p->cancelButton->GetEventHandler()->ProcessEvent(click);
             pressed = true;
         });
     });
+    ended = true;
+    feeder.join();
     ASSERT_TRUE(pressed);
     ProgressDialog* p = Progress();
     ASSERT_NE(p, nullptr) << "the progress window stays to show how the build ended";
-    EXPECT_EQ(LastLine(p->text->GetValue()), "Stopped");
+    wxString text = p->text->GetValue();
+    EXPECT_TRUE(text.EndsWith("[4/12] generating song: \"Bench Band - Song 4.tex\"...\n"
+                              "Done\nStopped\n"))
+        << text;
     EXPECT_FALSE(p->cancelButton->IsEnabled());
-    EXPECT_EQ(p->text->GetValue().Find("executing pdflatex"), wxNOT_FOUND);
     EXPECT_FALSE(FileExists("bench.pdf"));
-
-    int written = 0;
-    for (int k = 1; k <= count; ++k) {
+    for (int k = 1; k <= 4; ++k) {
         const std::string name = "Bench Band - Song " + std::to_string(k) + ".tex";
-        if (!FileExists(name)) break;
-        ++written;
         EXPECT_EQ(ReadFile(name), whole.at(name)) << name << " is not whole";
     }
-    EXPECT_GE(written, 3);
-    EXPECT_LT(written, count);
-    wxString body = p->text->GetValue();
-    body.RemoveLast();  // the last line feed
-    EXPECT_EQ(LastLine(body.BeforeLast('\n')), "Done");
-    EXPECT_FALSE(FileExists("Bench Band - Song " + std::to_string(written + 1) + ".tex"));
+    EXPECT_FALSE(FileExists("Bench Band - Song 5.tex"));
 
     // Nothing holds the folder or the buttons any more.
     EXPECT_TRUE(FindButton(frame, ID_GEN_SONGBOOK)->IsEnabled());
