@@ -239,6 +239,9 @@ void CantorelFrm::initOptions() { songbookOpt = FreshSongbookOptions(); }
 void CantorelFrm::initProxy() { ps.setEnabled(false); }
 
 void CantorelFrm::OnClose(wxCloseEvent&) {
+    // A build still running stops (after its current song) and its progress
+    // window goes with the program.
+    CloseBuild();
     // Unsaved changes go to a recovery file first; a failure there never
     // keeps the window open.
     recovery::SaveIfChanged(songbookOpt, songList);

@@ -421,29 +421,48 @@ TEST_F(GenerateSongbook, CancelStopsAfterTheCurrentSong) {
     EXPECT_TRUE(lock.held());
 }
 
+namespace {
+
+// A pdflatex on the PATH that would take a minute, then leave the file
+// "finished"; for as long as the object lives.
+class SlowPdflatex {
+public:
+    explicit SlowPdflatex(const std::string& folder) {
+        const std::string bin = folder + "/bin";
+        mkdir(bin.c_str(), 0755);
+        WriteFile(bin + "/pdflatex", "#!/bin/sh\nsleep 60\ntouch '" + folder + "/finished'\n");
+        chmod((bin + "/pdflatex").c_str(), 0755);
+        const std::string searched = bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+        path_ = std::make_unique<EnvVar>("PATH", searched.c_str());
+    }
+
+private:
+    std::unique_ptr<EnvVar> path_;
+};
+
+// Runs `then` once the progress window shows the pdflatex command line.
+std::function<void()> OncePdflatexRuns(bool* done, std::function<void(ProgressDialog*)> then) {
+    return [done, then] {
+        ProgressDialog* p = Progress();
+        if (*done || !p || p->text->GetValue().Find("pdflatex -interaction") == wxNOT_FOUND)
+            return;
+        wxMilliSleep(200);  // pdflatex is running
+        then(p);
+        *done = true;
+    };
+}
+
+}  // namespace
+
 // Closing the progress window while pdflatex runs ends pdflatex (and what
 // it started) at once; the window stays with "Stopped".
 TEST_F(GenerateSongbook, ClosingTheProgressWindowEndsPdflatex) {
     AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
-    // A pdflatex that would take a minute, then leave a mark.
-    const std::string bin = dir->path() + "/bin";
-    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-    WriteFile(bin + "/pdflatex", "#!/bin/sh\nsleep 60\ntouch '" + dir->path() + "/finished'\n");
-    ASSERT_EQ(chmod((bin + "/pdflatex").c_str(), 0755), 0);
-    const std::string searched = bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
-    EnvVar path("PATH", searched.c_str());
-
+    SlowPdflatex slow(dir->path());
     bool closed = false;
     EXPECT_NO_DIALOG({
         Click(frame, ID_GEN_SONGBOOK);
-        WaitForBuild(frame, [&] {
-            ProgressDialog* p = Progress();
-            if (closed || !p || p->text->GetValue().Find("pdflatex -interaction") == wxNOT_FOUND)
-                return;
-            wxMilliSleep(200);  // pdflatex is running
-            p->Close();
-            closed = true;
-        });
+        WaitForBuild(frame, OncePdflatexRuns(&closed, [](ProgressDialog* p) { p->Close(); }));
     });
     ASSERT_TRUE(closed);
     ProgressDialog* p = Progress();
@@ -454,6 +473,30 @@ TEST_F(GenerateSongbook, ClosingTheProgressWindowEndsPdflatex) {
     p->Close();
     Flush();
     EXPECT_EQ(Progress(), nullptr);
+}
+
+// Closing the main window while a build runs ends the build and its
+// progress window with it.
+TEST_F(GenerateSongbook, ClosingTheMainWindowEndsTheBuild) {
+    AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
+    SlowPdflatex slow(dir->path());
+    bool closed = false;
+    EXPECT_NO_DIALOG({
+        Click(frame, ID_GEN_SONGBOOK);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!closed && std::chrono::steady_clock::now() < give_up) {
+            Flush();
+            OncePdflatexRuns(&closed, [this](ProgressDialog*) { frame->Close(); })();
+            wxMilliSleep(5);
+        }
+        Flush();
+    });
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
+    EXPECT_TRUE(OpenWindows<ProgressDialog>().empty());
+    EXPECT_FALSE(FileExists("finished")) << "pdflatex ran to its end";
+    FolderLock lock;
+    EXPECT_TRUE(lock.held());
 }
 
 // Built with a real click on "Generate Songbook": after the final box the
