@@ -30,6 +30,13 @@ void Tell(const wxString& text) {
     wxMessageBox(text, wxT("Message"), wxOK | wxCENTRE, nullptr);
 }
 
+wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+
+// A message and, after it, the reason it came from.
+void Tell(const wxString& text, const wxString& reason) {
+    Tell(reason.empty() || reason == text ? text : text + wxT("\n\n") + reason);
+}
+
 // The toolkit matches file patterns case by case; a file dialog should list
 // "a.ctp" and "B.CTP" alike. Each pattern of a wildcard gets both cases of
 // every letter ("*.ctp" becomes "*.[cC][tT][pP]"); the descriptions stay as
@@ -114,7 +121,7 @@ void ShowCutEntry(wxListBox* list, const wxPoint& at) {
 
 bool FolderLocked(const FolderLock& lock) {
     if (lock.held()) return true;
-    wxMessageBox(wxString::FromUTF8(lock.error().c_str()), wxT("Message"),
+    wxMessageBox(wxString::FromUTF8(lock.error().message.c_str()), wxT("Message"),
                  wxOK | wxCENTRE | wxICON_ERROR, nullptr);
     return false;
 }
@@ -149,6 +156,7 @@ CantorelFrm::CantorelFrm(wxWindow* parent, wxWindowID id, const wxString& title,
 }
 
 CantorelFrm::~CantorelFrm() {
+    CloseBuild();
     // The song text area goes with the window; nobody may reach it afterwards.
     if (songCtrl && songCtrl->GetParent() && songCtrl->GetParent()->GetParent() == this)
         songCtrl = nullptr;
@@ -281,17 +289,14 @@ void CantorelFrm::CreateGUIControls() {
     Center(wxBOTH);
 }
 
-void CantorelFrm::initOptions() {
-    songbookOpt.setCh(0);
-    songbookOpt.setOnlyC(1);
-    songbookOpt.setOnlyW(0);
-    songbookOpt.setName(wxT("songbook.tex"));
-    songbookOpt.setTransposition(0);
-}
+void CantorelFrm::initOptions() { songbookOpt = FreshSongbookOptions(); }
 
 void CantorelFrm::initProxy() { ps.setEnabled(false); }
 
 void CantorelFrm::OnClose(wxCloseEvent&) {
+    // A build still running stops (after its current song) and its progress
+    // window goes with the program.
+    CloseBuild();
     // Unsaved changes go to a recovery file first; a failure there never
     // keeps the window open.
     recovery::SaveIfChanged(songbookOpt, songList);
@@ -421,15 +426,23 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
     // Reading may empty the list before it turns out broken.
     recovery::SaveIfChanged(songbookOpt, songList);
     const Error e = LoadProject(path, songbookOpt, songList);
-    if (e && e.line == 0) return;  // the file could not be read: nothing changed
+    if (e && e.line == 0) {  // the file could not be read: nothing changed
+        Tell(wxT("Could not open ") + path + wxT(": ") + FromUtf8(e.message));
+        return;
+    }
     projectPath = path;
     recovery::MarkUnchanged();
     listBox->Clear();
     for (const auto& song : songList) listBox->Append(EntryText(*song));
-    if (e) FileError();
+    if (e) FileError(e);
 }
 
 void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
+
+void CantorelFrm::FileError(const Error& why) {
+    Tell(wxT("Format errror"), wxT("The project file does not follow its layout: ") +
+                                   FromUtf8(why.Where()) + wxT("."));
+}
 
 // ---- song files ----
 
@@ -444,12 +457,16 @@ void CantorelFrm::OnSaveTex(wxCommandEvent&) {
     if (listBox->GetSelection() == wxNOT_FOUND) return;
     SongList::iterator it = GetSelectedSong();
     if (it == songList.end()) return;
+    if (RefusedWhileBuilding()) return;
     wxString path = ChooseFile(wxT("TEX files *.tex"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
     FolderLock lock;
     if (!FolderLocked(lock)) return;
-    if (ProcessSong(it, path) != 0)
-        Tell(wxT("Traduction failed"));
+    std::string warning;
+    const Error e = ::ProcessSong(**it, songbookOpt, path, &warning);
+    if (!e && !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    if (e)
+        Tell(wxT("Traduction failed"), FromUtf8(e.message));
     else
         Tell(wxT("Saved on:") + path);
 }

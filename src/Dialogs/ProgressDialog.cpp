@@ -15,9 +15,22 @@ ProgressDialog::ProgressDialog()
 void ProgressDialog::CreateGUIControls() {
     text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(300, 300),
                           wxTE_MULTILINE, wxDefaultValidator, wxT("text"));
+    // Its own id: wxID_CANCEL would make the dialog hide itself.
+    cancelButton = new wxButton(this, wxID_ANY, wxT("Cancel"), wxDefaultPosition, wxDefaultSize,
+                                0, wxDefaultValidator, wxT("cancelButton"));
+    cancelButton->Bind(wxEVT_BUTTON, &ProgressDialog::OnCancel, this);
+    cancelButton->Disable();  // until a build runs
     SetTitle(wxT("Work in progress"));
     SetIcon(wxNullIcon);
+    // The text keeps its 300 x 300 at the top; the button sits under it on
+    // the right, and the window grows by the button's row.
+    const wxSize button = cancelButton->GetBestSize();
+    const int gap = 6;
+    text->SetSize(0, 0, 300, 300);
+    cancelButton->SetSize(300 - gap - button.x, 300 + gap, button.x, button.y);
     SetSize(8, 8, 320, 334);
+    const wxSize extra = GetSize() - GetClientSize();
+    SetSize(8, 8, 300 + extra.x, 300 + 2 * gap + button.y + extra.y);
     Center();
 }
 
@@ -26,4 +39,25 @@ void ProgressDialog::AppendText(wxString line) {
     text->AppendText(wxT("\n"));
 }
 
-void ProgressDialog::OnClose(wxCloseEvent&) { Destroy(); }
+void ProgressDialog::SetStopHandler(std::function<void()> stop) {
+    stop_ = std::move(stop);
+    cancelButton->Enable(static_cast<bool>(stop_));
+}
+
+void ProgressDialog::Finished() { SetStopHandler(nullptr); }
+
+void ProgressDialog::OnCancel(wxCommandEvent&) {
+    if (!stop_) return;
+    cancelButton->Disable();  // asked once; the build says "Stopped" when it has
+    stop_();
+}
+
+void ProgressDialog::OnClose(wxCloseEvent& event) {
+    if (Running() && event.CanVeto()) {
+        wxCommandEvent click(wxEVT_BUTTON, cancelButton->GetId());
+        OnCancel(click);
+        event.Veto();
+        return;
+    }
+    Destroy();
+}

@@ -171,7 +171,7 @@ std::string SystemError(int err) { return std::strerror(err); }
 Error ReadWholeFile(const std::string& path, std::string* out) {
     out->clear();
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return Error(SystemError(errno));
+    if (!f) return Error(SystemError(errno), path);
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         out->reserve(static_cast<size_t>(st.st_size));
@@ -179,18 +179,18 @@ Error ReadWholeFile(const std::string& path, std::string* out) {
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
     Error e;
-    if (std::ferror(f)) e = Error(SystemError(errno ? errno : EIO));
+    if (std::ferror(f)) e = Error(SystemError(errno ? errno : EIO), path);
     std::fclose(f);
     return e;
 }
 
 Error WriteWholeFile(const std::string& path, std::string_view bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return Error(SystemError(errno));
+    if (!f) return Error(SystemError(errno), path);
     int err = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) err = errno ? errno : EIO;
     if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
-    return err ? Error(SystemError(err)) : Error();
+    return err ? Error(SystemError(err), path) : Error();
 }
 
 namespace {
@@ -203,8 +203,8 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-Error StepFailed(const char* step, int err) {
-    return Error(std::string(step) + " (" + SystemError(err) + ")");
+Error StepFailed(const char* step, int err, const std::string& path) {
+    return Error(std::string(step) + " (" + SystemError(err) + ")", path);
 }
 
 }  // namespace
@@ -220,7 +220,7 @@ Error ReplaceFile(const std::string& path, std::string_view bytes) {
     }
     std::string tmpl = target + ".tmp-XXXXXX";
     int fd = mkstemp(&tmpl[0]);
-    if (fd < 0) return StepFailed("creating a temporary file beside it failed", errno);
+    if (fd < 0) return StepFailed("creating a temporary file beside it failed", errno, path);
     struct stat st;
     if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         fchmod(fd, st.st_mode & 07777);
@@ -259,7 +259,7 @@ Error ReplaceFile(const std::string& path, std::string_view bytes) {
     }
     if (err != 0) {
         unlink(tmpl.c_str());
-        return StepFailed(step, err);
+        return StepFailed(step, err, path);
     }
     // Make the rename itself durable; a failure here loses nothing.
     const int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY);

@@ -31,37 +31,31 @@ std::vector<std::pair<std::string, std::string>> WgetEnvironment(const ProxySett
 
 wxString PageText(const std::string& bytes) { return FromFileBytes(LfLines(bytes)); }
 
-FetchResult FetchPage(const wxString& url, const ProxySettings& ps) {
-    FetchResult r;
+Error FetchPage(const wxString& url, const ProxySettings& ps, wxString* page) {
+    page->clear();
     // An old page must never pass for the new one.
-    if (std::remove(kPageFile) != 0 && errno != ENOENT) {
-        r.started = true;
-        return r;
-    }
+    if (std::remove(kPageFile) != 0 && errno != ENOENT)
+        return Error(std::string("Download stopped: the page of an earlier fetch cannot be "
+                                 "removed (") + SystemError(errno) + ").",
+                     kPageFile);
     ProcessResult run = RunProgram(WgetArguments(url, ps.getEnabled()), WgetEnvironment(ps));
-    if (run.error) {
-        r.error = run.error.message;
-        return r;
-    }
-    r.started = true;
-    r.status = run.exitStatus;
-    if (r.status != 0) {
+    if (run.error)
+        return Error("Could not start wget (" + run.error.message +
+                     "). Install wget and make sure it is on the PATH.");
+    if (run.exitStatus != 0) {
         // With "-O" the page goes to the file, so all wget says is its log.
-        r.lastLine = LastLines(run.output, 1);
-        return r;
+        return Error(ToUtf8(FailureText(run.exitStatus, LastLines(run.output, 1))));
     }
     std::string bytes;
-    if (ReadWholeFile(kPageFile, &bytes)) return r;
-    r.page = PageText(bytes);
-    return r;
+    if (!ReadWholeFile(kPageFile, &bytes)) *page = PageText(bytes);
+    return Error();
 }
 
-wxString FailureText(const FetchResult& r) {
-    if (!r.started || r.status == 0) return wxString();
+wxString FailureText(int status, const std::string& lastLine) {
     wxString text = wxString::Format(wxT("Download stopped: the tab site could not be reached.\n")
                                      wxT("wget ended with status %d"),
-                                     r.status);
-    const wxString last = FromFileBytes(r.lastLine).Strip(wxString::both);
+                                     status);
+    const wxString last = FromFileBytes(lastLine).Strip(wxString::both);
     return text + (last.empty() ? wxString(wxT(".")) : wxT(": ") + last);
 }
 

@@ -256,11 +256,6 @@ Error WriteSongFrom(const std::string& first, std::FILE* in, const std::string& 
     return Translate(sheet, header, opt, path, warning, progress);
 }
 
-int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
-                  const std::string& path) {
-    return WriteSong(std::move(text), header, opt, path) ? 1 : 0;
-}
-
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
                   std::string* warning) {
     const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);

@@ -50,9 +50,6 @@ Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::strin
                     const std::string& header, const EffectiveOptions& opt,
                     const std::string& path, std::string* warning = nullptr,
                     FILE* progress = nullptr);
-// WriteSong with the outcome as a number: 0 on success, 1 on failure.
-int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
-                  const std::string& path);
 
 // The whole preparation for a song of the list.
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,

@@ -73,7 +73,7 @@ int cmd_build(int argc, char** argv) {
     if (!refusal.empty()) return Fail(refusal);
     check.reset();
     FolderLock lock;
-    if (!lock.held()) return Fail(wxString::FromUTF8(lock.error().c_str()));
+    if (!lock.held()) return Fail(wxString::FromUTF8(lock.error().message.c_str()));
 
     SongbookWriter writer(book, count, figures || book.getCh() == 1, printLine);
     if (writer.Begin()) {
@@ -85,5 +85,5 @@ int cmd_build(int argc, char** argv) {
     BuildResult result = writer.Finish();
     if (result.ok() && runPdf) result = RunPdflatex(result.master, printLine);
     if (result.ok()) return 0;
-    return Fail(result.message);
+    return Fail(result.message());
 }

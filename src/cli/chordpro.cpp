@@ -36,12 +36,7 @@ int cmd_import(int argc, char** argv) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
     const std::string book = argv[0];
 
-    SongbookOptions opts;
-    opts.setCh(0);
-    opts.setOnlyC(1);
-    opts.setOnlyW(0);
-    opts.setName(wxT("songbook.tex"));
-    opts.setTransposition(0);
+    SongbookOptions opts = FreshSongbookOptions();
     SongList songs;
     struct stat st;
     if (stat(book.c_str(), &st) == 0 || errno != ENOENT) {
@@ -71,9 +66,9 @@ int cmd_import(int argc, char** argv) {
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
                          note.text.c_str());
-        if (got.refused) {
+        if (got.refusal) {
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), got.refusal.line,
-                         got.refusal.text.c_str());
+                         got.refusal.message.c_str());
             return 1;
         }
         songs.insert(songs.end(), got.songs.begin(), got.songs.end());

@@ -246,7 +246,7 @@ TEST_F(WebImport, NoSiteNoWgetOrNoFieldsFetchNothing) {
         Moment said;
         wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
         EXPECT_TRUE(said.box.message.Contains("Could not start wget")) << said.box.message;
-        EXPECT_EQ(said.box.caption, "Message");
+        EXPECT_EQ(said.box.caption, "Download");
     }
     EXPECT_EQ(songCtrl->GetValue(), "kept");
     EXPECT_TRUE(site->requestLines().empty());
