@@ -2,6 +2,7 @@
 #include "Dialogs/Accessible.h"
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -372,10 +373,14 @@ void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
 
 // ---- song files ----
 
-int CantorelFrm::ProcessSong(SongList::iterator it1, wxString auttitle) {
+int CantorelFrm::ProcessSong(SongList::iterator it1, wxString auttitle,
+                             std::vector<std::string>* leftOut) {
     std::string warning;
-    const Error e = ::ProcessSong(**it1, songbookOpt, auttitle, &warning);
+    std::vector<std::string> notes;
+    const Error e = ::ProcessSong(**it1, songbookOpt, auttitle, &warning, &notes);
     if (!e && !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
+    if (leftOut) *leftOut = std::move(notes);
     return e ? 1 : 0;
 }
 
@@ -387,8 +392,14 @@ void CantorelFrm::OnSaveTex(wxCommandEvent&) {
     if (path.empty()) return;
     FolderLock lock;
     if (!FolderLocked(lock)) return;
-    if (ProcessSong(it, path) != 0)
+    std::vector<std::string> leftOut;
+    if (ProcessSong(it, path, &leftOut) != 0) {
         Tell(wxT("Traduction failed"));
-    else
-        Tell(wxT("Saved on:") + path);
+        return;
+    }
+    // The lines the song file leaves out are said under the message.
+    wxString said = wxT("Saved on:") + path;
+    if (!leftOut.empty()) said += wxT("\n");
+    for (const std::string& note : leftOut) said += wxT("\n") + wxString::FromUTF8(note.c_str());
+    Tell(said);
 }

@@ -8,6 +8,7 @@
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
+#include "chords/chordgrammar.h"
 #include "chords/trace.h"
 #include "cli/commands.h"
 
@@ -41,7 +42,10 @@ int cmd_import(int argc, char** argv) {
     SongbookOptions opts;
     opts.setCh(0);
     opts.setOnlyC(1);
-    opts.setOnlyW(0);
+    // Lines without chords are ordinary lyrics in ChordPro, and chord names
+    // from elsewhere are often extended ones.
+    opts.setOnlyW(1);
+    opts.setExtendedChords(true);
     opts.setName(wxT("songbook.tex"));
     opts.setTransposition(0);
     SongList songs;
@@ -69,6 +73,7 @@ int cmd_import(int argc, char** argv) {
                          e.message.c_str());
             return 1;
         }
+        const chordgrammar::Scope names(opts.getExtendedChords());
         const ImportedSongs got = ImportSongText(DecodeText(content), Stem(file));
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,

@@ -10,7 +10,7 @@
 int usage() {
     std::fputs(
         "usage: cantorel-cli song SHEET OUT [--header TEXT] [--transpose N] [--figures]\n"
-        "                         [--chord-lines] [--text-lines] [--verbose]\n"
+        "                         [--chord-lines] [--text-lines] [--extended-chords] [--verbose]\n"
         "       cantorel-cli fingering CHORD...\n"
         "       cantorel-cli build PROJECT.ctp [--no-pdf]\n"
         "       cantorel-cli import PROJECT.ctp FILE...\n"

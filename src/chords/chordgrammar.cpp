@@ -1,0 +1,174 @@
+#include "chords/chordgrammar.h"
+#include <cstdint>
+#include <cstring>
+
+namespace chordgrammar {
+
+bool g_extended = false;
+
+namespace {
+
+using uchar = unsigned char;
+
+// The positions (byte offsets from the start of the name) that a part of the
+// name can end at, as a set: bit i for offset i. A name is at most 63 bytes.
+using Ends = uint64_t;
+constexpr size_t kMaxLen = 63;
+
+// One alternative of a part: a literal text, optionally followed by one of
+// the texts of `then`.
+struct Alt {
+    const char* text;
+    const char* const* then;  // null-terminated list, or null for none
+};
+
+// The parts of a name, as tables.
+const char* const kQualities[] = {"maj", "Maj", "MA", "Ma", "ma", "M", "min", "mi", "m", "dim",
+                                  "aug", "\u00B0", "\u00F8", "+", "-", nullptr};
+const char* const kAddDegrees[] = {"2", "4", "9", "11", "13", nullptr};
+const char* const kHighDegrees[] = {"7", "9", "11", "13", nullptr};
+const char* const kAltered[] = {"5", "9", "11", "13", nullptr};
+const Alt kExtensions[] = {
+    {"2", nullptr},    {"4", nullptr},     {"5", nullptr},     {"6", nullptr},
+    {"7", nullptr},    {"9", nullptr},     {"11", nullptr},    {"13", nullptr},
+    {"69", nullptr},   {"6/9", nullptr},   {"sus", nullptr},   {"sus2", nullptr},
+    {"sus4", nullptr}, {"alt", nullptr},   {"add", kAddDegrees}, {"maj", kHighDegrees},
+    {"Maj", kHighDegrees}, {"ma", kHighDegrees}, {"M", kHighDegrees}, {"b", kAltered},
+    {"#", kAltered},   {"+", kAltered},    {"-", kAltered},
+};
+
+class Matcher {
+public:
+    Matcher(const uchar* p, const uchar* end)
+        : p_(p), n_(static_cast<size_t>(end - p) < kMaxLen ? static_cast<size_t>(end - p) : kMaxLen) {}
+
+    // The ends of `text` after each position of `from`.
+    Ends literal(Ends from, const char* text) const {
+        const size_t len = std::strlen(text);
+        Ends to = 0;
+        for (Ends f = from; f; f &= f - 1) {
+            const size_t i = static_cast<size_t>(__builtin_ctzll(f));
+            if (i + len <= n_ && std::memcmp(p_ + i, text, len) == 0) to |= Ends(1) << (i + len);
+        }
+        return to;
+    }
+    Ends any_of(Ends from, const char* const* texts) const {
+        Ends to = 0;
+        for (; *texts; ++texts) to |= literal(from, *texts);
+        return to;
+    }
+
+    // One extension after each position of `from`.
+    Ends extension(Ends from) const {
+        if (!from) return 0;
+        Ends to = 0;
+        for (const Alt& a : kExtensions) {
+            Ends e = literal(from, a.text);
+            to |= a.then ? any_of(e, a.then) : e;
+        }
+        // A parenthesised run of extensions, optionally separated by ",".
+        Ends open = literal(from, "(");
+        if (open) {
+            Ends run = extension(open), frontier = run;
+            while (frontier) {
+                const Ends next = extension(frontier | literal(frontier, ",")) & ~run;
+                run |= next;
+                frontier = next;
+            }
+            to |= literal(run, ")");
+        }
+        return to;
+    }
+    // Any number of extensions after each position of `from`.
+    Ends extensions(Ends from) const {
+        Ends all = from, frontier = from;
+        while (frontier) {
+            const Ends next = extension(frontier) & ~all;
+            all |= next;
+            frontier = next;
+        }
+        return all;
+    }
+    // "/" a letter and an optional accidental after each position of `from`.
+    Ends bass(Ends from) const {
+        Ends to = 0;
+        for (Ends f = from; f; f &= f - 1) {
+            const size_t i = static_cast<size_t>(__builtin_ctzll(f));
+            if (i + 2 <= n_ && p_[i] == '/' && p_[i + 1] >= 'A' && p_[i + 1] <= 'G') {
+                to |= Ends(1) << (i + 2);
+                if (i + 3 <= n_ && (p_[i + 2] == '#' || p_[i + 2] == 'b')) to |= Ends(1) << (i + 3);
+            }
+        }
+        return to;
+    }
+
+private:
+    const uchar* p_;
+    size_t n_;
+};
+
+size_t chars_of(const uchar* p, size_t n) {
+    size_t c = 0;
+    for (size_t i = 0; i < n; ++i) c += (p[i] & 0xC0) != 0x80;
+    return c;
+}
+
+inline bool digit(uchar c) { return c >= '0' && c <= '9'; }
+
+// "N.C.", "N.C", "NC", or a repeat mark ("x" and digits, digits and "x"):
+// its length, or 0.
+size_t verbatim_len(const uchar* p, const uchar* end) {
+    const size_t n = static_cast<size_t>(end - p);
+    if (p[0] == 'N') {
+        if (n >= 2 && p[1] == 'C') return 2;
+        if (n >= 3 && p[1] == '.' && p[2] == 'C') return n >= 4 && p[3] == '.' ? 4 : 3;
+        return 0;
+    }
+    if (p[0] == 'x') {
+        size_t k = 1;
+        while (k < n && digit(p[k])) ++k;
+        return k > 1 ? k : 0;
+    }
+    if (digit(p[0])) {
+        size_t k = 1;
+        while (k < n && digit(p[k])) ++k;
+        return k < n && p[k] == 'x' ? k + 1 : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+size_t match(const uchar* p, const uchar* end, size_t* chars) {
+    *chars = 0;
+    if (p >= end) return 0;
+    if (p[0] < 'A' || p[0] > 'G') {
+        const size_t n = verbatim_len(p, end);
+        *chars = n;
+        return n;
+    }
+    const Matcher m(p, end);
+    const size_t q = (end - p > 1 && (p[1] == '#' || p[1] == 'b')) ? 2 : 1;
+    Ends ends = Ends(1) << q;
+    ends |= m.any_of(ends, kQualities);
+    ends = m.extensions(ends);
+    ends |= m.bass(ends);
+    const size_t best = static_cast<size_t>(63 - __builtin_clzll(ends));
+    *chars = chars_of(p, best);
+    return best;
+}
+
+bool is_verbatim(std::string_view name) {
+    if (name.empty()) return false;
+    const uchar* p = reinterpret_cast<const uchar*>(name.data());
+    return verbatim_len(p, p + name.size()) == name.size();
+}
+
+size_t bass_at(std::string_view name) {
+    for (size_t i = name.size(); i-- > 0;)
+        if (name[i] == '/' && i + 1 < name.size() && name[i + 1] >= 'A' && name[i + 1] <= 'G')
+            return i;
+    return std::string_view::npos;
+}
+
+}  // namespace chordgrammar
