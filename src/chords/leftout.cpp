@@ -26,10 +26,11 @@ std::vector<token> tokens_of(const struct line* l, bool extended) {
 // whose characters hold a word of the plain reading.
 std::vector<std::string> unread_chords(const struct line* l) {
     if (!l->text) return {};
+    {
+        const chordgrammar::Scope names(true);
+        if (!chords_only(l->text, l->textlen)) return {};
+    }
     const std::vector<token> ext = tokens_of(l, true);
-    if (ext.empty()) return {};
-    for (const token& t : ext)
-        if (t.type != 'c') return {};
     const std::vector<token> plain = tokens_of(l, false);
     std::vector<std::string> names;
     for (const token& c : ext) {

@@ -461,6 +461,19 @@ void visit_tokens(const struct line* l, const std::function<void(const token&)>&
     }
 }
 
+bool chords_only(const char* s, size_t n) {
+    const uchar* p = reinterpret_cast<const uchar*>(s);
+    const uchar* end = p + n;
+    Found found;
+    bool any = false;
+    while (next_token(p, end, &found)) {
+        if (found.type != 'c') return false;
+        any = true;
+        p = found.at + found.bytes;
+    }
+    return any;
+}
+
 namespace {
 
 // Reads the whole of `in` after a line feed, with NUL padding for look-ahead.
@@ -872,7 +885,7 @@ public:
             out_.lit(CH_SPACES9);
         } else {
             out_.lit("\\Ch{");
-            out_.put(chord);
+            put_chord(chord);
             out_.lit("}{}");
             out_.lit(CH_SPACES5);
         }
@@ -893,7 +906,7 @@ public:
             for (long k = chars; k < 6; ++k) out_.lit("\\ ");
         } else {
             out_.lit("\\Ch{");
-            out_.put(chord);
+            put_chord(chord);
             out_.lit("}{");
             lyric(word);
             lyric(tail);
@@ -902,6 +915,20 @@ public:
     }
 
 private:
+    // A chord name: "°" and "ø" (of extended names) as LaTeX reads them in a
+    // chord; every other name is ASCII and goes as it is.
+    void put_chord(std::string_view c) {
+        size_t run = 0;
+        for (size_t i = 0; i + 1 < c.size(); ++i) {
+            const uchar a = static_cast<uchar>(c[i]), b = static_cast<uchar>(c[i + 1]);
+            const char* form = a == 0xC2 && b == 0xB0 ? "{\\textdegree}" : a == 0xC3 && b == 0xB8 ? "{\\o}" : nullptr;
+            if (!form) continue;
+            out_.put(c.substr(run, i - run));
+            out_.put(form);
+            run = ++i + 1;
+        }
+        out_.put(c.substr(run));
+    }
     void lyric(std::string_view s) {
         if (!s.empty())
             sheet::for_latex(s, figure_, [this](const char* p, size_t n) { out_.put(p, n); });
@@ -915,7 +942,7 @@ private:
         out_.lit("\\upchord{\\chord{t}");
         out_.put(fp ? fp : NO_FINGERING);
         out_.put('{');
-        out_.put(chord);
+        put_chord(chord);
         out_.lit("}}");
     }
 

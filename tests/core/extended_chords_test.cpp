@@ -6,6 +6,7 @@
 #include <vector>
 #include "Books.h"
 #include "Translate.h"
+#include "Utilities/project.h"
 #include "chords/chordgrammar.h"
 #include "chords/chords.h"
 #include "chords/fingerpos.h"
@@ -120,6 +121,12 @@ TEST_F(ExtendedChords, FiguresOfExtendedChords) {
     EXPECT_EQ(song,
               "\\Ch{N.C.}{silence} \\upchord{\\chord{t}{x,n,p1,n,p1,p3}{Am7b5}} here \\ \\ \n\n");
     for (chordint* c = chord_list; c; c = c->next) EXPECT_STRNE(c->name, "N.C.");
+    // "°" and "ø" go as LaTeX reads them inside a chord, in both forms.
+    EXPECT_EQ(Body(TranslateText("C\u00B07   C\u00F8\nla   la\n", 1, 0, 0, 0)),
+              "\\upchord{\\chord{t}{x,n,p1,p2,p1,p2}{C{\\textdegree}7}} la \\ \\ \\ \\    "
+              "\\upchord{\\chord{t}{x,p1,p1,p3,p1,p2}{C{\\o}}} la \\ \\ \\ \\ \n\n");
+    EXPECT_EQ(Body(TranslateText("C\u00B07   C\u00F8\nla   la\n", 0, 0, 0, 2)),
+              "\\Ch{D{\\textdegree}7}{la}   \\Ch{D{\\o}}{la}\n\n");
     chords_clear();
 }
 
@@ -235,6 +242,29 @@ TEST_F(ExtendedChords, SongCommand) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Body(ReadFile("ext.tex")),
               "\\Ch{Bm7b5}{Hello} \\Ch{D6}{there} my \\Ch{A}{friend}\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A build says what each song leaves out, in its progress and on standard
+// error, and still succeeds.
+TEST_F(ExtendedChords, BuildSaysWhatIsLeftOut) {
+    SongList songs;
+    songs.push_back(MakeSong(wxT("Ann"), wxT("La citt\u00E0"),
+                             wxT("C   G\nla la\n\nsecond verse\nno chords\n\nDm7 Bb F2\nla la la\n")));
+    songs.push_back(MakeSong(wxT("Ann"), wxT("Whole"), wxT("C   G\nla la\n")));
+    WriteFile("book.ctp", ProjectBytes(Book(), songs));
+    const CliRun r = RunCli("build book.ctp --no-pdf");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string said =
+        "La citt\u00E0, line 7: \"Dm7 Bb F2\" is read as lyrics; F2 is no chord name here "
+        "(extended chord names are off)\n"
+        "La citt\u00E0: 4 lines without chords are not printed (text lines are off)\n";
+    EXPECT_EQ(r.err, said);
+    EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Whole:"), std::string::npos) << r.out;
 }
 
 }  // namespace
