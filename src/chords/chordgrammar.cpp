@@ -1,6 +1,7 @@
 #include "chords/chordgrammar.h"
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace chordgrammar {
 
@@ -18,64 +19,106 @@ constexpr size_t kMaxLen = 63;
 // One alternative of a part: a literal text, optionally followed by one of
 // the texts of `then`.
 struct Alt {
-    const char* text;
-    const char* const* then;  // null-terminated list, or null for none
+    std::string_view text;
+    const std::string_view* then = nullptr;  // ends with an empty text
 };
 
 // The parts of a name, as tables.
-const char* const kQualities[] = {"maj", "Maj", "MA", "Ma", "ma", "M", "min", "mi", "m", "dim",
-                                  "aug", "\u00B0", "\u00F8", "+", "-", nullptr};
-const char* const kAddDegrees[] = {"2", "4", "9", "11", "13", nullptr};
-const char* const kHighDegrees[] = {"7", "9", "11", "13", nullptr};
-const char* const kAltered[] = {"5", "9", "11", "13", nullptr};
-const Alt kExtensions[] = {
-    {"2", nullptr},    {"4", nullptr},     {"5", nullptr},     {"6", nullptr},
-    {"7", nullptr},    {"9", nullptr},     {"11", nullptr},    {"13", nullptr},
-    {"69", nullptr},   {"6/9", nullptr},   {"sus", nullptr},   {"sus2", nullptr},
-    {"sus4", nullptr}, {"alt", nullptr},   {"add", kAddDegrees}, {"maj", kHighDegrees},
-    {"Maj", kHighDegrees}, {"ma", kHighDegrees}, {"M", kHighDegrees}, {"b", kAltered},
-    {"#", kAltered},   {"+", kAltered},    {"-", kAltered},
+constexpr std::string_view kAddDegrees[] = {"2", "4", "9", "11", "13", ""};
+constexpr std::string_view kHighDegrees[] = {"7", "9", "11", "13", ""};
+constexpr std::string_view kAltered[] = {"5", "9", "11", "13", ""};
+const Alt kQualities[] = {
+    {"maj"}, {"Maj"}, {"MA"}, {"Ma"}, {"ma"}, {"M"}, {"min"}, {"mi"},
+    {"m"},   {"dim"}, {"aug"}, {"\u00B0"}, {"\u00F8"}, {"+"}, {"-"},
 };
+const Alt kExtensions[] = {
+    {"2"},   {"4"},   {"5"},    {"6"},    {"7"},    {"9"},    {"11"},
+    {"13"},  {"69"},  {"6/9"},  {"sus"},  {"sus2"}, {"sus4"}, {"alt"},
+    {"add", kAddDegrees},  {"maj", kHighDegrees}, {"Maj", kHighDegrees},
+    {"ma", kHighDegrees},  {"M", kHighDegrees},   {"b", kAltered},
+    {"#", kAltered},       {"+", kAltered},       {"-", kAltered},
+};
+
+// The alternatives of a table by their first byte, so that a position
+// tries only those that can match there.
+class ByFirst {
+public:
+    template <size_t N>
+    explicit ByFirst(const Alt (&alts)[N]) {
+        for (const Alt& a : alts) {
+            const unsigned char c = static_cast<unsigned char>(a.text[0]);
+            if (count_[c] < kPerByte) slots_[c][count_[c]++] = &a;
+        }
+    }
+    const Alt* const* begin(unsigned char c) const { return slots_[c]; }
+    const Alt* const* end(unsigned char c) const { return slots_[c] + count_[c]; }
+
+private:
+    static constexpr int kPerByte = 6;
+    const Alt* slots_[256][kPerByte] = {};
+    unsigned char count_[256] = {};
+};
+
+const ByFirst& qualities() {
+    static const ByFirst t(kQualities);
+    return t;
+}
+const ByFirst& extensions_table() {
+    static const ByFirst t(kExtensions);
+    return t;
+}
 
 class Matcher {
 public:
     Matcher(const uchar* p, const uchar* end)
         : p_(p), n_(static_cast<size_t>(end - p) < kMaxLen ? static_cast<size_t>(end - p) : kMaxLen) {}
 
-    // The ends of `text` after each position of `from`.
-    Ends literal(Ends from, const char* text) const {
-        const size_t len = std::strlen(text);
+    bool at(size_t i, std::string_view text) const {
+        return i + text.size() <= n_ && std::memcmp(p_ + i, text.data(), text.size()) == 0;
+    }
+
+    // The ends of one alternative of `table` after each position of `from`.
+    Ends one_of(Ends from, const ByFirst& table) const {
         Ends to = 0;
         for (Ends f = from; f; f &= f - 1) {
             const size_t i = static_cast<size_t>(__builtin_ctzll(f));
-            if (i + len <= n_ && std::memcmp(p_ + i, text, len) == 0) to |= Ends(1) << (i + len);
+            if (i >= n_) continue;
+            for (auto a = table.begin(p_[i]), e = table.end(p_[i]); a != e; ++a) {
+                if (!at(i, (*a)->text)) continue;
+                const size_t j = i + (*a)->text.size();
+                if (!(*a)->then) {
+                    to |= Ends(1) << j;
+                    continue;
+                }
+                for (const std::string_view* t = (*a)->then; !t->empty(); ++t)
+                    if (at(j, *t)) to |= Ends(1) << (j + t->size());
+            }
         }
         return to;
     }
-    Ends any_of(Ends from, const char* const* texts) const {
+    Ends literal(Ends from, char c) const {
         Ends to = 0;
-        for (; *texts; ++texts) to |= literal(from, *texts);
+        for (Ends f = from; f; f &= f - 1) {
+            const size_t i = static_cast<size_t>(__builtin_ctzll(f));
+            if (i < n_ && p_[i] == static_cast<uchar>(c)) to |= Ends(1) << (i + 1);
+        }
         return to;
     }
 
     // One extension after each position of `from`.
     Ends extension(Ends from) const {
         if (!from) return 0;
-        Ends to = 0;
-        for (const Alt& a : kExtensions) {
-            Ends e = literal(from, a.text);
-            to |= a.then ? any_of(e, a.then) : e;
-        }
+        Ends to = one_of(from, extensions_table());
         // A parenthesised run of extensions, optionally separated by ",".
-        Ends open = literal(from, "(");
+        Ends open = literal(from, '(');
         if (open) {
             Ends run = extension(open), frontier = run;
             while (frontier) {
-                const Ends next = extension(frontier | literal(frontier, ",")) & ~run;
+                const Ends next = extension(frontier | literal(frontier, ',')) & ~run;
                 run |= next;
                 frontier = next;
             }
-            to |= literal(run, ")");
+            to |= literal(run, ')');
         }
         return to;
     }
@@ -150,7 +193,7 @@ size_t match(const uchar* p, const uchar* end, size_t* chars) {
     const Matcher m(p, end);
     const size_t q = (end - p > 1 && (p[1] == '#' || p[1] == 'b')) ? 2 : 1;
     Ends ends = Ends(1) << q;
-    ends |= m.any_of(ends, kQualities);
+    ends |= m.one_of(ends, qualities());
     ends = m.extensions(ends);
     ends |= m.bass(ends);
     const size_t best = static_cast<size_t>(63 - __builtin_clzll(ends));
