@@ -150,6 +150,20 @@ private:
     size_t n_;
 };
 
+// Whether byte c can start what follows a root: a quality, an extension,
+// "(" or a bass.
+bool can_follow_root(uchar c) {
+    static const struct Starts {
+        bool yes[256] = {};
+        Starts() {
+            for (const Alt& a : kQualities) yes[static_cast<uchar>(a.text[0])] = true;
+            for (const Alt& a : kExtensions) yes[static_cast<uchar>(a.text[0])] = true;
+            yes[static_cast<uchar>('(')] = yes[static_cast<uchar>('/')] = true;
+        }
+    } starts;
+    return starts.yes[c];
+}
+
 size_t chars_of(const uchar* p, size_t n) {
     size_t c = 0;
     for (size_t i = 0; i < n; ++i) c += (p[i] & 0xC0) != 0x80;
@@ -190,8 +204,13 @@ size_t match(const uchar* p, const uchar* end, size_t* chars) {
         *chars = n;
         return n;
     }
-    const Matcher m(p, end);
     const size_t q = (end - p > 1 && (p[1] == '#' || p[1] == 'b')) ? 2 : 1;
+    // Most chords end at their root: nothing that can follow one is there.
+    if (p + q >= end || !can_follow_root(p[q])) {
+        *chars = q;
+        return q;
+    }
+    const Matcher m(p, end);
     Ends ends = Ends(1) << q;
     ends |= m.one_of(ends, qualities());
     ends = m.extensions(ends);
