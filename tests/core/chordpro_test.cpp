@@ -250,6 +250,8 @@ TEST_F(ChordProImport, CliCreatesThenAppends) {
     EXPECT_EQ(opts.getName(), wxT("songbook.tex"));
     EXPECT_EQ(opts.getOnlyC(), 1);
     EXPECT_EQ(opts.getOnlyW(), 1);  // lines without chords are lyrics in ChordPro
+    EXPECT_TRUE(opts.getExtendedChords());
+    EXPECT_NE(ReadFile("book.ctp").find("\nEXT:1\n"), std::string::npos);
     ASSERT_EQ(songs.size(), 2u);
     EXPECT_EQ(songs.front()->getTitle(), wxT("One"));
     EXPECT_EQ(songs.front()->getText(), wxT("C  G\nla li"));
