@@ -1,5 +1,7 @@
 #include "CantorelFrm.h"
 #include "Dialogs/Accessible.h"
+#include "Dialogs/Keys.h"
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -7,6 +9,9 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
 #include "Utilities/folderlock.h"
@@ -70,6 +75,41 @@ wxString ChooseFile(const wxString& wildcard, long style) {
 }
 
 wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + song.getAuthor(); }
+
+// A list entry wider than the list is cut at its end ("..."), so that a long
+// title never widens the list.
+void CutLongEntries(wxListBox* list) {
+#ifdef __WXGTK__
+    GtkTreeView* view = list->m_treeview;
+    if (!view) return;
+    for (guint c = 0; c < gtk_tree_view_get_n_columns(view); ++c) {
+        GtkTreeViewColumn* column = gtk_tree_view_get_column(view, static_cast<gint>(c));
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+        for (GList* cell = cells; cell; cell = cell->next)
+            if (GTK_IS_CELL_RENDERER_TEXT(cell->data))
+                g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+        g_list_free(cells);
+    }
+#else
+    (void)list;
+#endif
+}
+
+// The whole text of the entry under the pointer, as its tooltip, when the
+// list shows it cut.
+void ShowCutEntry(wxListBox* list, const wxPoint& at) {
+    const int item = list->HitTest(at);
+    wxString tip;
+    if (item != wxNOT_FOUND) {
+        const wxString text = list->GetString(static_cast<unsigned>(item));
+        // room for the row's own margins
+        if (list->GetTextExtent(text).x + 12 > list->GetClientSize().x) tip = text;
+    }
+    if (tip.empty())
+        list->UnsetToolTip();
+    else if (list->GetToolTipText() != tip)
+        list->SetToolTip(tip);
+}
 
 }  // namespace
 
@@ -184,10 +224,20 @@ void CantorelFrm::CreateGUIControls() {
     songCtrl->SetFont(font);
 
     wxFlexGridSizer* right = new wxFlexGridSizer(3, 2, 10, 10);
+    // Made in the order they stand on screen, which Tab follows.
+    wxButton* addSong = button(ID_ADD_SONG, wxT("Add Song"));
     listBox = new wxListBox(panel, ID_LISTBOX, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
                             wxDefaultValidator, wxT("listBox"));
+    // The list keeps the width it has empty, whatever its entries: a long
+    // one is cut and shown whole as the tooltip of its row.
+    CutLongEntries(listBox);
+    listBox->SetMinSize(wxSize(listBox->GetBestSize().x, -1));
+    listBox->Bind(wxEVT_MOTION, [this](wxMouseEvent& ev) {
+        ShowCutEntry(listBox, ev.GetPosition());
+        ev.Skip();
+    });
     btnPanel = new ListControlPanel(panel, listBox);
-    right->Add(button(ID_ADD_SONG, wxT("Add Song")), 1, wxEXPAND, 0);
+    right->Add(addSong, 1, wxEXPAND, 0);
     right->Add(label(wxEmptyString), 0, wxEXPAND, 0);
     right->Add(listBox, 1, wxEXPAND, 0);
     right->Add(btnPanel, 1, wxEXPAND, 0);
@@ -221,9 +271,14 @@ void CantorelFrm::CreateGUIControls() {
         }
     });
 
+    // Tab walks the toolbar's buttons too, left to right, then the form.
+    WindowTabKeys(this);
+
     SetTitle(wxT("Cantorel"));
     SetIcon(wxNullIcon);
     SetSize(6, 7, 823, 518, wxSIZE_AUTO);
+    // Smaller than at start, controls would hide or overlap.
+    SetMinSize(wxSize(823, 518));
     Center(wxBOTH);
 }
 
@@ -328,6 +383,12 @@ void CantorelFrm::OnEdit(wxCommandEvent&) {
         (*it)->setOptions(options);
     }
     SongOptionsDlg* dlg = new SongOptionsDlg(nullptr, options, 1, wxT("Song settings"));
+    // The song may leave the list while its dialog is open.
+    std::weak_ptr<Song> song = *it;
+    dlg->inList = [song] {
+        const std::shared_ptr<Song> listed = song.lock();
+        return listed && std::find(songList.begin(), songList.end(), listed) != songList.end();
+    };
     dlg->Show();
 }
 

@@ -94,7 +94,8 @@ wxString CantorelFrm::GetLongestPRE(wxString page) {
 wxString CantorelFrm::FilterTags(wxString text) { return web::FilterTags(text); }
 
 void CantorelFrm::OnFilter(wxCommandEvent&) {
-    songCtrl->SetValue(FilterTags(songCtrl->GetValue()));
+    // Without its tags the block is text: "&amp;" reads as "&", as on the page.
+    songCtrl->SetValue(web::DecodeReferences(FilterTags(songCtrl->GetValue())));
 }
 
 void CantorelFrm::OnProxy(wxCommandEvent&) {

@@ -1,4 +1,5 @@
 #include "Dialogs/ProgressDialog.h"
+#include "Dialogs/Keys.h"
 
 wxBEGIN_EVENT_TABLE(ProgressDialog, wxDialog)
     EVT_CLOSE(ProgressDialog::OnClose)
@@ -8,6 +9,7 @@ ProgressDialog::ProgressDialog()
     : wxDialog(nullptr, wxID_ANY, wxT("Work in progress"), wxDefaultPosition, wxSize(300, 300),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wxT("dialog")) {
     CreateGUIControls();
+    DialogKeys(this, nullptr);
 }
 
 void ProgressDialog::CreateGUIControls() {

@@ -57,6 +57,14 @@ wxString GetLongestPRE(const wxString& page, bool* found = nullptr);
 // The text without "<span>", "</span>" and "<br>" (one pass per tag).
 wxString FilterTags(wxString text);
 
+// The text with its HTML character references replaced by the characters
+// they stand for: "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&nbsp;" and
+// numeric ones ("&#39;", "&#x2019;"; 128 to 159 as a browser shows them, by
+// Windows-1252). A reference without its ";", of an unknown name or of no
+// character (0, a surrogate, beyond U+10FFFF) stays as it is. One pass:
+// "&amp;lt;" gives "&lt;".
+wxString DecodeReferences(const wxString& text);
+
 // The tab site's base address from CANTOREL_TAB_SITE, read at each call,
 // without trailing "/"; empty when it is not set.
 wxString TabSiteAddress();

@@ -88,6 +88,32 @@ TEST(FilterTags, RemovesEachTagInOnePass) {
     for (const Case& c : cases) EXPECT_EQ(web::FilterTags(c.text).utf8_string(), c.filtered);
 }
 
+TEST(DecodeReferences, KnownReferencesBecomeTheirCharactersOthersStay) {
+    struct Case {
+        const char* text;
+        const char* decoded;
+    } cases[] = {
+        {"Simon &amp; Garfunkel", "Simon & Garfunkel"},
+        {"&lt;b&gt; &quot;hi&quot; don&#39;t it&apos;s", "<b> \"hi\" don't it's"},
+        {"a&nbsp;b", "a\u00A0b"},
+        {"caf&#233; &#xE8; &#XE9; &#x2019;", "caf\u00E9 \u00E8 \u00E9 \u2019"},
+        {"&#128512;", "\U0001F600"},
+        {"&#150; &#x80;", "\u2013 \u20AC"},  // 128-159 as Windows-1252, as browsers do
+        {"&amp;lt; stays one pass", "&lt; stays one pass"},
+        // unknown, unfinished or impossible references stay as they are
+        {"&eacute; &copy; & x &amp &#; &#x; &#12a; &#0; &#xD800; &#x110000;",
+         "&eacute; &copy; & x &amp &#; &#x; &#12a; &#0; &#xD800; &#x110000;"},
+        {"R&B; AC&DC &&amp;", "R&B; AC&DC &&"},
+        {"&#999999999999;", "&#999999999999;"},
+        {"", ""},
+        {"no references", "no references"},
+        {"&amp;&amp;", "&&"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(web::DecodeReferences(wxString::FromUTF8(c.text)).utf8_string(), c.decoded)
+            << c.text;
+}
+
 TEST(SearchQuery, AuthorFirstBlanksAsPlusOthersEncoded) {
     struct Case {
         const char* author;
