@@ -10,6 +10,7 @@
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
 #include "chords/charclass.h"
+#include "chords/chordgrammar.h"
 #include "chords/traduttore.h"
 
 namespace {
@@ -347,12 +348,14 @@ private:
 bool IsSheetChord(const std::string& name) {
     static std::map<std::string, bool> known;
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return false;
-    auto it = known.find(name);
+    // Extended chord names read more names as chords.
+    const std::string key = (chordgrammar::extended() ? "x" : "-") + name;
+    auto it = known.find(key);
     if (it != known.end()) return it->second;
     std::vector<std::string> tokens;
     const std::vector<LineKind> kinds = ScanKinds(name + "\n", &tokens);
     const bool chord = kinds.size() == 1 && tokens[0] == "c" + name + "\n";
-    known.emplace(name, chord);
+    known.emplace(key, chord);
     return chord;
 }
 
@@ -586,6 +589,7 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     size_t pos = 0;
     std::string_view one;
     while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
+    const chordgrammar::Scope names(book.getExtendedChords());
     translate_lines(text, ResolveOptions(o, book).tr);
     SheetLines walker(raw, out);
     walk_lines(1, 1, walker);

@@ -8,6 +8,7 @@
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
+#include "chords/chordgrammar.h"
 #include "chords/trace.h"
 #include "cli/commands.h"
 
@@ -39,6 +40,10 @@ int cmd_import(int argc, char** argv) {
     const std::string book = argv[0];
 
     SongbookOptions opts = FreshSongbookOptions();
+    // Lines without chords are ordinary lyrics in ChordPro, and chord names
+    // from elsewhere are often extended ones.
+    opts.setOnlyW(1);
+    opts.setExtendedChords(true);
     SongList songs;
     struct stat st;
     if (stat(book.c_str(), &st) == 0 || errno != ENOENT) {
@@ -64,6 +69,7 @@ int cmd_import(int argc, char** argv) {
                          e.message.c_str());
             return 1;
         }
+        const chordgrammar::Scope names(opts.getExtendedChords());
         const ImportedSongs got = ImportSongText(DecodeText(content), Stem(file));
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
