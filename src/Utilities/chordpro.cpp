@@ -23,10 +23,11 @@ enum class LineKind { Empty, Chords, Words };
 
 // The kind of every line of `text` for the scanner, and with `chordTexts`
 // each line's tokens as "c" or "w", the name and a line feed.
-std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string>* chordTexts) {
+std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string>* chordTexts,
+                                bool extended) {
     std::vector<LineKind> kinds;
     auto scan = std::make_unique<Translation>();
-    scan->translate_lines(text, 0);
+    scan->translate_lines(text, 0, extended);
     for (struct line* l = scan->lines(); l; l = l->next) {
         kinds.push_back(!l->tokens ? LineKind::Empty
                                    : l->onlyC ? LineKind::Chords : LineKind::Words);
@@ -138,8 +139,8 @@ struct InlineChord {
 
 class ChordProReader {
 public:
-    ChordProReader(ImportedSongs& out, const wxString& fallbackTitle)
-        : out_(out), fallbackTitle_(fallbackTitle) {}
+    ChordProReader(ImportedSongs& out, const wxString& fallbackTitle, bool extended)
+        : out_(out), fallbackTitle_(fallbackTitle), extended_(extended) {}
 
     void Read(const std::vector<std::wstring>& fileLines) {
         for (size_t i = 0; i < fileLines.size() && !out_.refusal; ++i)
@@ -269,7 +270,7 @@ private:
             if (col > c.at)
                 Note(n, "chord " + Quoted(c.name) + " moved " + std::to_string(col - c.at) +
                             " column(s) right so that it does not touch " + Quoted(*before));
-            if (!IsSheetChord(Utf8(c.name)))
+            if (!IsSheetChord(Utf8(c.name), extended_))
                 Note(n, "chord " + Quoted(c.name) +
                             " is no chord of a chord sheet; kept in the chord line as written");
             line.append(col - used, L' ');
@@ -292,7 +293,7 @@ private:
         size_t first = 0;
         while (first < sl.size() && AllBlank(sl[first].text)) ++first;
         sl.erase(sl.begin(), sl.begin() + static_cast<long>(first));
-        SeparateLines(sl);
+        SeparateLines(sl, extended_);
         for (const SheetLine& l : sl) {
             if (l.text == L"SONG_END") {
                 out_.refusal = Error(
@@ -320,10 +321,10 @@ private:
 
     // A chord line that is no pair's chord line must not take the line under
     // it as its lyric line: an empty line goes between them.
-    static void SeparateLines(std::vector<SheetLine>& sl) {
+    static void SeparateLines(std::vector<SheetLine>& sl, bool extended) {
         std::string text;
         for (const SheetLine& l : sl) text += Utf8(l.text) + "\n";
-        const std::vector<LineKind> kinds = ScanKinds(text, nullptr);
+        const std::vector<LineKind> kinds = ScanKinds(text, nullptr, extended);
         if (kinds.size() != sl.size()) return;
         std::vector<SheetLine> out;
         out.reserve(sl.size());
@@ -338,25 +339,28 @@ private:
 
     ImportedSongs& out_;
     const wxString fallbackTitle_;
+    const bool extended_;
     Draft draft_;
     Block block_ = Block::None;
 };
 
 }  // namespace
 
-bool IsSheetChord(const std::string& name) {
+bool IsSheetChord(const std::string& name, bool extended) {
     static std::map<std::string, bool> known;
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return false;
-    auto it = known.find(name);
+    // Extended chord names read more names as chords.
+    const std::string key = (extended ? "x" : "-") + name;
+    auto it = known.find(key);
     if (it != known.end()) return it->second;
     std::vector<std::string> tokens;
-    const std::vector<LineKind> kinds = ScanKinds(name + "\n", &tokens);
+    const std::vector<LineKind> kinds = ScanKinds(name + "\n", &tokens, extended);
     const bool chord = kinds.size() == 1 && tokens[0] == "c" + name + "\n";
-    known.emplace(name, chord);
+    known.emplace(key, chord);
     return chord;
 }
 
-bool IsChordPro(const std::wstring& text) {
+bool IsChordPro(const std::wstring& text, bool extended) {
     for (const std::wstring& line : SplitLines(StripBom(text))) {
         Directive d;
         if (ParseDirective(line, &d)) return true;
@@ -364,17 +368,19 @@ bool IsChordPro(const std::wstring& text) {
              open = line.find(L'[', open + 1)) {
             const size_t close = line.find(L']', open + 1);
             if (close == std::wstring::npos) break;
-            if (IsSheetChord(Utf8(Trim(line.substr(open + 1, close - open - 1))))) return true;
+            if (IsSheetChord(Utf8(Trim(line.substr(open + 1, close - open - 1))), extended))
+                return true;
         }
     }
     return false;
 }
 
-ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallbackTitle) {
+ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallbackTitle,
+                             bool extended) {
     ImportedSongs out;
     const std::wstring text = StripBom(rawText);
-    if (IsChordPro(text)) {
-        ChordProReader(out, fallbackTitle).Read(SplitLines(text));
+    if (IsChordPro(text, extended)) {
+        ChordProReader(out, fallbackTitle, extended).Read(SplitLines(text));
         return out;
     }
     const std::vector<std::wstring> lines = SplitLines(text);
@@ -589,7 +595,7 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     std::string_view one;
     while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
     auto translation = std::make_unique<Translation>();
-    translation->translate_lines(text, ResolveOptions(o, book).tr);
+    translation->translate_lines(text, ResolveOptions(o, book).tr, book.getExtendedChords());
     SheetLines walker(*translation, raw, out);
     walk_lines(translation->lines(), 1, 1, walker);
     walker.Rest();

@@ -10,6 +10,7 @@
 #include "Utilities/utils.h"
 #include "chords/charclass.h"
 #include "chords/latexwriter.h"
+#include "chords/leftout.h"
 #include "chords/translation.h"
 
 namespace {
@@ -31,6 +32,7 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     e.onlyW = book.getOnlyW();
     e.onlyC = book.getOnlyC();
     e.tr = book.getTransposition();
+    e.ext = book.getExtendedChords();
     if (!song) return e;
     e.ch = pick(song->getCh(), e.ch);
     e.onlyW = pick(song->getOnlyW(), e.onlyW);
@@ -197,7 +199,8 @@ DictionaryFile ReadDictionary() {
 // The translation of the sheet (as written to the scratch file) into the
 // song file at `path`.
 Error Translate(const SheetText& sheet, const std::string& header, const EffectiveOptions& opt,
-                const std::string& path, std::string* warning, FILE* progress) {
+                const std::string& path, std::string* warning, FILE* progress,
+                std::vector<std::string>* leftOut, const std::string& songName) {
     TranslationOptions t;
     t.ch = opt.ch;
     t.w_opt = opt.onlyW;
@@ -207,6 +210,7 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     // pass; only when the sheet made no file does the rewrite look at what
     // is at the path.
     t.escape_hashes = opt.ch == 1;
+    t.extended = opt.ext;
     t.sheet_name = "input.txt";
     DictionaryFile dict;
     if (opt.ch == 1) {
@@ -220,7 +224,11 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     const Error e = translation->translate(sheet, path, header, t);
     g_next_line.store(translation->next_line());
     if (e) return e;
-    if (opt.ch == 1 && !translation->had_lines()) return RewriteHashes(path);
+    if (opt.ch == 1 && !translation->had_lines())
+        if (Error rewrite = RewriteHashes(path)) return rewrite;
+    // What the book leaves out of the song is said; the song is written.
+    if (leftOut)
+        *leftOut = left_out_report(translation->lines(), songName, opt.onlyW, opt.onlyC, opt.ext);
     return Error();
 }
 
@@ -238,27 +246,29 @@ std::string EscapeHashes(const std::string& bytes) {
 std::string DictionaryWarning() { return ReadDictionary().warning; }
 
 Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
-                const std::string& path, std::string* warning, FILE* progress) {
+                const std::string& path, std::string* warning, FILE* progress,
+                std::vector<std::string>* leftOut, const std::string& songName) {
     SheetText sheet(text);
     std::string().swap(text);
     sheet.append("\n", 1);
     if (Error e = WriteScratch(sheet)) return e;
-    return Translate(sheet, header, opt, path, warning, progress);
+    return Translate(sheet, header, opt, path, warning, progress, leftOut, songName);
 }
 
 Error WriteSongFrom(const std::string& first, std::FILE* in, const std::string& sheetName,
                     const std::string& header, const EffectiveOptions& opt,
-                    const std::string& path, std::string* warning, FILE* progress) {
+                    const std::string& path, std::string* warning,
+                    std::vector<std::string>* leftOut, FILE* progress) {
     SheetText sheet(first);
     if (!sheet.read(in)) return failed("cannot read the chord sheet", sheetName, errno ? errno : EIO);
     sheet.append("\n", 1);
     if (Error e = WriteScratch(sheet)) return e;
-    return Translate(sheet, header, opt, path, warning, progress);
+    return Translate(sheet, header, opt, path, warning, progress, leftOut, sheetName);
 }
 
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
-                  std::string* warning) {
+                  std::string* warning, std::vector<std::string>* leftOut) {
     const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
     return WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
-                     ToUtf8(path), warning);
+                     ToUtf8(path), warning, nullptr, leftOut, ToUtf8(song.getTitle()));
 }

@@ -4,6 +4,7 @@
 // with chord figures, the escaping of every "#".
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <wx/string.h>
 #include "Settings/Song.h"
 #include "Text/error.h"
@@ -13,6 +14,7 @@ struct EffectiveOptions {
     int onlyW = 0;  // also lone text lines
     int onlyC = 0;  // also lone chord lines
     int tr = 0;     // transposition in semitones
+    bool ext = false;  // extended chord names (the songbook's switch)
 };
 
 // Each of the song's values, or the songbook's where the song's is -1.
@@ -40,20 +42,29 @@ std::string SongHeader(const SongOptions* opt, bool figure = false);
 // figures "#"-escaped. With chord figures on, *warning tells when the chord
 // dictionary gives no fingerings (see DictionaryWarning); the song is
 // written all the same. The trace files go to the working directory, the
-// progress traces to `progress` (none when null).
+// progress traces to `progress` (none when null). *leftOut (when given) gets
+// the messages about the lines of the sheet that the song file leaves out
+// (lines without chords while text lines are off, lines of chords only
+// while chord lines are off, a count each; lines that extended chord names
+// would read as chord lines while they are off, at most three named), the
+// song called `songName`.
 Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
                 const std::string& path, std::string* warning = nullptr,
-                FILE* progress = nullptr);
-// WriteSong for a sheet read from a file: `first` is what was read of
-// `sheet` already, the rest is read before anything is written.
+                FILE* progress = nullptr, std::vector<std::string>* leftOut = nullptr,
+                const std::string& songName = std::string());
+// WriteSong for a sheet read from a file, named by `sheetName`: `first` is
+// what was read of `sheet` already, the rest is read before anything is
+// written.
 Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
                     const std::string& header, const EffectiveOptions& opt,
                     const std::string& path, std::string* warning = nullptr,
-                    FILE* progress = nullptr);
+                    std::vector<std::string>* leftOut = nullptr, FILE* progress = nullptr);
 
 // The whole preparation for a song of the list.
+// *leftOut (when given) gets the messages about the lines of the sheet that
+// the song file leaves out (see WriteSong), the song named by its title.
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
-                  std::string* warning = nullptr);
+                  std::string* warning = nullptr, std::vector<std::string>* leftOut = nullptr);
 
 // Chord figures take their fingerings from "chords.txt" in the working
 // directory, or from the installed dictionary when the folder has none

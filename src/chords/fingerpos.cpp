@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include "chords/chordarray.h"
+#include "chords/chordgrammar.h"
 #include "chords/chords.h"
 #include "chords/notes.h"
 
@@ -15,8 +16,8 @@ const char* orNull(const char* s) { return s ? s : "(null)"; }
 char* compute(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf) {
     if (co) std::fprintf(co, "Accordo: %s\n", name);
     // A slash chord is fingered as the chord without its bass.
-    if (const char* slash = std::strchr(name, '/'))
-        name = arena.str(name, static_cast<size_t>(slash - name));
+    const size_t bass = chordgrammar::bass_at(name);
+    if (bass != std::string_view::npos) name = arena.str(name, bass);
     char** arr = get_chord_array(arena, name);
     if (!arr) {
         if (co) std::fprintf(co, "not recognized chord\n\n");

@@ -1,5 +1,6 @@
 #include "chords/latexwriter.h"
 #include "chords/charclass.h"
+#include "chords/chordgrammar.h"
 #include "chords/chords.h"
 #include "chords/scanner.h"
 
@@ -23,12 +24,12 @@ void LatexParagraph::text(std::string_view s) {
 }
 
 void LatexParagraph::chord_alone(std::string_view chord) {
-    if (figure_) {
+    if (figure_ && !chordgrammar::is_verbatim(chord)) {
         figure(chord);
         out_.lit(CH_SPACES9);
     } else {
         out_.lit("\\Ch{");
-        out_.put(chord);
+        put_chord(chord);
         out_.lit("}{}");
         out_.lit(CH_SPACES5);
     }
@@ -38,7 +39,7 @@ void LatexParagraph::word(std::string_view chord, std::string_view word, std::st
     if (chord.empty()) {
         lyric(word);
         lyric(tail);
-    } else if (figure_) {
+    } else if (figure_ && !chordgrammar::is_verbatim(chord)) {
         figure(chord);
         out_.put(' ');
         lyric(word);
@@ -49,7 +50,7 @@ void LatexParagraph::word(std::string_view chord, std::string_view word, std::st
         for (long k = chars; k < 6; ++k) out_.lit("\\ ");
     } else {
         out_.lit("\\Ch{");
-        out_.put(chord);
+        put_chord(chord);
         out_.lit("}{");
         lyric(word);
         lyric(tail);
@@ -77,8 +78,26 @@ void LatexParagraph::figure(std::string_view chord) {
     out_.lit("\\upchord{\\chord{t}");
     out_.put(fp ? fp : NO_FINGERING);
     out_.put('{');
-    out_.put(chord);
+    put_chord(chord);
     out_.lit("}}");
+}
+
+void LatexParagraph::put_chord(std::string_view c) {
+    // "°" and "ø" (of extended names) as LaTeX reads them in a chord; every
+    // other name is ASCII and goes as it is.
+    size_t run = 0;
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+        const unsigned char a = static_cast<unsigned char>(c[i]);
+        const unsigned char b = static_cast<unsigned char>(c[i + 1]);
+        const char* form = a == 0xC2 && b == 0xB0   ? "{\\textdegree}"
+                           : a == 0xC3 && b == 0xB8 ? "{\\o}"
+                                                    : nullptr;
+        if (!form) continue;
+        out_.put(c.substr(run, i - run));
+        out_.put(form);
+        run = ++i + 1;
+    }
+    out_.put(c.substr(run));
 }
 
 int process(const token* chordLine, const token* wordLine, FILE* out, int ch) {

@@ -33,6 +33,7 @@ public:
 private:
     void lyric(std::string_view s);
     void figure(std::string_view chord);
+    void put_chord(std::string_view chord);
 
     BufferedWriter& out_;
     bool figure_;

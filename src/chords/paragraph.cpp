@@ -159,6 +159,10 @@ void walk(TokenSeq chords, TokenSeq words, ParagraphSink& sink, const Transposit
     bool hasAfter = hasWord && words.next(&after);
     LyricText text(hasWord ? &word : nullptr);
     BlankSpacer spaced;
+    const bool wordsAreChords = words.chord_line();
+    auto word_text = [&](const token& t) -> std::string_view {
+        return wordsAreChords ? token_text(names, &t) : std::string_view(t.name, t.len);
+    };
     auto put_text = [&](Span s) {
         if (s.e > s.b) sink.text(spaced(s));
     };
@@ -166,7 +170,7 @@ void walk(TokenSeq chords, TokenSeq words, ParagraphSink& sink, const Transposit
         text.at(&word, hasAfter ? &after : nullptr);
         put_text(text.lead());
         put_text(text.head());
-        sink.word(name, token_text(names, &word), text.tail().view());
+        sink.word(name, word_text(word), text.tail().view());
         put_text(text.after());
         text.next();
         word = after;
@@ -176,17 +180,19 @@ void walk(TokenSeq chords, TokenSeq words, ParagraphSink& sink, const Transposit
     while (hasChord || hasWord) {
         long begChord = 0, ChordLen = 0, begWord = 0, WordLen = 0;
         std::string_view chordName;
-        // A chord's name, transposed or not, is all ASCII: its length in
-        // bytes is its length in characters.
         if (hasChord) {
             chordName = token_text(names, &chord);
             begChord = chord.col;
-            ChordLen = static_cast<long>(chordName.size());
+            ChordLen = static_cast<long>(char_count(chordName.data(), chordName.size()));
         }
         if (hasWord) {
             begWord = word.col;
-            WordLen = word.type == 'c' ? static_cast<long>(token_text(names, &word).size())
-                                       : static_cast<long>(word.chars);
+            if (word.type == 'c' && wordsAreChords) {
+                const std::string_view w = token_text(names, &word);
+                WordLen = static_cast<long>(char_count(w.data(), w.size()));
+            } else {
+                WordLen = static_cast<long>(word.chars);
+            }
         }
         if (hasChord && (!hasWord || begChord + ChordLen < begWord)) {
             sink.chord_alone(chordName);

@@ -96,6 +96,7 @@ void Scanner::ins_coda_lines(int ln, int c, int w, token* words) {
     l->next = nullptr;
     l->text = nullptr;
     l->textlen = 0;
+    l->extended = extended;
     (lines_tail_ ? lines_tail_->next : lines) = l;
     lines_tail_ = l;
 }
@@ -148,7 +149,7 @@ void Scanner::scan_line(const uchar* p, const uchar* end) {
     line_text_ = p;
     line_textlen_ = static_cast<size_t>(end - p);
     Found f;
-    while (next_token(p, end, &f)) {
+    while (next_token(p, end, &f, extended)) {
         col_ += static_cast<int>(f.skipped);
         (f.type == 'c' ? onlyW_ : onlyC_) = 0;
         yytext = reinterpret_cast<const char*>(f.at);
@@ -286,6 +287,8 @@ bool has_tokens(const struct line* l) {
 }
 
 TokenSeq::TokenSeq(const struct line* l) : TokenSeq(l ? l->tokens : nullptr) {
+    chordLine_ = l && l->onlyC == 1;
+    extended_ = l && l->extended;
     if (l && !l->tokens && l->text) {
         scanned_ = true;
         p_ = reinterpret_cast<const uchar*>(l->text);
@@ -293,6 +296,19 @@ TokenSeq::TokenSeq(const struct line* l) : TokenSeq(l ? l->tokens : nullptr) {
     }
 }
 
+
+bool chords_only(const char* s, size_t n, bool extended) {
+    const uchar* p = reinterpret_cast<const uchar*>(s);
+    const uchar* end = p + n;
+    Found found;
+    bool any = false;
+    while (next_token(p, end, &found, extended)) {
+        if (found.type != 'c') return false;
+        any = true;
+        p = found.at + found.bytes;
+    }
+    return any;
+}
 
 void visit_tokens(const struct line* l, const std::function<void(const token&)>& f) {
     TokenSeq seq(l);

@@ -15,6 +15,7 @@
 #include "Text/text.h"
 #include "chords/arena.h"
 #include "chords/charclass.h"
+#include "chords/chordgrammar.h"
 #include "chords/chordname.h"
 #include "chords/types.h"
 
@@ -71,6 +72,8 @@ public:
     // Whether the lines keep their tokens (true), or only their text, which
     // is scanned again where the tokens are needed.
     bool keep_tokens = true;
+    // Whether chords are read by the extended chord names' rule.
+    bool extended = false;
     // Told of each line record as it is made.
     LineListener* listener = nullptr;
     // While set, the tokens of the line being read go here instead of the
@@ -157,7 +160,8 @@ struct Found {
     size_t skipped;
 };
 
-inline bool next_token(const unsigned char* p, const unsigned char* end, Found* f) {
+// With `extended`, chords are read by the extended chord names' rule.
+inline bool next_token(const unsigned char* p, const unsigned char* end, Found* f, bool extended) {
     size_t skipped = 0;
     while (p < end) {
         // Chords and words both start with a word character.
@@ -167,12 +171,14 @@ inline bool next_token(const unsigned char* p, const unsigned char* end, Found* 
             p += len;
             continue;
         }
-        size_t chordLen = chordname::match(p);
+        size_t chordChars = 0;
+        size_t chordLen = extended ? chordgrammar::match(p, end, &chordChars)
+                                   : (chordChars = chordname::match(p));
         if (p + chordLen > end) chordLen = 0;  // never past the line
         size_t wordChars = 0;
         size_t wordBytes = match_word(p, end, &wordChars);
-        if (chordLen && chordLen >= wordChars) {
-            *f = {'c', p, chordLen, chordLen, skipped};
+        if (chordLen && chordChars >= wordChars) {
+            *f = {'c', p, chordLen, chordChars, skipped};
         } else {
             *f = {'w', p, wordBytes, wordChars, skipped};
         }
@@ -187,8 +193,14 @@ inline bool next_token(const unsigned char* p, const unsigned char* end, Found* 
 // line's text scanned again.
 class TokenSeq {
 public:
-    explicit TokenSeq(const token* list) : list_(list) {}
+    explicit TokenSeq(const token* list) : list_(list) {
+        chordLine_ = true;
+        for (const token* t = list; t; t = t->next) chordLine_ = chordLine_ && t->type == 'c';
+    }
     explicit TokenSeq(const struct line* l);
+    // Whether the line holds chords only: only then are its chords chords
+    // (transposed); on any other line a chord-like token is a word.
+    bool chord_line() const { return chordLine_; }
     bool next(token* t) {
         if (!scanned_) {
             if (!list_) return false;
@@ -197,7 +209,7 @@ public:
             return true;
         }
         scan::Found f;
-        if (!scan::next_token(p_, end_, &f)) return false;
+        if (!scan::next_token(p_, end_, &f, extended_)) return false;
         col_ += static_cast<int>(f.skipped);
         t->type = f.type;
         t->col = col_;
@@ -213,10 +225,16 @@ public:
 private:
     const token* list_;
     bool scanned_ = false;
+    bool extended_ = false;
+    bool chordLine_ = false;
     const unsigned char* p_ = nullptr;
     const unsigned char* end_ = nullptr;
     int col_ = 1;
 };
+
+// Whether the n bytes of line text at s (as a scanned line keeps them) hold
+// a token and chords only; stops at the first word.
+bool chords_only(const char* s, size_t n, bool extended);
 
 // Number of characters of n bytes of text.
 size_t char_count(const char* s, size_t n);

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include "Text/datafiles.h"
+#include "chords/chordgrammar.h"
 #include "chords/latexwriter.h"
 #include "chords/paragraph.h"
 
@@ -56,9 +57,12 @@ public:
             print_line(lines, l);
             if (lines->size() > (1u << 16)) t_.flush_progress(false);
         }
-        if (opt_.tr != 0 || opt_.ch == 1)
+        // Only the chords of chord lines are chords; on other lines they
+        // are lyrics.
+        if ((opt_.tr != 0 || opt_.ch == 1) && l->onlyC == 1)
             visit_tokens(l, [this](const token& tok) {
-                if (tok.type != 'c') return;
+                // "N.C." and repeat marks are written as they stand.
+                if (tok.type != 'c' || chordgrammar::is_verbatim({tok.name, tok.len})) return;
                 if (opt_.tr != 0)
                     transpose_token(t_.transposition_, tok, opt_.tr, t_.progress(Transposed));
                 if (opt_.ch == 1)
@@ -217,6 +221,7 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
         }
     } detach{scanner_};
     scanner_.yylineno = opt.first_line;
+    scanner_.extended = opt.extended;
     scanner_.yyout = traces_ ? traces_->open(TraceFile::Tokens) : nullptr;
     if (scanner_.yyout) std::fprintf(scanner_.yyout, "%s\n", songPath.c_str());
 
@@ -237,18 +242,20 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
     return result;
 }
 
-void Translation::translate_lines(std::string_view text, int tr, int firstLine) {
+void Translation::translate_lines(std::string_view text, int tr, bool extended, int firstLine) {
     reset();
     scanner_.yylineno = firstLine;
+    scanner_.extended = extended;
     scanner_.scan(text.data(), text.size());
     if (tr == 0) return;
     for (struct line* l = scanner_.lines; l; l = l->next)
-        visit_tokens(l, [&](const token& tok) { transpose_token(transposition_, tok, tr, nullptr); });
+        if (l->onlyC == 1)
+            visit_tokens(l, [&](const token& tok) { transpose_token(transposition_, tok, tr, nullptr); });
     transposed_ = true;
 }
 
 int translate_lines(Translation& t, std::string_view text, int tr) {
-    t.translate_lines(text, tr);
+    t.translate_lines(text, tr, false);
     return 0;
 }
 

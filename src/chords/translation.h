@@ -30,6 +30,8 @@ struct TranslationOptions {
     // The song file written as the "#" rewrite leaves it: every "#" as
     // "\#", every line end a line feed, a line feed at the end.
     bool escape_hashes = false;
+    // Extended chord names: chords read by their rule ("C6", "Am7b5", "N.C.").
+    bool extended = false;
     // The number of the sheet's first line, in the token trace.
     int first_line = 1;
     // The sheet's name in the progress traces.
@@ -55,9 +57,10 @@ public:
     // sheet must outlive the records (lines()).
     Error translate(const SheetText& sheet, const std::string& songPath, const std::string& header,
                     const TranslationOptions& opt);
-    // Scans `text` and transposes its chords by tr semitones, leaving the
-    // lines in lines() and their chords' names in names().
-    void translate_lines(std::string_view text, int tr, int firstLine = 1);
+    // Scans `text` (with extended chord names or not) and transposes the
+    // chords of its chord lines by tr semitones, leaving the lines, with
+    // their tokens, in lines() and their chords' names in names().
+    void translate_lines(std::string_view text, int tr, bool extended = false, int firstLine = 1);
 
     // The scanned lines of the last translation (their tokens are kept
     // only by translate_lines).

@@ -1,6 +1,7 @@
 #include "chords/transposition.h"
 #include <cstring>
 #include "chords/chordarray.h"
+#include "chords/chordgrammar.h"
 #include "chords/notes.h"
 #include "chords/trace.h"
 
@@ -40,7 +41,8 @@ char* transp_chord(Arena& arena, const char* chord, int tr) {
     if (std::strcmp(arr[2], MAJOR_TYPE) == 0) return arena.str(root);
     // The bass of a slash chord moves with the root, by the same degree.
     const char* type = arr[2];
-    const char* slash = std::strchr(type, '/');
+    const size_t bass = chordgrammar::bass_at(type);
+    const char* slash = bass == std::string_view::npos ? nullptr : type + bass;
     if (!slash || !slash[1]) return append(arena, root, type);
     std::string kept(type, static_cast<size_t>(slash - type) + 1);
     return append(arena, append(arena, root, kept.c_str()), move_note(slash + 1, deg));
@@ -55,7 +57,8 @@ void inscoda_chordtr(Transposition& t, char* chord, char* transp) {
 }
 
 void transpose_token(Transposition& t, const token& tok, int tr, std::string* trace) {
-    if (tok.type != 'c') return;
+    // "N.C." and repeat marks are written as they stand.
+    if (tok.type != 'c' || chordgrammar::is_verbatim({tok.name, tok.len})) return;
     const int n = static_cast<int>(tok.len);
     tprintf(trace, "controllo: %.*s\n", n, tok.name);
     const char* dest = t.transposed_name({tok.name, tok.len});

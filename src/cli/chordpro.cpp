@@ -37,6 +37,10 @@ int cmd_import(int argc, char** argv) {
     const std::string book = argv[0];
 
     SongbookOptions opts = FreshSongbookOptions();
+    // Lines without chords are ordinary lyrics in ChordPro, and chord names
+    // from elsewhere are often extended ones.
+    opts.setOnlyW(1);
+    opts.setExtendedChords(true);
     SongList songs;
     struct stat st;
     if (stat(book.c_str(), &st) == 0 || errno != ENOENT) {
@@ -62,7 +66,8 @@ int cmd_import(int argc, char** argv) {
                          e.message.c_str());
             return 1;
         }
-        const ImportedSongs got = ImportSongText(DecodeText(content), Stem(file));
+        const ImportedSongs got =
+            ImportSongText(DecodeText(content), Stem(file), opts.getExtendedChords());
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
                          note.text.c_str());

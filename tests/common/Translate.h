@@ -2,6 +2,7 @@
 // Test helpers around the translation: scan a text, translate a text.
 #include <string>
 #include "TempDir.h"
+#include "Text/datafiles.h"
 #include "chords/scanner.h"
 #include "chords/translation.h"
 
@@ -22,11 +23,13 @@ inline std::string LinesToString(const Scanner& s) {
     return out;
 }
 
-// The tokens of every scanned line of `text`, read by yylex from a file.
-inline std::string ScanToString(const std::string& text) {
+// The tokens of every scanned line of `text`, read by yylex from a file
+// (with extended chord names or not).
+inline std::string ScanToString(const std::string& text, bool extended = false) {
     WriteFile("scan-input.txt", text);
     Arena arena;
     Scanner s(arena);
+    s.extended = extended;
     s.yyin = std::fopen("scan-input.txt", "rb");
     yylex(s);
     std::fclose(s.yyin);
@@ -34,12 +37,26 @@ inline std::string ScanToString(const std::string& text) {
 }
 
 // The song file written for `sheet` with the header "{}{}{}{}{}{}", or
-// "<none>" when no file was written.
+// "<none>" when no file was written; the trace files and the dictionary as
+// traduci has them.
 inline std::string TranslateText(const std::string& sheet, int ch = 0, int w_opt = 0,
-                                 int c_opt = 0, int tr = 0, int* result = nullptr) {
-    WriteFile("sheet.txt", sheet);
+                                 int c_opt = 0, int tr = 0, int* result = nullptr,
+                                 bool extended = false) {
     std::remove("song.tex");
-    int r = traduci("sheet.txt", "song.tex", "{}{}{}{}{}{}", ch, w_opt, c_opt, tr);
+    TranslationOptions opt;
+    opt.ch = ch;
+    opt.w_opt = w_opt;
+    opt.c_opt = c_opt;
+    opt.tr = tr;
+    opt.extended = extended;
+    std::string dictionary;
+    if (ch == 1 && !ReadWholeFile(ChordDictionaryPath(), &dictionary)) opt.dictionary = &dictionary;
+    int r = 0;
+    {
+        TraceFiles traces;
+        Translation t(&traces);
+        r = t.translate(SheetText(sheet), "song.tex", "{}{}{}{}{}{}", opt) ? 1 : 0;
+    }
     if (result) *result = r;
     return FileExists("song.tex") ? ReadFile("song.tex") : "<none>";
 }
