@@ -51,14 +51,16 @@ def sheet(i):
 OPTS = [[], ["--transpose","2"], ["--transpose","-3"], ["--figures"], ["--chord-lines"], ["--text-lines"],
         ["--chord-lines","--text-lines"], ["--figures","--transpose","5","--chord-lines","--text-lines"],
         ["--verbose"], ["--verbose","--figures","--transpose","7","--text-lines"], ["--verbose","--chord-lines","--transpose","1"],
-        ["--header","{T}{K}{}{}{}{}","--figures","--transpose","12"]]
+        ["--header","{T}{K}{}{}{}{}","--figures","--transpose","12"],
+        ["--extended-chords"], ["--extended-chords","--figures","--transpose","3","--text-lines"],
+        ["--verbose","--extended-chords","--figures","--chord-lines","--transpose","-1"]]
 n = int(os.environ.get("N", "300"))
 os.makedirs(outdir, exist_ok=True)
 work = os.path.join(outdir, "_work")
 for i in range(n):
     data = sheet(i)
     for j, o in enumerate(OPTS):
-        if (i + j) % 3 != 0 and j not in (0, 3, 8): continue
+        if (i + j) % 3 != 0 and j not in (0, 3, 8, 12): continue
         shutil.rmtree(work, ignore_errors=True); os.makedirs(work)
         shutil.copy(chords, os.path.join(work, "chords.txt"))
         open(os.path.join(work, "sheet.txt"), "wb").write(data)
