@@ -70,6 +70,20 @@ wxString ChooseFile(const wxString& wildcard, long style) {
 
 wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + song.getAuthor(); }
 
+// Before "Clear" or "Open" empties the list: unsaved songs go to a recovery
+// file; when that fails, the user decides whether to go on without one.
+// True to go on.
+bool RecoveredOrLetGo() {
+    std::string why;
+    if (recovery::SaveIfChanged(songbookOpt, songList, &why)) return true;
+    wxMessageDialog question(
+        nullptr,
+        wxT("The songbook could not be saved to a recovery file (") + wxString::FromUTF8(why.c_str()) +
+            wxT("). Continue and lose the unsaved songs?"),
+        wxT("Message"), wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_WARNING);
+    return question.ShowModal() == wxID_YES;
+}
+
 }  // namespace
 
 bool FolderLocked(const FolderLock& lock) {
@@ -308,7 +322,7 @@ void CantorelFrm::OnDelete(wxCommandEvent&) {
 }
 
 void CantorelFrm::OnClear(wxCommandEvent&) {
-    recovery::SaveIfChanged(songbookOpt, songList);
+    if (!RecoveredOrLetGo()) return;
     listBox->Clear();
     songList.clear();
     recovery::MarkUnchanged();  // an empty list has nothing left to lose
@@ -358,7 +372,7 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
     wxString path = ChooseFile(wxT("CTP files (*.ctp)|*.ctp|All files (*.*)|*.*"), wxFD_OPEN);
     if (path.empty()) return;
     // Reading may empty the list before it turns out broken.
-    recovery::SaveIfChanged(songbookOpt, songList);
+    if (!RecoveredOrLetGo()) return;
     const Error e = LoadProject(path, songbookOpt, songList);
     if (e && e.line == 0) return;  // the file could not be read: nothing changed
     projectPath = path;

@@ -14,7 +14,7 @@ int usage() {
         "       cantorel-cli fingering CHORD...\n"
         "       cantorel-cli build PROJECT.ctp [--no-pdf]\n"
         "       cantorel-cli import PROJECT.ctp FILE...\n"
-        "       cantorel-cli export PROJECT.ctp DIR\n"
+        "       cantorel-cli export PROJECT.ctp DIR [--force]\n"
 
         "\n"
         "  song       translate the chord sheet SHEET into the LaTeX song file OUT\n"
@@ -24,6 +24,7 @@ int usage() {
         "  import     add each ChordPro or chord-sheet FILE to the project as a song\n"
         "             (the project is created when missing)\n"
         "  export     write each song of the project as a ChordPro file into DIR\n"
+        "             (files already there are replaced only with --force)\n"
 
         "All files are read and written in the current directory.\n",
         stderr);
