@@ -53,7 +53,13 @@ int cmd_import(int argc, char** argv) {
 
     FolderLock lock(FolderOf(book));
     if (!lock.held()) {
-        std::fprintf(stderr, "cantorel-cli: %s\n", lock.error().c_str());
+        if (lock.busy())
+            std::fprintf(stderr, "cantorel-cli: %s\n", lock.error().c_str());
+        else
+            std::fprintf(stderr,
+                         "cantorel-cli: Could not save the project to %s: its folder cannot be "
+                         "locked (%s)\n",
+                         book.c_str(), lock.error().c_str());
         return 1;
     }
 
@@ -116,7 +122,7 @@ int cmd_import(int argc, char** argv) {
         // A link of the project's name is replaced, never written through.
         if (Error e = ReplaceFile(book, ProjectBytes(opts, songs), Links::Replace)) {
             std::fprintf(stderr,
-                         "cantorel-cli: could not save the project to %s: %s. Any earlier file "
+                         "cantorel-cli: Could not save the project to %s: %s. Any earlier file "
                          "there is unchanged.\n",
                          book.c_str(), e.message.c_str());
             return 1;
@@ -170,7 +176,9 @@ int cmd_export(int argc, char** argv) {
     struct stat st;
     if (stat(dir.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) {
-            std::fprintf(stderr, "cantorel-cli: %s: not a folder\n", dir.c_str());
+            std::fprintf(stderr, "cantorel-cli: %s: cannot write the file: %s\n",
+                         paths.empty() ? dir.c_str() : paths[0].c_str(),
+                         std::strerror(ENOTDIR));
             return 1;
         }
         std::string taken;
