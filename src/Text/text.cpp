@@ -433,6 +433,16 @@ Error ReplaceFile(const std::string& path, std::string_view bytes, Links links) 
     return file.Commit();
 }
 
+FILE* AppendToOwnFile(const char* name) {
+    struct stat st;
+    if (lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) unlink(name);
+    const int fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "a");
+    if (!f) close(fd);
+    return f;
+}
+
 void RemoveStaleTemporaries(const std::string& target) {
     const std::string folder = FolderOf(target);
     const size_t slash = target.rfind('/');

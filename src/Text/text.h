@@ -174,6 +174,10 @@ private:
     FILE* f_ = nullptr;
 };
 
+// Opens a trace file of the working folder for appending, never through a
+// link: a symbolic link of that name is removed first, and a new file made.
+FILE* AppendToOwnFile(const char* name);
+
 // The temporary files of replacing writes of `target` ("NAME.tmp-XXXXXX"
 // beside it) that no running write holds: what a killed run left. Each
 // write holds a lock on its temporary file until it is renamed.

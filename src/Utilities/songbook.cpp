@@ -105,6 +105,7 @@ public:
         out_.flush();
         out_.attach(nullptr);
         if (err_.empty() && out_.error()) err_ = SystemError(out_.error());
+        if (err_.empty() && std::fflush(file_.file()) != 0) err_ = SystemError(errno ? errno : EIO);
         if (!err_.empty()) {
             file_.Discard();
             return false;
@@ -241,10 +242,6 @@ wxString MasterNameCheck::Refusal() const {
     if (master_.empty()) return wxString();
     const wxString start = "The songbook name " + quoted(master_) + " would overwrite ";
     const wxString end = ". Choose another name in the songbook settings.";
-    if (!master_.Lower().EndsWith(".tex"))
-        return "The songbook name " + quoted(master_) +
-               " does not end in \".tex\": the master document is written only to a .tex "
-               "file" + end;
     if (!project_.empty()) {
         // pdflatex writes the PDF, the log and the auxiliary file beside it.
         for (const wxString& made : {master_, PdfFileName(master_), LogFileName(master_),
@@ -258,6 +255,10 @@ wxString MasterNameCheck::Refusal() const {
         if (isOrIs(master_, scratch)) return start + "the scratch file " + quoted(scratch) + end;
     if (clash_ != 0)
         return start + wxString::Format("the song file of song %zu", clash_) + end;
+    if (!master_.Lower().EndsWith(".tex"))
+        return "The songbook name " + quoted(master_) +
+               " does not end in \".tex\": the master document is written only to a .tex "
+               "file" + end;
     if (!absent(master_) && !isMasterDocument(master_))
         return start + "the file " + quoted(master_) +
                ", which is not a master document that Cantorel wrote" + end;

@@ -122,6 +122,26 @@ TEST_F(OwnFiles, BuildReplacesItsOwnMasterDocumentNeverThroughALink) {
         EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos) << entry.first;
 }
 
+// Links in place of the song file, the scratch file and the traces (figure
+// mode writes them all) are replaced by files; what they point to stays.
+TEST_F(OwnFiles, BuildWritesNoFileThroughALink) {
+    WriteFile("chords.txt", "\"\" M maj | 1 3 5\nm min | 1 3b 5\n");
+    const char* names[] = {"A - T.tex", "input.txt", "out1.txt", "log.txt",
+                           "notes.txt", "co.txt",    "intervals.txt"};
+    for (const char* name : names)
+        ASSERT_EQ(symlink("outside/victim.txt", name), 0) << name;
+    WriteFile("book.ctp", ProjectBytes(Book(wxT("book.tex"), 1), kOneSong));
+    const CliRun r = Cli("build book.ctp --no-pdf");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile("outside/victim.txt"), "someone else's file\n");
+    for (const char* name : names) {
+        struct stat st;
+        ASSERT_EQ(lstat(name, &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    }
+    EXPECT_NE(ReadFile("A - T.tex").find("\\begin{song}"), std::string::npos);
+}
+
 // ---- song ----
 
 TEST_F(OwnFiles, SongRefusesToWriteOverTheSheetTheDictionaryAScratchOrTheLockFile) {
