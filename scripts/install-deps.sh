@@ -8,8 +8,10 @@ packages=(
   cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev libutf8proc-dev
   # the songbook to PDF
   texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-music
-  # scalable fonts for the T1 and TS1 characters of lyrics (guillemets, euro)
-  cm-super-minimal
+  # scalable (Type 1) fonts in the T1 and TS1 encodings at every size the book
+  # uses (guillemets, euro, "_ ^ ~" in 12 pt lyrics); cm-super-minimal alone
+  # holds 10 pt only, and pdflatex then makes bitmap fonts for the rest
+  cm-super
   # web import
   wget
   # ChordPro: the exported files are checked with a second reader

@@ -20,6 +20,9 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* option
     WxCheckBox2->SetValue(opt->getOnlyC() == 1);
     WxCheckBox3->SetValue(opt->getOnlyW() == 1);
     nameCtrl->SetValue(opt->getName());
+    extChordsBox->SetValue(opt->getExtendedChords());
+    indexBox->SetValue(opt->getIndex());
+    paperChoice->SetSelection(static_cast<int>(opt->getPaper()));
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
@@ -36,23 +39,39 @@ void SongbookOptionsDlg::CreateGUIControls() {
     WxCheckBox2 = NewCheck(this, ID_WXCHECKBOX2, wxT("Process alone chord lines  "), 179,
                            "WxCheckBox2");
     WxCheckBox1 = NewCheck(this, ID_WXCHECKBOX1, wxT("Chord figures"), 181, "WxCheckBox1");
+    extChordsBox = NewCheck(this, ID_EXTCHORDSBOX,
+                            wxT("Extended chord names (C6, Am7b5, Cadd11, N.C.)"), 181,
+                            "extChordsBox");
+    indexBox = NewCheck(this, ID_INDEXBOX, wxT("Index of titles and authors"), 181, "indexBox");
+    paperText = NewLabel(this, ID_PAPERTEXT, wxT("Paper"), "paperText");
+    // In the order of Paper's values.
+    const wxString papers[] = {wxT("Letter"), wxT("A4"), wxT("A5")};
+    paperChoice = new wxChoice(this, ID_PAPERCHOICE, wxDefaultPosition, wxSize(139, 23), 3,
+                               papers, 0, wxDefaultValidator, "paperChoice");
+    paperChoice->SetSelection(0);
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
 
     LabelControl(WxStaticText1, nameCtrl);
     LabelControl(transpText, transpBox);
+    LabelControl(paperText, paperChoice);
 
+    // The book's own switches take three rows below the three switches;
+    // the rows under them move down by as much.
+    const int book = 132;
     int grown = PlaceFixed({
-        {transpBox, 164, 166, 139, 23},    {transpText, 40, 168, -1, -1},
-        {nameCtrl, 164, 205, 140, 28},     {WxStaticText1, 40, 209, -1, -1},
-        {WxCheckBox3, 86, 122, 181, 36, true},   {WxCheckBox2, 86, 74, 179, 36, true},
-        {WxCheckBox1, 87, 30, 181, 36, true},    {DeleteButton, 189, 262, 115, 26},
-        {OkButton, 39, 263, 115, 26},
+        {transpBox, 164, 166 + book, 139, 23},    {transpText, 40, 168 + book, -1, -1},
+        {nameCtrl, 164, 205 + book, 140, 28},     {WxStaticText1, 40, 209 + book, -1, -1},
+        {WxCheckBox3, 86, 122, 181, 36, true},    {WxCheckBox2, 86, 74, 179, 36, true},
+        {WxCheckBox1, 87, 30, 181, 36, true},     {extChordsBox, 86, 166, 181, 36, true},
+        {indexBox, 86, 210, 181, 36, true},       {paperChoice, 164, 254, 139, 23},
+        {paperText, 40, 256, -1, -1},             {DeleteButton, 189, 262 + book, 115, 26},
+        {OkButton, 39, 263 + book, 115, 26},
     });
 
     SetTitle(wxT("Songbook settings"));
     SetIcon(wxNullIcon);
-    SizeFixedDialog(this, 8, 8, 359, 346, grown);
+    SizeFixedDialog(this, 8, 8, 359, 346 + book, grown);
 }
 
 void SongbookOptionsDlg::OnClose(wxCloseEvent&) { Destroy(); }
@@ -70,6 +89,10 @@ void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
         if (!name.empty()) opt->setName(name);
         if (transpBox->GetSelection() != wxNOT_FOUND)
             opt->setTransposition(AtoiLike(transpBox->GetValue()));
+        opt->setExtendedChords(extChordsBox->IsChecked());
+        opt->setIndex(indexBox->IsChecked());
+        const int paper = paperChoice->GetSelection();
+        opt->setPaper(paper == 1 ? Paper::A4 : paper == 2 ? Paper::A5 : Paper::Letter);
     }
     recovery::MarkChanged();
     Destroy();

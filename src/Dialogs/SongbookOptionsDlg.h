@@ -1,5 +1,6 @@
 #pragma once
 #include <wx/wx.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include "Settings/SongbookOptions.h"
 
@@ -17,6 +18,10 @@ public:
         ID_NAMECTRL = 1008,
         ID_TRANSPTEXT = 1009,
         ID_TRANSPBOX = 1013,
+        ID_EXTCHORDSBOX = 1014,
+        ID_INDEXBOX = 1015,
+        ID_PAPERTEXT = 1016,
+        ID_PAPERCHOICE = 1017,
     };
 
     SongbookOptionsDlg(wxWindow* parent, SongbookOptions* opt, wxWindowID id = 1,
@@ -39,6 +44,12 @@ public:
     wxCheckBox* WxCheckBox3 = nullptr;
     wxCheckBox* WxCheckBox2 = nullptr;
     wxCheckBox* WxCheckBox1 = nullptr;
+    // Switches of the whole book, below the three above: extended chord
+    // names, the index, and the paper ("Letter", "A4", "A5").
+    wxCheckBox* extChordsBox = nullptr;
+    wxCheckBox* indexBox = nullptr;
+    wxStaticText* paperText = nullptr;
+    wxChoice* paperChoice = nullptr;
     wxButton* DeleteButton = nullptr;
     wxButton* OkButton = nullptr;
     SongbookOptions* opt = nullptr;

@@ -1,27 +1,176 @@
 #include "Utilities/project.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "Text/text.h"
 #include "Utilities/utils.h"
 
+// A value as it stands after its key: bytes of the file, decoded only when
+// a text is asked for.
+struct ProjectValue {
+    std::string_view bytes;
+    bool utf8;
+    int Number() const { return ParseInt(bytes); }
+    wxString Text() const {
+        const std::wstring text = DecodeLine(bytes, utf8);
+        return wxString(text.data(), text.size());
+    }
+};
+
 namespace {
+
+void AppendNumber(std::string& out, int value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%i", value);
+    out += buf;
+}
+
+}  // namespace
+
+// One keyed line of an options block, for the reader and the writer alike.
+// An optional key is written only when `put` says so and may be missing
+// from a file, which gives its record the fresh value (`clear`); the
+// optional keys of a block come after the others, each at most once and in
+// the table's order.
+template <typename Record>
+struct ProjectKey {
+    const char* key;
+    // Appends the value; false for an optional key that is not written.
+    bool (*put)(const Record&, std::string& out);
+    // Stores the value; false when the key cannot hold it.
+    bool (*take)(Record&, const ProjectValue& value);
+    void (*clear)(Record&);  // null for a key that every file holds
+};
+
+namespace {
+
+template <typename R, int (R::*Get)() const, void (R::*Set)(int)>
+constexpr ProjectKey<R> NumberKey(const char* key) {
+    return {key,
+            [](const R& r, std::string& out) {
+                AppendNumber(out, (r.*Get)());
+                return true;
+            },
+            [](R& r, const ProjectValue& v) {
+                (r.*Set)(v.Number());
+                return true;
+            },
+            nullptr};
+}
+
+template <typename R, wxString (R::*Get)() const, void (R::*Set)(wxString)>
+constexpr ProjectKey<R> TextKey(const char* key) {
+    return {key,
+            [](const R& r, std::string& out) {
+                out += ToUtf8((r.*Get)());
+                return true;
+            },
+            [](R& r, const ProjectValue& v) {
+                (r.*Set)(v.Text());
+                return true;
+            },
+            nullptr};
+}
+
+// "KEY:1" when on; nothing, and off when missing, otherwise.
+template <bool (SongbookOptions::*Get)() const, void (SongbookOptions::*Set)(bool)>
+constexpr ProjectKey<SongbookOptions> SwitchKey(const char* key) {
+    return {key,
+            [](const SongbookOptions& o, std::string& out) {
+                if (!(o.*Get)()) return false;
+                out += '1';
+                return true;
+            },
+            [](SongbookOptions& o, const ProjectValue& v) {
+                (o.*Set)(v.Number() != 0);
+                return true;
+            },
+            [](SongbookOptions& o) { (o.*Set)(false); }};
+}
+
+bool SameLetters(std::string_view a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+    return true;
+}
+
+// "PAPER:a4" or "PAPER:a5"; nothing for Letter.
+const ProjectKey<SongbookOptions> kPaperKey = {
+    "PAPER:",
+    [](const SongbookOptions& o, std::string& out) {
+        switch (o.getPaper()) {
+            case Paper::A4: out += "a4"; return true;
+            case Paper::A5: out += "a5"; return true;
+            case Paper::Letter: break;
+        }
+        return false;
+    },
+    [](SongbookOptions& o, const ProjectValue& v) {
+        if (SameLetters(v.bytes, "a4")) o.setPaper(Paper::A4);
+        else if (SameLetters(v.bytes, "a5")) o.setPaper(Paper::A5);
+        else if (SameLetters(v.bytes, "letter")) o.setPaper(Paper::Letter);
+        else return false;
+        return true;
+    },
+    [](SongbookOptions& o) { o.setPaper(Paper::Letter); }};
+
+using SB = SongbookOptions;
+using SO = SongOptions;
+
+// The songbook's options block, in the file's order.
+const ProjectKey<SB> kBookKeys[] = {
+    NumberKey<SB, &SB::getCh, &SB::setCh>("CH:"),
+    NumberKey<SB, &SB::getOnlyC, &SB::setOnlyC>("ONLYC:"),
+    NumberKey<SB, &SB::getOnlyW, &SB::setOnlyW>("ONLYW:"),
+    TextKey<SB, &SB::getName, &SB::setName>("NAME:"),
+    NumberKey<SB, &SB::getTransposition, &SB::setTransposition>("TRANSP:"),
+    SwitchKey<&SB::getExtendedChords, &SB::setExtendedChords>("EXT:"),
+    SwitchKey<&SB::getIndex, &SB::setIndex>("INDEX:"),
+    kPaperKey,
+};
+
+// A song's options block, in the file's order.
+const ProjectKey<SO> kSongKeys[] = {
+    NumberKey<SO, &SO::getCh, &SO::setCh>("CH:"),
+    NumberKey<SO, &SO::getOnlyC, &SO::setOnlyC>("ONLYC:"),
+    NumberKey<SO, &SO::getOnlyW, &SO::setOnlyW>("ONLYW:"),
+    NumberKey<SO, &SO::getTransposition, &SO::setTransposition>("TRANSP:"),
+    TextKey<SO, &SO::getTitle, &SO::setTitle>("TITLE:"),
+    TextKey<SO, &SO::getCopyright, &SO::setCopyright>("COPY:"),
+    TextKey<SO, &SO::getKey, &SO::setKey>("KEY:"),
+    TextKey<SO, &SO::getAuthors, &SO::setAuthors>("AUT:"),
+    TextKey<SO, &SO::getLicensing, &SO::setLicensing>("LIC:"),
+    TextKey<SO, &SO::getScriptures, &SO::setScriptures>("SCRIPT:"),
+};
+
+// After a song's options block: its own title, author and text.
+const char* const kSongTitle = "TITLE:";
+const char* const kSongAuthor = "AUTHOR:";
+const char* const kSongText = "TEXT:";
 
 // ---------------------------------------------------------------------------
 // Writing
 
+template <typename Record, size_t N>
+void PutKeys(std::string& out, const ProjectKey<Record> (&keys)[N], const Record& record) {
+    out += "OPTIONS_BEGIN\n";
+    for (const ProjectKey<Record>& k : keys) {
+        const size_t mark = out.size();
+        out += k.key;
+        if (k.put(record, out))
+            out += '\n';
+        else
+            out.resize(mark);
+    }
+    out += "OPTIONS_END\n";
+}
+
 void PutText(std::string& out, const char* key, const wxString& value) {
     out += key;
     out += ToUtf8(value);
-    out += '\n';
-}
-
-void PutNumber(std::string& out, const char* key, int value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%i", value);
-    out += key;
-    out += buf;
     out += '\n';
 }
 
@@ -64,9 +213,37 @@ bool ProjectReader::Expect(const char* key, std::string_view* line) {
     return true;
 }
 
+// The next line, taken only when it starts with `key`.
+bool ProjectReader::Optional(const char* key, std::string_view* line) {
+    const size_t pos = pos_;
+    const int count = count_;
+    if (Next(line) && line->compare(0, std::strlen(key), key) == 0) return true;
+    pos_ = pos;
+    count_ = count;
+    return false;
+}
+
+template <typename Record, size_t N>
+bool ProjectReader::ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record) {
+    std::string_view line;
+    if (!Expect("OPTIONS_BEGIN", &line)) return false;
+    for (const ProjectKey<Record>& k : keys) {
+        if (k.clear) {
+            if (!Optional(k.key, &line)) {
+                k.clear(record);
+                continue;
+            }
+        } else if (!Expect(k.key, &line)) {
+            return false;
+        }
+        if (!k.take(record, ProjectValue{line.substr(std::strlen(k.key)), utf8_}))
+            return Fail(count_);
+    }
+    return Expect("OPTIONS_END", &line);
+}
+
 wxString ProjectReader::Value(std::string_view line, const char* key) const {
-    const std::wstring text = DecodeLine(line.substr(std::strlen(key)), utf8_);
-    return wxString(text.data(), text.size());
+    return ProjectValue{line.substr(std::strlen(key)), utf8_}.Text();
 }
 
 bool ProjectReader::ReadOptions(SongbookOptions& opts) {
@@ -75,18 +252,7 @@ bool ProjectReader::ReadOptions(SongbookOptions& opts) {
     std::string_view line;
     if (!Next(&line) || line != "PROJECT_BEGIN") return Fail(1);
     started_ = true;
-    if (!Expect("OPTIONS_BEGIN", &line)) return false;
-    if (!Expect("CH:", &line)) return false;
-    opts.setCh(ParseInt(line.substr(3)));
-    if (!Expect("ONLYC:", &line)) return false;
-    opts.setOnlyC(ParseInt(line.substr(6)));
-    if (!Expect("ONLYW:", &line)) return false;
-    opts.setOnlyW(ParseInt(line.substr(6)));
-    if (!Expect("NAME:", &line)) return false;
-    opts.setName(Value(line, "NAME:"));
-    if (!Expect("TRANSP:", &line)) return false;
-    opts.setTransposition(ParseInt(line.substr(7)));
-    return Expect("OPTIONS_END", &line);
+    return ReadKeys(kBookKeys, opts);
 }
 
 std::shared_ptr<Song> ProjectReader::NextSong() {
@@ -100,46 +266,19 @@ std::shared_ptr<Song> ProjectReader::NextSong() {
         Fail(count_);
         return nullptr;
     }
-    struct NumberKey {
-        const char* key;
-        void (SongOptions::*set)(int);
-    };
-    static const NumberKey numbers[] = {{"CH:", &SongOptions::setCh},
-                                        {"ONLYC:", &SongOptions::setOnlyC},
-                                        {"ONLYW:", &SongOptions::setOnlyW},
-                                        {"TRANSP:", &SongOptions::setTransposition}};
-    struct TextKey {
-        const char* key;
-        void (SongOptions::*set)(wxString);
-    };
-    static const TextKey texts[] = {{"TITLE:", &SongOptions::setTitle},
-                                    {"COPY:", &SongOptions::setCopyright},
-                                    {"KEY:", &SongOptions::setKey},
-                                    {"AUT:", &SongOptions::setAuthors},
-                                    {"LIC:", &SongOptions::setLicensing},
-                                    {"SCRIPT:", &SongOptions::setScriptures}};
     auto options = std::make_shared<SongOptions>();
-    if (!Expect("OPTIONS_BEGIN", &line)) return nullptr;
-    for (const NumberKey& n : numbers) {
-        if (!Expect(n.key, &line)) return nullptr;
-        ((*options).*n.set)(ParseInt(line.substr(std::strlen(n.key))));
-    }
-    for (const TextKey& t : texts) {
-        if (!Expect(t.key, &line)) return nullptr;
-        ((*options).*t.set)(Value(line, t.key));
-    }
-    if (!Expect("OPTIONS_END", &line)) return nullptr;
-    if (!Expect("TITLE:", &line)) return nullptr;
-    const wxString title = Value(line, "TITLE:");
-    if (!Expect("AUTHOR:", &line)) return nullptr;
-    const wxString author = Value(line, "AUTHOR:");
-    if (!Expect("TEXT:", &line)) return nullptr;
+    if (!ReadKeys(kSongKeys, *options)) return nullptr;
+    if (!Expect(kSongTitle, &line)) return nullptr;
+    const wxString title = Value(line, kSongTitle);
+    if (!Expect(kSongAuthor, &line)) return nullptr;
+    const wxString author = Value(line, kSongAuthor);
+    if (!Expect(kSongText, &line)) return nullptr;
 
     // The text: the rest of the "TEXT:" line and the lines up to "SONG_END",
     // joined with line feeds; or to the end of the file, which ends the
     // project.
     std::wstring text;
-    AppendDecoded(text, line.substr(5), utf8_);
+    AppendDecoded(text, line.substr(std::strlen(kSongText)), utf8_);
     bool ended = false;
     while (Next(&line)) {
         if (line == "SONG_END") {
@@ -197,31 +336,15 @@ ProjectRead ReadProject(const wxString& path, SongbookOptions& opts, SongList& s
 
 std::string ProjectBytes(const SongbookOptions& opts, const SongList& songs) {
     std::string out;
-    out += "PROJECT_BEGIN\nOPTIONS_BEGIN\n";
-    PutNumber(out, "CH:", opts.getCh());
-    PutNumber(out, "ONLYC:", opts.getOnlyC());
-    PutNumber(out, "ONLYW:", opts.getOnlyW());
-    PutText(out, "NAME:", opts.getName());
-    PutNumber(out, "TRANSP:", opts.getTransposition());
-    out += "OPTIONS_END\n";
+    out += "PROJECT_BEGIN\n";
+    PutKeys(out, kBookKeys, opts);
     for (const auto& song : songs) {
         if (!song) continue;
-        const SongOptions& o = OptionsOf(*song);
-        out += "SONG_BEGIN\nOPTIONS_BEGIN\n";
-        PutNumber(out, "CH:", o.getCh());
-        PutNumber(out, "ONLYC:", o.getOnlyC());
-        PutNumber(out, "ONLYW:", o.getOnlyW());
-        PutNumber(out, "TRANSP:", o.getTransposition());
-        PutText(out, "TITLE:", o.getTitle());
-        PutText(out, "COPY:", o.getCopyright());
-        PutText(out, "KEY:", o.getKey());
-        PutText(out, "AUT:", o.getAuthors());
-        PutText(out, "LIC:", o.getLicensing());
-        PutText(out, "SCRIPT:", o.getScriptures());
-        out += "OPTIONS_END\n";
-        PutText(out, "TITLE:", song->getTitle());
-        PutText(out, "AUTHOR:", song->getAuthor());
-        out += "TEXT:";
+        out += "SONG_BEGIN\n";
+        PutKeys(out, kSongKeys, OptionsOf(*song));
+        PutText(out, kSongTitle, song->getTitle());
+        PutText(out, kSongAuthor, song->getAuthor());
+        out += kSongText;
         out += EncodeText(song->getText().ToStdWstring(), true);
         out += "\nSONG_END\n";
     }

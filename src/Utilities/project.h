@@ -10,6 +10,10 @@
 #include "Settings/SongbookOptions.h"
 #include "Text/error.h"
 
+// One keyed line of an options block (see project.cpp).
+template <typename Record>
+struct ProjectKey;
+
 // Reads a project file line by line, once, front to back: first the songbook
 // options, then one song at a time, so that a caller can hold one song or
 // all of them. The bytes are UTF-8, or Windows-1252 when they are not valid
@@ -38,6 +42,11 @@ public:
 private:
     bool Next(std::string_view* line);
     bool Expect(const char* key, std::string_view* line);
+    bool Optional(const char* key, std::string_view* line);
+    // The keyed lines of an options block, in the table's order, then
+    // "OPTIONS_END".
+    template <typename Record, size_t N>
+    bool ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record);
     wxString Value(std::string_view line, const char* key) const;
     bool Fail(int line);
 

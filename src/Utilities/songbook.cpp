@@ -323,8 +323,34 @@ bool UsesFigures(const SongbookOptions& book, const SongList& songs) {
     return false;
 }
 
-std::string MasterHead(bool figures) {
-    std::string head = "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n";
+namespace {
+
+std::string PaperSize(const char* width, const char* height) {
+    return std::string("\\setlength{\\paperwidth}{") + width + "}\\setlength{\\paperheight}{" +
+           height +
+           "}\\setlength{\\pdfpagewidth}{\\paperwidth}\\setlength{\\pdfpageheight}{\\paperheight}"
+           "\\PassOptionsToPackage{pass}{geometry}\n";
+}
+
+}  // namespace
+
+std::string MasterHead(bool figures, Paper paper) {
+    std::string head = "\\documentclass{book}\n";
+    switch (paper) {
+        case Paper::Letter:
+            head += "\\usepackage[chordbk]{songbook}\n";
+            break;
+        // The package sets the text block for the paper, and the page takes
+        // the paper's size (pdflatex's own may be another). The geometry
+        // package of chord figures keeps its hands off: its own margins,
+        // with the package's offsets, would push the text off the page.
+        case Paper::A4:
+            head += "\\usepackage[chordbk,a4paper]{songbook}\n" + PaperSize("210mm", "297mm");
+            break;
+        case Paper::A5:
+            head += "\\usepackage[chordbk,a5paper]{songbook}\n" + PaperSize("148mm", "210mm");
+            break;
+    }
     if (figures) head += "\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n\n";
     head += "\\begin{document}\n\n";
     return head;
@@ -362,7 +388,7 @@ bool SongbookWriter::Begin() {
         return Fail(BuildStatus::MasterFailed, "Cannot create the master document " +
                                                    quoted(result_.master) + ": " +
                                                    wxString::FromUTF8(master_->error().c_str()));
-    master_->write(MasterHead(figures_));
+    master_->write(MasterHead(figures_, book_.getPaper()));
     names_ = std::make_unique<SongFileNames>(result_.master);
     return true;
 }
@@ -393,6 +419,13 @@ bool SongbookWriter::Add(const Song& song) {
     }
     master_->write(MasterInclude(file));
     if (master_->write_error()) return Fail(BuildStatus::MasterFailed, masterWriteError());
+    if (book_.getIndex()) {
+        // The song file holds one song, so its heading prints the number of
+        // songs included so far.
+        const SongOptions* o = song.getOptions();
+        index_.push_back({o ? TypedHeaderText(ToUtf8(o->getTitle())) : std::string(),
+                          o ? TypedHeaderText(ToUtf8(o->getAuthors())) : std::string(), k});
+    }
     progress_("Done");
     return true;
 }
@@ -404,6 +437,10 @@ wxString SongbookWriter::masterWriteError() const {
 
 BuildResult SongbookWriter::Finish() {
     if (!result_.ok() || !master_) return result_;
+    if (book_.getIndex()) {
+        master_->write(IndexPages(index_));
+        std::vector<IndexEntry>().swap(index_);
+    }
     master_->write(kMasterTail);
     if (!master_->close()) Fail(BuildStatus::MasterFailed, masterWriteError());
     return result_;

@@ -8,9 +8,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 #include <wx/string.h>
 #include "Settings/Song.h"
 #include "Settings/SongbookOptions.h"
+#include "Utilities/bookindex.h"
 
 // `text` as a file name part: control characters, path separators and the
 // characters that LaTeX file names cannot hold (/ \ : * ? " < > | % # { } ~ ^
@@ -76,8 +78,10 @@ wxString MasterNameRefusal(const SongbookOptions& book, const SongList& songs,
 bool UsesFigures(const SongbookOptions& book, const SongList& songs);
 bool OwnFigures(const Song& song);
 
-// The pieces of the master document.
-std::string MasterHead(bool figures);
+// The pieces of the master document. On A4 and A5 the songbook package
+// gets the paper's option, and the page takes the paper's size; Letter
+// leaves both to the package and pdflatex as they are.
+std::string MasterHead(bool figures, Paper paper = Paper::Letter);
 std::string MasterInclude(const wxString& songFile);
 extern const char* const kMasterTail;
 
@@ -110,7 +114,9 @@ class MasterFile;
 // The song files and the master document, one song at a time, for callers
 // that do not hold every song at once: Begin, then Add for each of the
 // `count` songs while it returns true, then Finish. Stops at the first song
-// that fails, leaving the master document with what it holds so far.
+// that fails, leaving the master document with what it holds so far. With
+// the songbook's index on, Finish writes the index pages after the last
+// song.
 class SongbookWriter {
 public:
     SongbookWriter(const SongbookOptions& book, size_t count, bool figures, ProgressFn progress);
@@ -131,6 +137,7 @@ private:
     BuildResult result_;
     std::unique_ptr<MasterFile> master_;
     std::unique_ptr<SongFileNames> names_;
+    std::vector<IndexEntry> index_;  // the songs written, with the index on
 };
 
 // Writes the song files and the master document in the current directory,

@@ -57,6 +57,8 @@ std::string AsTyped(const std::string& text) {
 
 }  // namespace
 
+std::string TypedHeaderText(const std::string& text) { return AsTyped(text); }
+
 std::string HeaderField(const std::string& text, bool figure) {
     return latex_lyric(AsTyped(text), figure);
 }

@@ -24,6 +24,8 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
 // character alone. "#" stays bare in figure mode (the "#" rewrite escapes
 // it).
 std::string HeaderField(const std::string& text, bool figure);
+// The text that HeaderField prints, before it is written as LaTeX.
+std::string TypedHeaderText(const std::string& text);
 
 // The key field: as HeaderField writes it, with every character of more
 // than one byte in braces, which the songbook package's key reading needs.

@@ -138,9 +138,11 @@ const char* latex_special(uint32_t cp, bool figure) {
         case '$': return "\\$";
         case '&': return "\\&";
         case '%': return "\\%";
-        case '_': return "\\_";
-        case '^': return "\\^{}";
-        case '~': return "\\~{}";
+        // The default font encoding draws "\_" as a rule and "\^{}",
+        // "\~{}" as accents; T1 has the characters themselves.
+        case '_': return "{\\fontencoding{T1}\\selectfont \\_}";
+        case '^': return "{\\fontencoding{T1}\\selectfont \\textasciicircum}";
+        case '~': return "{\\fontencoding{T1}\\selectfont \\textasciitilde}";
         case '#': return figure ? nullptr : "\\#";
         case '<': return "\\textless{}";
         case '>': return "\\textgreater{}";

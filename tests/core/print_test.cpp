@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Books.h"
 #include "TempDir.h"
@@ -33,6 +35,38 @@ std::string PdfText(const std::string& pdf) {
     std::string out(reinterpret_cast<const char*>(nfc));
     std::free(nfc);
     return out;
+}
+
+// The output of a command, or "" when it fails.
+std::string Output(const std::string& cmd) {
+    if (std::system((cmd + " > cmd.out 2>&1").c_str()) != 0) return "";
+    return ReadFile("cmd.out");
+}
+
+// The fonts of a PDF that are bitmaps (Type 3): text in them prints soft and
+// cannot be searched or copied.
+std::string BitmapFonts(const std::string& pdf) {
+    const std::string list = Output("pdffonts '" + pdf + "'");
+    if (list.empty()) return "pdffonts failed";
+    std::string bitmaps;
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find('\n', at);
+        if (end == std::string::npos) end = list.size();
+        const std::string line = list.substr(at, end - at);
+        if (line.find("Type 3") != std::string::npos) bitmaps += line + "\n";
+        at = end + 1;
+    }
+    return bitmaps;
+}
+
+// The page size of the first page in points, as pdfinfo gives it.
+std::string PageSize(const std::string& pdf) {
+    const std::string info = Output("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("Page size:");
+    if (at == std::string::npos) return info;
+    const size_t from = info.find_first_not_of(' ', at + 10);
+    return info.substr(from, info.find(" pts", from) - from);
 }
 
 // The TeX error lines ("! ...") of a log.
@@ -80,7 +114,11 @@ SongList PrintSongs() {
     specials->getOptions()->setLicensing(wxString::FromUTF8("CC–BY ½ ¿sí? 10%"));
     auto letters = MakeSong(wxT("Anon"), wxT("Letters"),
                             wxString::FromUTF8("C\n" + Latin1AndExtendedA() + "\n"));
-    return {specials, letters};
+    // The ASCII underscore, caret and tilde, not a rule or an accent.
+    auto ascii = MakeSong(wxT("x^2"), wxT("Rock_n_Roll"), wxT("G\nla Rock_n_Roll x^2 ~ 5 min\n"));
+    ascii->getOptions()->setCopyright(wxT("~ 5 min"));
+    ascii->getOptions()->setKey(wxT("G_^~"));
+    return {specials, letters, ascii};
 }
 
 class PrintTest : public ::testing::TestWithParam<int> {
@@ -104,18 +142,101 @@ TEST_P(PrintTest, EveryLyricAndHeaderCharacterPrints) {
          {"ciao»", "città,", "perché?", "50%", "& more", "Simon & Garfunkel",
           "100% Love {#1} $5", "quotes”", "single’", "– dash — long", "€5", "™", "c#d",
           "{x}", "$y$", "<u>", "|t|", "D#m / Ré ", "© 2026 Ærø <ß> | &", "Ps 1,2 – «è»",
-          "CC–BY ½ ¿sí? 10%", "Am", "G/B"})
+          "CC–BY ½ ¿sí? 10%", "Am", "G/B", "~z ^w", "$5 ~ ^_^ \\o/", "Ré ~^_",
+          "Rock_n_Roll x^2 ~ 5 min", "Rock_n_Roll", "x^2", "~ 5 min", "G_^~"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
     // pdftotext spells some letters of the old encoding its own way ("Ł" as
     // "L" and a stroke); the Latin-1 letters come back as they are.
+    // In figure mode a chord's word is followed by room for its diagram,
+    // also before the rest of "a_b".
     if (ch == 0) {
         EXPECT_NE(text.find("«ciao»"), std::string::npos) << text;
+        EXPECT_NE(text.find("a_b"), std::string::npos) << text;
     }
     for (const char* expected : {"ÀÁÂÃÄÅÆÇÈÉ", "ÔÕÖ×ØÙÚÛÜÝ", "üýþÿĀāĂăĄą"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+    EXPECT_EQ(BitmapFonts("book.pdf"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndFigures, PrintTest, ::testing::Values(0, 1));
+
+// The example songbooks print in vector fonts only; the second has an
+// index and A4 pages.
+TEST(PrintExample, ExampleSongbooksHaveNoBitmapFonts) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir tmp;
+    const std::string examples = CANTOREL_EXAMPLES;
+    for (const char* file : {"demo.ctp", "demo-a4-index.ctp", "chords.txt"})
+        WriteFile(file, ReadFile(examples + "/" + file));
+    for (const char* book : {"demo", "demo-a4-index"}) {
+        CliRun r = RunCli(std::string("build ") + book + ".ctp");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
+    EXPECT_EQ(BitmapFonts("demo-songbook.pdf"), "");
+    EXPECT_EQ(BitmapFonts("demo-a4-index.pdf"), "");
+    EXPECT_EQ(PageSize("demo-a4-index.pdf"), "595.276 x 841.89");
+    const std::string text = PdfText("demo-a4-index.pdf");
+    EXPECT_NE(text.find("Index of titles"), std::string::npos) << text;
+}
+
+// Index on, on A4 and A5: the last pages list the titles in order, ignoring
+// case and accents, each with its number; then the authors.
+TEST(PrintBookSwitches, IndexAndPaperSize) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir tmp;
+    const SongList songs = {
+        MakeSong(wxT("Zoe"), wxT("zither"), wxT("C\nla")),
+        MakeSong(wxT("Al"), wxString::FromUTF8("\xC3\x89toile"), wxT("C\nla")),
+        MakeSong(wxT("Zoe"), wxT("Apple"), wxT("C\nla")),
+        MakeSong(wxT("Al"), wxT("apple"), wxT("C\nla")),
+        MakeSong(wxT("Al"), wxT("Rock_n_Roll"), wxT("C\nla")),
+        MakeSong(wxT("Bo"), wxT("etoile"), wxT("C\nla")),
+    };
+    const struct {
+        Paper paper;
+        const char* size;
+    } papers[] = {{Paper::A4, "595.276 x 841.89"}, {Paper::A5, "419.528 x 595.276"}};
+    for (const auto& p : papers) {
+        SongbookOptions book = Book(wxT("book.tex"));
+        book.setIndex(true);
+        book.setPaper(p.paper);
+        WriteFile("book.ctp", ProjectBytes(book, songs));
+        CliRun r = RunCli("build book.ctp");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(PageSize("book.pdf"), p.size);
+        EXPECT_EQ(BitmapFonts("book.pdf"), "");
+        // Line by line as a PDF reader gives the text: each title with its
+        // author, leaders and number on one line; each author on a line of
+        // its own, then their titles.
+        const std::string text = PdfText("book.pdf");
+        const size_t index = text.find("Index of titles");
+        ASSERT_NE(index, std::string::npos) << text;
+        std::vector<std::string> lines;
+        for (size_t at = index; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            if (end > at) lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"Index of titles", ""}, {"Apple Zoe", " 3"},  {"apple Al", " 4"},
+            {"etoile Bo", " 6"},   {"Étoile Al", " 2"},    {"Rock_n_Roll Al", " 5"},
+            {"zither Zoe", " 1"},  {"Index of authors", ""}, {"Al", ""},
+            {"apple", " 4"},       {"Étoile", " 2"},       {"Rock_n_Roll", " 5"},
+            {"Bo", ""},              {"etoile", " 6"},     {"Zoe", ""},
+            {"Apple", " 3"},       {"zither", " 1"}};
+        size_t next = 0;
+        for (const auto& e : expected) {
+            while (next < lines.size() && lines[next].rfind(e.first, 0) != 0) ++next;
+            ASSERT_LT(next, lines.size()) << e.first << " in order in:\n" << text.substr(index);
+            const std::string& line = lines[next++];
+            if (e.second.empty())
+                EXPECT_EQ(line, e.first);
+            else
+                EXPECT_EQ(line.substr(line.size() - e.second.size()), e.second) << line;
+        }
+    }
+}
 
 // A script that the book's fonts lack: pdflatex complains, the build says
 // so, and the PDF is still there.

@@ -82,6 +82,9 @@ void ExpectSameProject(const SongbookOptions& wantBook, const SongList& want,
     EXPECT_EQ(gotBook.getOnlyW(), wantBook.getOnlyW());
     EXPECT_EQ(gotBook.getTransposition(), wantBook.getTransposition());
     EXPECT_EQ(gotBook.getName(), wantBook.getName());
+    EXPECT_EQ(gotBook.getExtendedChords(), wantBook.getExtendedChords());
+    EXPECT_EQ(gotBook.getIndex(), wantBook.getIndex());
+    EXPECT_EQ(gotBook.getPaper(), wantBook.getPaper());
     ASSERT_EQ(got.size(), want.size());
     auto g = got.begin();
     for (const auto& w : want) {
@@ -206,6 +209,76 @@ TEST(ProjectFile, ReadingRules) {
         std::vector<std::string> texts;
         for (const auto& s : songs) texts.push_back(ToUtf8(s->getText()));
         EXPECT_EQ(texts, c.texts);
+    }
+}
+
+// The book's own switches: a line each between "TRANSP:" and "OPTIONS_END",
+// in the order "EXT:", "INDEX:", "PAPER:", written only when set.
+TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
+    const std::string songs = Record("one", "C\nla") + "PROJECT_END\n";
+    for (int ext = 0; ext < 2; ++ext)
+        for (int index = 0; index < 2; ++index)
+            for (Paper paper : {Paper::Letter, Paper::A4, Paper::A5}) {
+                SongbookOptions book = DefaultBook();
+                book.setExtendedChords(ext == 1);
+                book.setIndex(index == 1);
+                book.setPaper(paper);
+                std::string lines = std::string(ext ? "EXT:1\n" : "") + (index ? "INDEX:1\n" : "") +
+                                    (paper == Paper::A4   ? "PAPER:a4\n"
+                                     : paper == Paper::A5 ? "PAPER:a5\n"
+                                                          : "");
+                SCOPED_TRACE(lines);
+                const SongList list{MakeSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"))};
+                const std::string bytes = ProjectBytes(book, list);
+                EXPECT_EQ(bytes, Replace(ReadFile(kFixtures + "hymn.ctp"), "TRANSP:0\nOPTIONS_END",
+                                         "TRANSP:0\n" + lines + "OPTIONS_END"));
+                // Read back over a book that held the opposite values, as
+                // "Open" does after another songbook.
+                SongbookOptions got;
+                got.setExtendedChords(ext == 0);
+                got.setIndex(index == 0);
+                got.setPaper(paper == Paper::A5 ? Paper::A4 : Paper::A5);
+                SongList gotSongs;
+                ASSERT_EQ(ReadProjectBytes(bytes, got, gotSongs), ProjectRead::Ok);
+                ExpectSameProject(book, list, got, gotSongs);
+                EXPECT_EQ(ProjectBytes(got, gotSongs), bytes);
+            }
+
+    // Read as written by hand: the paper in capitals, "letter" for the
+    // package's own paper, "EXT:0" as off.
+    const std::vector<std::pair<std::string, Paper>> papers = {
+        {"PAPER:A4", Paper::A4}, {"PAPER:a5", Paper::A5}, {"PAPER:Letter", Paper::Letter}};
+    for (const auto& p : papers) {
+        SongbookOptions book;
+        book.setExtendedChords(true);
+        SongList list;
+        ASSERT_EQ(ReadProjectBytes(Replace(kHead, "TRANSP:5\n", "TRANSP:5\nEXT:0\n" + p.first + "\n") +
+                                       songs,
+                                   book, list),
+                  ProjectRead::Ok)
+            << p.first;
+        EXPECT_EQ(book.getPaper(), p.second) << p.first;
+        EXPECT_FALSE(book.getExtendedChords());
+    }
+
+    // Out of order, twice, unknown, or a paper the book does not know: a
+    // format error at that line; the options before it stay.
+    const std::vector<std::pair<std::string, int>> bad = {
+        {"INDEX:1\nEXT:1\n", 9},   {"EXT:1\nEXT:1\n", 9},    {"PAPER:a4\nINDEX:1\n", 9},
+        {"INDEX:1\nPAPER:a4\nPAPER:a5\n", 10}, {"COLOR:red\n", 8},
+        {"PAPER:b5\n", 8},          {"PAPER:\n", 8},          {"EXT:1\nTRANSP:3\n", 9},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.first);
+        SongbookOptions book;
+        SongList list;
+        int line = -1;
+        EXPECT_EQ(ReadProjectBytes(Replace(kHead, "TRANSP:5\n", "TRANSP:5\n" + b.first) + songs,
+                                   book, list, &line),
+                  ProjectRead::FormatError);
+        EXPECT_EQ(line, b.second);
+        EXPECT_EQ(book.getTransposition(), 5);
+        EXPECT_TRUE(list.empty());
     }
 }
 
@@ -453,6 +526,9 @@ public:
         book.setOnlyW(Number());
         book.setTransposition(Number());
         book.setName(Value());
+        book.setExtendedChords(Pick(2) == 0);
+        book.setIndex(Pick(2) == 0);
+        book.setPaper(static_cast<Paper>(Pick(3)));
         songs.clear();
         for (int n = Pick(5); n > 0; --n) {
             auto o = std::make_shared<SongOptions>(Value(), Value(), Value(), Value(), Value(),

@@ -48,6 +48,10 @@ TEST_F(WriterTest, PairsChordsWithWordsByColumn) {
 TEST_F(WriterTest, LyricsKeepEveryCharacter) {
     const std::string T1L = "{\\fontencoding{T1}\\selectfont \xC2\xAB}";
     const std::string T1R = "{\\fontencoding{T1}\\selectfont \xC2\xBB}";
+    // The ASCII characters themselves, not a rule or an accent.
+    const std::string UNDER = "{\\fontencoding{T1}\\selectfont \\_}";
+    const std::string CARET = "{\\fontencoding{T1}\\selectfont \\textasciicircum}";
+    const std::string TILDE = "{\\fontencoding{T1}\\selectfont \\textasciitilde}";
     const PairCase cases[] = {
         {"Am\nPerch\xC3\xA9 la citt\xC3\xA0?\n",
          "\\Ch{Am}{Perch\xC3\xA9} la citt\xC3\xA0?\n\n"},
@@ -59,11 +63,11 @@ TEST_F(WriterTest, LyricsKeepEveryCharacter) {
         // The lead before the first word; blanks of any kind are one space
         // each; leading and trailing blanks are dropped.
         {"         C\n \t- \xC2\xABla\xC2\xBB va,\tdi~ #1 | x\xC2\xA0\xE2\x80\xA6 \t\n",
-         "- " + T1L + "la" + T1R + " \\Ch{C}{va,} di\\~{} \\#1 \\textbar{} x \xE2\x80\xA6\n\n"},
+         "- " + T1L + "la" + T1R + " \\Ch{C}{va,} di" + TILDE + " \\#1 \\textbar{} x \xE2\x80\xA6\n\n"},
         // Every LaTeX special prints as itself; with no blank between two
         // words, what stands between them is the earlier word's tail.
         {"D\n{a}$b_c^d\\e<f>g\n",
-         "\\{\\Ch{D}{a\\}\\$}b\\_c\\^{}d\\textbackslash{}e\\textless{}f\\textgreater{}g\n\n"},
+         "\\{\\Ch{D}{a\\}\\$}b" + UNDER + "c" + CARET + "d\\textbackslash{}e\\textless{}f\\textgreater{}g\n\n"},
         // Old 8-bit text is written as UTF-8.
         {"E\nperch\xE9 \x93no\x94\n", "\\Ch{E}{perch\xC3\xA9} \xE2\x80\x9Cno\xE2\x80\x9D\n\n"},
         // Chords of a lyric line are words, written with their marks.

@@ -339,12 +339,55 @@ TEST_F(SongbookSettings, DeleteButtonAndCloseBoxDiscardTheChanges) {
     }
 }
 
+// The book's own switches: shown as stored, written by "Ok" only.
+TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
+    const struct {
+        bool ext, index;
+        Paper paper;
+    } cases[] = {{false, false, Paper::Letter}, {true, false, Paper::A4},
+                 {false, true, Paper::A5},      {true, true, Paper::Letter}};
+    for (const auto& c : cases) {
+        songbookOpt.setExtendedChords(c.ext);
+        songbookOpt.setIndex(c.index);
+        songbookOpt.setPaper(c.paper);
+        SongbookOptionsDlg* dlg = Options();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->extChordsBox->IsChecked(), c.ext);
+        EXPECT_EQ(dlg->indexBox->IsChecked(), c.index);
+        EXPECT_EQ(dlg->paperChoice->GetStringSelection(),
+                  c.paper == Paper::A4 ? "A4" : c.paper == Paper::A5 ? "A5" : "Letter");
+        EXPECT_EQ(dlg->paperChoice->GetCount(), 3u);
+        // Changed and dropped: nothing moves.
+        dlg->extChordsBox->SetValue(!c.ext);
+        dlg->indexBox->SetValue(!c.index);
+        dlg->paperChoice->SetSelection((static_cast<int>(c.paper) + 1) % 3);
+        Click(dlg, SongbookOptionsDlg::ID_DELETEBUTTON);
+        Flush();
+        EXPECT_EQ(songbookOpt.getExtendedChords(), c.ext);
+        EXPECT_EQ(songbookOpt.getIndex(), c.index);
+        EXPECT_EQ(songbookOpt.getPaper(), c.paper);
+        // Changed and kept.
+        dlg = Options();
+        ASSERT_NE(dlg, nullptr);
+        dlg->extChordsBox->SetValue(!c.ext);
+        dlg->indexBox->SetValue(!c.index);
+        dlg->paperChoice->SetSelection((static_cast<int>(c.paper) + 1) % 3);
+        Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
+        Flush();
+        EXPECT_TRUE(OpenWindows<SongbookOptionsDlg>().empty());
+        EXPECT_EQ(songbookOpt.getExtendedChords(), !c.ext);
+        EXPECT_EQ(songbookOpt.getIndex(), !c.index);
+        EXPECT_EQ(static_cast<int>(songbookOpt.getPaper()), (static_cast<int>(c.paper) + 1) % 3);
+    }
+}
+
 TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     SongbookOptionsDlg* dlg = Options();
     ASSERT_NE(dlg, nullptr);
     ExpectReadableLayout(dlg);
     EXPECT_EQ(ScreenOrder(dlg),
-              (std::vector<wxString>{"WxCheckBox1", "WxCheckBox2", "WxCheckBox3", "transpText",
+              (std::vector<wxString>{"WxCheckBox1", "WxCheckBox2", "WxCheckBox3", "extChordsBox",
+                                     "indexBox", "paperText", "paperChoice", "transpText",
                                      "transpBox", "WxStaticText1", "nameCtrl", "OkButton",
                                      "DeleteButton"}));
     const struct {
@@ -359,11 +402,21 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
         {dlg->WxCheckBox1, 1004, "Chord figures"},
         {dlg->DeleteButton, 1002, "Delete"},
         {dlg->OkButton, 1001, "Ok"},
+        {dlg->extChordsBox, 1014, "Extended chord names (C6, Am7b5, Cadd11, N.C.)"},
+        {dlg->indexBox, 1015, "Index of titles and authors"},
+        {dlg->paperText, 1016, "Paper"},
     };
     for (const auto& c : controls) {
         EXPECT_EQ(c.w->GetId(), c.id) << c.label;
         EXPECT_EQ(c.w->GetLabel(), c.label);
     }
+    EXPECT_EQ(dlg->paperChoice->GetId(), 1017);
+    EXPECT_EQ(AccessibleName(dlg->paperChoice), "Paper");
+    // The three switches and the rows below them keep their columns.
+    EXPECT_EQ(dlg->WxCheckBox1->GetPosition().x, 87);
+    EXPECT_EQ(dlg->extChordsBox->GetPosition().x, 86);
+    EXPECT_EQ(dlg->transpBox->GetPosition().x, 164);
+    EXPECT_EQ(dlg->OkButton->GetPosition().x, 39);
     EXPECT_EQ(dlg->transpBox->GetId(), 1013);
     EXPECT_EQ(dlg->nameCtrl->GetId(), 1008);
     EXPECT_EQ(AccessibleName(dlg->nameCtrl), "Songbook's name");

@@ -85,6 +85,8 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
     SongbookOptionsDlg* book = OpenWindows<SongbookOptionsDlg>().at(0);
     book->nameCtrl->SetValue("mine.tex");
     book->transpBox->SetSelection(2);
+    book->indexBox->SetValue(true);
+    book->paperChoice->SetSelection(1);  // A4
     Click(book, SongbookOptionsDlg::ID_OKBUTTON);
     Flush();
 
@@ -96,7 +98,7 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
     std::string bytes = ReadFile("book.ctp");
     const std::string head =
         "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nONLYC:1\nONLYW:0\nNAME:mine.tex\nTRANSP:2\n"
-        "OPTIONS_END\nSONG_BEGIN\n";
+        "INDEX:1\nPAPER:a4\nOPTIONS_END\nSONG_BEGIN\n";
     EXPECT_EQ(bytes.substr(0, head.size()), head);
 
     std::vector<std::shared_ptr<Song>> before(songList.begin(), songList.end());
@@ -105,6 +107,9 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
     AddSong("Other", "X", "y");
     songbookOpt.setName("changed.tex");
     songbookOpt.setTransposition(9);
+    songbookOpt.setIndex(false);
+    songbookOpt.setPaper(Paper::A5);
+    songbookOpt.setExtendedChords(true);
     frame->titleCtrl->SetValue("typed");
 
     Open(path);
@@ -113,6 +118,9 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
     EXPECT_EQ(songbookOpt.getName(), "mine.tex");
     EXPECT_EQ(songbookOpt.getTransposition(), 2);
     EXPECT_EQ(songbookOpt.getOnlyC(), 1);
+    EXPECT_TRUE(songbookOpt.getIndex());
+    EXPECT_EQ(songbookOpt.getPaper(), Paper::A4);
+    EXPECT_FALSE(songbookOpt.getExtendedChords());  // no "EXT:" line: off
     ASSERT_EQ(songList.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
         const Song &a = *before[i], &b = *SongAt(static_cast<int>(i));
