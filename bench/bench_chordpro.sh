@@ -43,7 +43,7 @@ measure() {
     t0=$(date +%s%N)
     /usr/bin/time -f "%M" -o time.txt "$@" >/dev/null 2>run.err || { tail -3 run.err >&2; exit 1; }
     t1=$(date +%s%N)
-    awk -v a="$t0" -v b="$t1" -v kb="$(tail -1 time.txt)" 'BEGIN { printf "%.3f %d", (b - a) / 1e9, kb }'
+    awk -v a="$t0" -v b="$t1" -v kb="$(tail -1 time.txt)" 'BEGIN { printf "%.3f %d\n", (b - a) / 1e9, kb }'
 }
 
 printf '| input | MB | import s | import peak MB | export s | export peak MB |\n'

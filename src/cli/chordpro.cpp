@@ -50,6 +50,10 @@ int cmd_import(int argc, char** argv) {
         if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
     trace_out = nullptr;
     const std::string book = argv[0];
+    // A file may move thousands of chords, each said on a line of its own:
+    // written a block at a time, not one write per line.
+    static char errBuffer[1 << 16];
+    std::setvbuf(stderr, errBuffer, _IOFBF, sizeof errBuffer);
 
     FolderLock lock(FolderOf(book));
     if (!lock.held()) {
