@@ -37,16 +37,15 @@ open(path, "w", encoding="utf-8").write(text)
 PY
 }
 
-# "seconds peak_kb" of one run of a command that must exit with status 0.
+# "cpu_seconds peak_kb" of one run of a command that must exit with status
+# 0 (processor time, user and system: wall time on a shared machine says
+# more about the other load than about the program).
 measure() {
-    local t0 t1
-    t0=$(date +%s%N)
-    /usr/bin/time -f "%M" -o time.txt "$@" >/dev/null 2>run.err || { tail -3 run.err >&2; exit 1; }
-    t1=$(date +%s%N)
-    awk -v a="$t0" -v b="$t1" -v kb="$(tail -1 time.txt)" 'BEGIN { printf "%.3f %d\n", (b - a) / 1e9, kb }'
+    /usr/bin/time -f "%U %S %M" -o time.txt "$@" >/dev/null 2>run.err || { tail -3 run.err >&2; exit 1; }
+    awk '{ printf "%.3f %d\n", $1 + $2, $3 }' < <(tail -1 time.txt)
 }
 
-printf '| input | MB | import s | import peak MB | export s | export peak MB |\n'
+printf '| input | MB | import cpu s | import peak MB | export cpu s | export peak MB |\n'
 printf '|---|---:|---:|---:|---:|---:|\n'
 for kind in touching-chords transposed-brackets open-brackets many-chords decomposed-accent; do
     for mb in "${sizes[@]}"; do

@@ -20,6 +20,9 @@ packages=(
   xvfb xauth fonts-dejavu-core poppler-utils clang libclang-rt-14-dev
   # benchmarks: GNU time for peak memory
   time
+  # install and package: the desktop entry and metadata checks, man pages,
+  # the Debian package (its library dependencies)
+  desktop-file-utils appstream libxml2-utils man-db groff-base dpkg-dev file
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+#include "Text/datafiles.h"
 #include "Utilities/utils.h"
 #include "chords/charclass.h"
 #include "chords/traduttore.h"
@@ -196,18 +197,22 @@ std::string EscapeHashes(const std::string& bytes) {
 }
 
 std::string DictionaryWarning() {
+    const std::string path = ChordDictionaryPath();
     std::string dict;
     std::string what;
     struct stat st {};
-    if (stat("chords.txt", &st) != 0 && errno == ENOENT)
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT)
         what = "is missing";
-    else if (const Error e = ReadWholeFile("chords.txt", &dict))
+    else if (const Error e = ReadWholeFile(path, &dict))
         what = "cannot be read: " + e.message;
     else if (dict.find_first_not_of(" \t\r\n") == std::string::npos)
         what = "is empty";
+    else if (path != "chords.txt")
+        return "No chord dictionary \"chords.txt\" in this folder: the chord diagrams use the "
+               "installed one, " + path + ".";
     else
         return std::string();
-    return "Warning: the chord dictionary \"chords.txt\" " + what +
+    return "Warning: the chord dictionary \"" + path + "\" " + what +
            "; the chord diagrams are left empty.";
 }
 

@@ -57,8 +57,11 @@ Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString&
                   std::string* warning = nullptr);
 
 // Chord figures take their fingerings from "chords.txt" in the working
-// directory. Empty when that file holds something; otherwise a warning that
-// says it is missing, empty or unreadable and that the diagrams stay empty.
+// directory, or from the installed dictionary when the folder has none
+// (ChordDictionaryPath). Empty when the folder's file holds something; one
+// line saying that the installed one is used; otherwise a warning that says
+// the dictionary is missing, empty or unreadable and that the diagrams stay
+// empty.
 std::string DictionaryWarning();
 
 // The "#" rewrite alone: every line end becomes a line feed, the text ends

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include "Text/datafiles.h"
 #include "Text/text.h"
 #include "chords/arena.h"
 #include "chords/chordarray.h"
@@ -126,7 +127,7 @@ int process_chord_list() {
 chord* load_chords() {
     clear_pending();
     std::string text;
-    if (ReadWholeFile("chords.txt", &text)) {
+    if (ReadWholeFile(ChordDictionaryPath(), &text)) {
         tprintf("NULL f\n");
         return nullptr;
     }

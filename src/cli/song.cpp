@@ -129,6 +129,9 @@ int cmd_song(int argc, char** argv) {
 int cmd_fingering(int argc, char** argv) {
     if (argc < 1) return usage();
     trace_out = nullptr;
+    // Where the fingerings come from, when not from chords.txt of this folder.
+    const std::string note = DictionaryWarning();
+    if (!note.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", note.c_str());
     chord* dict = load_chords();
     for (int i = 0; i < argc; ++i) std::printf("%s\n", fingering_of(argv[i], dict));
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -74,6 +74,45 @@ TEST(Cli, FailuresAndUsage) {
     }
 }
 
+TEST(Cli, HelpAndVersion) {
+    TempDir dir;
+    // On standard output, usage line first, exit 0; nothing written here.
+    struct { std::string args; const char* first; const char* holds; } cases[] = {
+        {"--help", "Usage: cantorel-cli song SHEET OUT", "export PROJECT.ctp DIR [--force]"},
+        {"-h", "Usage: cantorel-cli song SHEET OUT", "Exit status"},
+        {"help", "Usage: cantorel-cli song SHEET OUT", "--version"},
+        {"help song", "Usage: cantorel-cli song SHEET OUT [OPTION]...", "--extended-chords"},
+        {"song --help", "Usage: cantorel-cli song SHEET OUT [OPTION]...", "--transpose N"},
+        {"song a.txt b.tex --figures -h", "Usage: cantorel-cli song", "--header TEXT"},
+        {"fingering --help", "Usage: cantorel-cli fingering CHORD...", "{x,p3,p2,n,p1,n}"},
+        {"build --help", "Usage: cantorel-cli build PROJECT.ctp [--no-pdf]", "--no-pdf"},
+        {"help import", "Usage: cantorel-cli import PROJECT.ctp FILE...", "ChordPro"},
+        {"export x.ctp out --help", "Usage: cantorel-cli export PROJECT.ctp DIR [--force]",
+         "--force"},
+        {"--version", "cantorel-cli (Cantorel) ", "."},
+    };
+    for (auto& c : cases) {
+        ASSERT_EQ(Cli(c.args), 0) << c.args << ": " << last.err;
+        EXPECT_EQ(last.err, "") << c.args;
+        EXPECT_EQ(last.out.rfind(c.first, 0), 0u) << c.args << ":\n" << last.out;
+        EXPECT_NE(last.out.find(c.holds), std::string::npos) << c.args << ":\n" << last.out;
+        EXPECT_FALSE(FileExists("a.txt") || FileExists("b.tex") || FileExists("out"));
+    }
+    // A header value that reads "-h" is a header, not a call for help.
+    WriteFile("s.txt", "Am\nla\n");
+    ASSERT_EQ(Cli("song s.txt s.tex --header -h"), 0) << last.err;
+    EXPECT_EQ(ReadFile("s.tex").rfind("\\begin{song}-h\n", 0), 0u);
+
+    // Usage errors: the synopsis on standard error, status 2, nothing on
+    // standard output.
+    for (const char* args : {"help bogus", "help song build", "bogus --help", "--bogus", ""}) {
+        EXPECT_EQ(Cli(args), 2) << args;
+        EXPECT_EQ(last.out, "") << args;
+        EXPECT_NE(last.err.find("usage: cantorel-cli song SHEET OUT"), std::string::npos) << args;
+        EXPECT_NE(last.err.find("Try 'cantorel-cli --help'"), std::string::npos) << args;
+    }
+}
+
 TEST(Cli, Fingering) {
     TempDir dir;
     ASSERT_EQ(Cli("fingering C Am"), 0);
