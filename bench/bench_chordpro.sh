@@ -47,7 +47,8 @@ measure() {
 
 printf '| input | MB | import cpu s | import peak MB | export cpu s | export peak MB |\n'
 printf '|---|---:|---:|---:|---:|---:|\n'
-for kind in touching-chords transposed-brackets open-brackets many-chords decomposed-accent; do
+# KINDS="many-chords ..." measures only those inputs.
+for kind in ${KINDS:-touching-chords transposed-brackets open-brackets many-chords decomposed-accent}; do
     for mb in "${sizes[@]}"; do
         bytes=$(awk -v m="$mb" 'BEGIN { printf "%d", m * 1000000 }')
         make_input "$kind" "$bytes" "$kind.txt"
