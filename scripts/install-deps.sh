@@ -18,6 +18,8 @@ packages=(
   chordii
   # tests: a display for the window and its fonts, PDF text, fuzzing
   xvfb xauth fonts-dejavu-core poppler-utils clang libclang-rt-14-dev
+  # tests: a window manager, so that windows get the keyboard focus as on a desktop
+  openbox
   # benchmarks: GNU time for peak memory
   time
   # install and package: the desktop entry and metadata checks, man pages,

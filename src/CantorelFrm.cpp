@@ -1,11 +1,16 @@
 #include "CantorelFrm.h"
 #include "Dialogs/Accessible.h"
+#include "Dialogs/Keys.h"
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
 #include "Utilities/folderlock.h"
@@ -23,6 +28,13 @@ namespace {
 // Every message of the window: caption "Message", OK, centred, no parent.
 void Tell(const wxString& text) {
     wxMessageBox(text, wxT("Message"), wxOK | wxCENTRE, nullptr);
+}
+
+wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+
+// A message and, after it, the reason it came from.
+void Tell(const wxString& text, const wxString& reason) {
+    Tell(reason.empty() || reason == text ? text : text + wxT("\n\n") + reason);
 }
 
 // The toolkit matches file patterns case by case; a file dialog should list
@@ -74,21 +86,56 @@ wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + son
 // file; when that fails, the user decides whether to go on without one.
 // True to go on.
 bool RecoveredOrLetGo() {
-    std::string why;
-    if (recovery::SaveIfChanged(songbookOpt, songList, &why)) return true;
+    const Error e = recovery::SaveIfChanged(songbookOpt, songList);
+    if (!e) return true;
     wxMessageDialog question(
         nullptr,
-        wxT("The songbook could not be saved to a recovery file (") + wxString::FromUTF8(why.c_str()) +
+        wxT("The songbook could not be saved to a recovery file (") + wxString::FromUTF8(e.message.c_str()) +
             wxT("). Continue and lose the unsaved songs?"),
         wxT("Message"), wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_WARNING);
     return question.ShowModal() == wxID_YES;
+}
+
+// A list entry wider than the list is cut at its end ("..."), so that a long
+// title never widens the list.
+void CutLongEntries(wxListBox* list) {
+#ifdef __WXGTK__
+    GtkTreeView* view = list->m_treeview;
+    if (!view) return;
+    for (guint c = 0; c < gtk_tree_view_get_n_columns(view); ++c) {
+        GtkTreeViewColumn* column = gtk_tree_view_get_column(view, static_cast<gint>(c));
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+        for (GList* cell = cells; cell; cell = cell->next)
+            if (GTK_IS_CELL_RENDERER_TEXT(cell->data))
+                g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+        g_list_free(cells);
+    }
+#else
+    (void)list;
+#endif
+}
+
+// The whole text of the entry under the pointer, as its tooltip, when the
+// list shows it cut.
+void ShowCutEntry(wxListBox* list, const wxPoint& at) {
+    const int item = list->HitTest(at);
+    wxString tip;
+    if (item != wxNOT_FOUND) {
+        const wxString text = list->GetString(static_cast<unsigned>(item));
+        // room for the row's own margins
+        if (list->GetTextExtent(text).x + 12 > list->GetClientSize().x) tip = text;
+    }
+    if (tip.empty())
+        list->UnsetToolTip();
+    else if (list->GetToolTipText() != tip)
+        list->SetToolTip(tip);
 }
 
 }  // namespace
 
 bool FolderLocked(const FolderLock& lock) {
     if (lock.held()) return true;
-    wxMessageBox(wxString::FromUTF8(lock.error().c_str()), wxT("Message"),
+    wxMessageBox(wxString::FromUTF8(lock.error().message.c_str()), wxT("Message"),
                  wxOK | wxCENTRE | wxICON_ERROR, nullptr);
     return false;
 }
@@ -123,6 +170,7 @@ CantorelFrm::CantorelFrm(wxWindow* parent, wxWindowID id, const wxString& title,
 }
 
 CantorelFrm::~CantorelFrm() {
+    CloseBuild();
     // The song text area goes with the window; nobody may reach it afterwards.
     if (songCtrl && songCtrl->GetParent() && songCtrl->GetParent()->GetParent() == this)
         songCtrl = nullptr;
@@ -197,10 +245,20 @@ void CantorelFrm::CreateGUIControls() {
     songCtrl->SetFont(font);
 
     wxFlexGridSizer* right = new wxFlexGridSizer(3, 2, 10, 10);
+    // Made in the order they stand on screen, which Tab follows.
+    wxButton* addSong = button(ID_ADD_SONG, wxT("Add Song"));
     listBox = new wxListBox(panel, ID_LISTBOX, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
                             wxDefaultValidator, wxT("listBox"));
+    // The list keeps the width it has empty, whatever its entries: a long
+    // one is cut and shown whole as the tooltip of its row.
+    CutLongEntries(listBox);
+    listBox->SetMinSize(wxSize(listBox->GetBestSize().x, -1));
+    listBox->Bind(wxEVT_MOTION, [this](wxMouseEvent& ev) {
+        ShowCutEntry(listBox, ev.GetPosition());
+        ev.Skip();
+    });
     btnPanel = new ListControlPanel(panel, listBox);
-    right->Add(button(ID_ADD_SONG, wxT("Add Song")), 1, wxEXPAND, 0);
+    right->Add(addSong, 1, wxEXPAND, 0);
     right->Add(label(wxEmptyString), 0, wxEXPAND, 0);
     right->Add(listBox, 1, wxEXPAND, 0);
     right->Add(btnPanel, 1, wxEXPAND, 0);
@@ -234,23 +292,25 @@ void CantorelFrm::CreateGUIControls() {
         }
     });
 
+    // Tab walks the toolbar's buttons too, left to right, then the form.
+    WindowTabKeys(this);
+
     SetTitle(wxT("Cantorel"));
     SetIcon(wxNullIcon);
     SetSize(6, 7, 823, 518, wxSIZE_AUTO);
+    // Smaller than at start, controls would hide or overlap.
+    SetMinSize(wxSize(823, 518));
     Center(wxBOTH);
 }
 
-void CantorelFrm::initOptions() {
-    songbookOpt.setCh(0);
-    songbookOpt.setOnlyC(1);
-    songbookOpt.setOnlyW(0);
-    songbookOpt.setName(wxT("songbook.tex"));
-    songbookOpt.setTransposition(0);
-}
+void CantorelFrm::initOptions() { songbookOpt = FreshSongbookOptions(); }
 
 void CantorelFrm::initProxy() { ps.setEnabled(false); }
 
 void CantorelFrm::OnClose(wxCloseEvent&) {
+    // A build still running stops (after its current song) and its progress
+    // window goes with the program.
+    CloseBuild();
     // Unsaved changes go to a recovery file first; a failure there never
     // keeps the window open.
     recovery::SaveIfChanged(songbookOpt, songList);
@@ -341,6 +401,12 @@ void CantorelFrm::OnEdit(wxCommandEvent&) {
         (*it)->setOptions(options);
     }
     SongOptionsDlg* dlg = new SongOptionsDlg(nullptr, options, 1, wxT("Song settings"));
+    // The song may leave the list while its dialog is open.
+    std::weak_ptr<Song> song = *it;
+    dlg->inList = [song] {
+        const std::shared_ptr<Song> listed = song.lock();
+        return listed && std::find(songList.begin(), songList.end(), listed) != songList.end();
+    };
     dlg->Show();
 }
 
@@ -374,15 +440,23 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
     // Reading may empty the list before it turns out broken.
     if (!RecoveredOrLetGo()) return;
     const Error e = LoadProject(path, songbookOpt, songList);
-    if (e && e.line == 0) return;  // the file could not be read: nothing changed
+    if (e && e.line == 0) {  // the file could not be read: nothing changed
+        Tell(wxT("Could not open ") + path + wxT(": ") + FromUtf8(e.message));
+        return;
+    }
     projectPath = path;
     recovery::MarkUnchanged();
     listBox->Clear();
     for (const auto& song : songList) listBox->Append(EntryText(*song));
-    if (e) FileError();
+    if (e) FileError(e);
 }
 
 void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
+
+void CantorelFrm::FileError(const Error& why) {
+    Tell(wxT("Format errror"), wxT("The project file does not follow its layout: ") +
+                                   FromUtf8(why.Where()) + wxT("."));
+}
 
 // ---- song files ----
 
@@ -397,12 +471,16 @@ void CantorelFrm::OnSaveTex(wxCommandEvent&) {
     if (listBox->GetSelection() == wxNOT_FOUND) return;
     SongList::iterator it = GetSelectedSong();
     if (it == songList.end()) return;
+    if (RefusedWhileBuilding()) return;
     wxString path = ChooseFile(wxT("TEX files *.tex"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
     FolderLock lock;
     if (!FolderLocked(lock)) return;
-    if (ProcessSong(it, path) != 0)
-        Tell(wxT("Traduction failed"));
+    std::string warning;
+    const Error e = ::ProcessSong(**it, songbookOpt, path, &warning);
+    if (!e && !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    if (e)
+        Tell(wxT("Traduction failed"), FromUtf8(e.message));
     else
         Tell(wxT("Saved on:") + path);
 }

@@ -1,12 +1,15 @@
 #pragma once
 #include <wx/wx.h>
 #include <wx/listbox.h>
+#include <memory>
 #include "Settings/ProxySettings.h"
 #include "Settings/Song.h"
 #include "Settings/SongbookOptions.h"
+#include "Text/error.h"
 
 class FolderLock;
 class ListControlPanel;
+struct BuildRun;
 
 // Control ids of the main window.
 enum {
@@ -63,13 +66,23 @@ public:
     void OnSave(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
     void FileError();
+    // "Format errror", then where the file breaks its layout.
+    void FileError(const Error& why);
 
     // Song files (CantorelFrm.cpp)
     int ProcessSong(SongList::iterator it1, wxString auttitle);
     void OnSaveTex(wxCommandEvent& event);
 
-    // Songbook build (CantorelFrmBuild.cpp)
+    // Songbook build (CantorelFrmBuild.cpp). The build runs on a worker
+    // thread; its progress lines and its end come back as events.
     void OnGenSong(wxCommandEvent& event);
+    // Whether a build runs (from the click until its end comes back); while
+    // it does, nothing else may translate ("Generate Songbook", "Save Tex"
+    // and "Download" are greyed).
+    bool BuildRunning() const;
+    // Asks a running build to stop after its current song (or ends
+    // pdflatex) and waits until it has.
+    void StopBuild();
 
     // Web import (CantorelFrmWeb.cpp)
     wxString GetURLPage(wxString URL);
@@ -96,6 +109,20 @@ public:
     wxString projectPath;
 
 private:
+    // Shows what the build handed over since the last look and, once it
+    // has ended, its end (FinishBuild).
+    void PollBuild();
+    void FinishBuild();
+    // With the window: stops the build and closes its progress window.
+    void CloseBuild();
+    // Tells the user, when a build is running, that this must wait.
+    bool RefusedWhileBuilding();
+
+    struct BuildRunDelete {
+        void operator()(BuildRun* run) const;
+    };
+    std::unique_ptr<BuildRun, BuildRunDelete> build_;
+
     wxDECLARE_EVENT_TABLE();
 };
 

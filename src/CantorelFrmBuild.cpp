@@ -1,14 +1,103 @@
 #include "CantorelFrm.h"
+#include <mutex>
+#include <vector>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 #include "Dialogs/ProgressDialog.h"
 #include "Utilities/folderlock.h"
 #include "Utilities/songbook.h"
+#include "Utilities/worker.h"
+
+namespace {
+
+// A copy of a text that shares no buffer with the original, for the worker
+// thread.
+wxString Own(const wxString& s) { return wxString(s.wc_str(), s.length()); }
+
+// The songs and options as they are now: the build works on these, so the
+// list and the settings can change while it runs.
+SongList CopySongs(const SongList& songs) {
+    SongList copy;
+    for (const auto& song : songs) {
+        std::shared_ptr<SongOptions> options;
+        if (const SongOptions* o = song->getOptions())
+            options = std::make_shared<SongOptions>(
+                Own(o->getTitle()), Own(o->getKey()), Own(o->getCopyright()),
+                Own(o->getAuthors()), Own(o->getScriptures()), Own(o->getLicensing()),
+                o->getOnlyW(), o->getOnlyC(), o->getCh(), o->getTransposition());
+        copy.push_back(std::make_shared<Song>(Own(song->getTitle()), Own(song->getAuthor()),
+                                              Own(song->getText()), options));
+    }
+    return copy;
+}
+
+SongbookOptions CopyOptions(SongbookOptions book) {
+    book.setName(Own(book.getName()));
+    return book;
+}
+
+bool Closing(wxWindow* w) { return w->IsBeingDeleted() || wxPendingDelete.Member(w); }
+
+// The buttons that start a translation or use the folder's scratch files.
+const int kTranslating[] = {ID_GEN_SONGBOOK, ID_SAVE_TEX, ID_DOWNLOAD};
+
+}  // namespace
+
+// One build on its worker thread, with what it needs until its end.
+struct BuildRun {
+    BuildRun(const SongList& songs, const SongbookOptions& options, const wxString& project)
+        : songs(CopySongs(songs)), book(CopyOptions(options)), project(Own(project)) {}
+
+    std::unique_ptr<FolderLock> lock;  // held for the whole run
+    const SongList songs;
+    const SongbookOptions book;
+    const wxString project;
+    wxWeakRef<ProgressDialog> progress;
+    wxWeakRef<wxWindow> focus;  // the control that had the keyboard focus
+    // What the worker hands over: the progress lines not shown yet and,
+    // once `done`, the result. The window takes them at each tick of
+    // `timer`, so that a build that makes lines fast never keeps the window
+    // from its own events.
+    std::mutex mutex;
+    std::vector<wxString> lines;
+    bool done = false;
+    BuildResult result;
+    wxTimer timer;
+    Worker worker;  // last: it stops and is waited for first
+};
+
+void CantorelFrm::BuildRunDelete::operator()(BuildRun* run) const { delete run; }
+
+bool CantorelFrm::BuildRunning() const { return static_cast<bool>(build_); }
+
+void CantorelFrm::StopBuild() {
+    if (!build_) return;
+    build_->worker.Stop();
+    build_->worker.Wait();
+}
+
+void CantorelFrm::CloseBuild() {
+    StopBuild();
+    if (!build_) return;
+    if (build_->progress) build_->progress->Destroy();
+    build_.reset();
+}
+
+bool CantorelFrm::RefusedWhileBuilding() {
+    if (!build_) return false;
+    wxMessageBox(wxT("The songbook is being built. Wait until it is done, or press Cancel in "
+                     "its progress window."),
+                 wxT("Message"), wxOK | wxCENTRE, nullptr);
+    return true;
+}
 
 // "Generate Songbook": every song file, the master document and the PDF, in
-// the working directory, with the progress shown line by line.
+// the working directory, with the progress shown line by line. The work
+// runs on a thread of its own, so the window keeps answering.
 void CantorelFrm::OnGenSong(wxCommandEvent&) {
+    if (RefusedWhileBuilding()) return;
     if (songList.empty()) {
         wxMessageBox(wxT("Insert songs"), wxT("Message"), wxOK | wxCENTRE, nullptr);
         return;
@@ -18,32 +107,95 @@ void CantorelFrm::OnGenSong(wxCommandEvent&) {
         wxMessageBox(refusal, wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, this);
         return;
     }
-    FolderLock lock;
-    if (!FolderLocked(lock)) return;
-    ProgressDialog* dialog = new ProgressDialog();
-    dialog->Show();
-    wxWeakRef<ProgressDialog> progress(dialog);
-    const BuildResult result = BuildSongbook(songbookOpt, songList, true, [&](const wxString& line) {
-        if (!progress) return;
-        progress->AppendText(line);
-        // Repaint now: the build runs on this thread. Every window is
-        // disabled meanwhile, so no click or close can come in between.
-        progress->Update();
-        wxSafeYield(nullptr, true);
-    }, projectPath);
+    auto lock = std::make_unique<FolderLock>();
+    if (!FolderLocked(*lock)) return;
 
+    build_.reset(new BuildRun(songList, songbookOpt, projectPath));
+    BuildRun& run = *build_;
+    run.lock = std::move(lock);
+    wxWindow* focus = wxWindow::FindFocus();
+    run.focus = focus && wxGetTopLevelParent(focus) == this ? focus
+                                                             : FindWindow(ID_GEN_SONGBOOK);
+
+    ProgressDialog* dialog = new ProgressDialog();
+    run.progress = dialog;
+    dialog->SetStopHandler([this] {
+        if (build_) build_->worker.Stop();
+    });
+    dialog->Show();
+    for (int id : kTranslating)
+        if (wxWindow* button = FindWindow(id)) button->Disable();
+
+    run.timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollBuild(); });
+    run.timer.Start(50);
+    run.worker.Start([&run](const StopFlag& stop) {
+        auto hand = [&run](const wxString& line) {
+            std::lock_guard<std::mutex> hold(run.mutex);
+            run.lines.push_back(Own(line));
+        };
+        BuildResult result = BuildSongbook(run.book, run.songs, true, hand, run.project, &stop);
+        std::lock_guard<std::mutex> hold(run.mutex);
+        run.result = result;
+        run.done = true;
+    });
+}
+
+void CantorelFrm::PollBuild() {
+    if (!build_) return;
+    std::vector<wxString> lines;
+    bool done;
+    {
+        std::lock_guard<std::mutex> hold(build_->mutex);
+        lines.swap(build_->lines);
+        done = build_->done;
+    }
+    if (!lines.empty() && build_->progress) {
+        wxString text;
+        for (const wxString& line : lines) text += (text.empty() ? wxString() : wxT("\n")) + line;
+        build_->progress->AppendText(text);  // one line feed after each line
+    }
+    if (done) FinishBuild();
+}
+
+void CantorelFrm::FinishBuild() {
+    build_->timer.Stop();
+    build_->worker.Wait();
+    std::unique_ptr<BuildRun, BuildRunDelete> run = std::move(build_);
+    run->lock.reset();
+    for (int id : kTranslating)
+        if (wxWindow* button = FindWindow(id)) button->Enable();
+
+    ProgressDialog* progress = run->progress;
+    if (progress) progress->Finished();
+    const BuildResult& result = run->result;
+    const bool pdfRun = result.ok() || result.status == BuildStatus::PdfFailed;
+    if (progress && pdfRun)
+        progress->AppendText(result.pdf.empty() ? wxString(wxT("No PDF was made."))
+                                                : wxT("PDF: ") + result.pdf);
+
+    // The final box belongs to the progress window, so it shows on top of it.
+    wxWindow* boxParent = progress ? static_cast<wxWindow*>(progress) : this;
     switch (result.status) {
     case BuildStatus::Ok:
+        if (progress) progress->Raise();
         wxMessageBox(wxT("fine trad"), wxT("Informazioni songList"), wxOK | wxICON_INFORMATION,
-                     this);
+                     boxParent);
         if (progress) progress->Destroy();
         break;
     case BuildStatus::SongFailed:
-        // The progress window stays open; its last line names the song.
+    case BuildStatus::Stopped:
+        // The progress window stays open; its last line says where it ended.
         break;
     default:
         // The progress window stays open with pdflatex's output.
-        wxMessageBox(result.message, wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, this);
+        if (progress) progress->Raise();
+        wxMessageBox(result.message(), wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, boxParent);
         break;
     }
+
+    // Back to where the user was, so that the keys of the window work at once.
+    // A progress window that stays open to show how the build ended stays
+    // in front.
+    if (!progress || Closing(progress)) Raise();
+    if (wxWindow* focus = run->focus) focus->SetFocus();
 }

@@ -6,22 +6,15 @@
 
 namespace {
 
-// Shows the proxy in use, runs wget and tells the user when wget cannot be
-// started at all.
-web::FetchResult Fetch(const wxString& url) {
+// Shows the proxy in use and runs wget; the error says what went wrong.
+Error Fetch(const wxString& url, wxString* page) {
     if (ps.getEnabled())
         wxMessageBox(web::ProxyAddress(ps), wxT("Message"), wxOK | wxCENTRE, nullptr);
-    web::FetchResult r;
-    {
-        wxBusyCursor busy;
-        r = web::FetchPage(url, ps);
-    }
-    if (!r.started)
-        wxMessageBox(wxT("Could not start wget (") + wxString::FromUTF8(r.error) +
-                         wxT("). Install wget and make sure it is on the PATH."),
-                     wxT("Message"), wxOK | wxCENTRE | wxICON_ERROR, nullptr);
-    return r;
+    wxBusyCursor busy;
+    return web::FetchPage(url, ps, page);
 }
+
+wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
 void TellDownload(wxWindow* parent, const wxString& text, long icon) {
     wxMessageBox(text, wxT("Download"), wxOK | icon, parent);
@@ -29,9 +22,14 @@ void TellDownload(wxWindow* parent, const wxString& text, long icon) {
 
 }  // namespace
 
-wxString CantorelFrm::GetURLPage(wxString URL) { return Fetch(URL).page; }
+wxString CantorelFrm::GetURLPage(wxString URL) {
+    wxString page;
+    if (const Error e = Fetch(URL, &page)) TellDownload(this, FromUtf8(e.message), wxICON_ERROR);
+    return page;
+}
 
 void CantorelFrm::OnDownload(wxCommandEvent&) {
+    if (RefusedWhileBuilding()) return;
     const wxString title = titleCtrl->GetValue();
     const wxString author = authorCtrl->GetValue();
     if (title.empty() || author.empty()) return;
@@ -48,13 +46,12 @@ void CantorelFrm::OnDownload(wxCommandEvent&) {
     if (!FolderLocked(lock)) return;
     const wxString before = songCtrl->GetValue();
 
-    web::FetchResult search = Fetch(web::SearchURL(base, author, title));
-    if (!search.started) return;
-    if (search.status != 0) {
-        TellDownload(this, web::FailureText(search), wxICON_ERROR);
+    wxString page;
+    if (const Error e = Fetch(web::SearchURL(base, author, title), &page)) {
+        TellDownload(this, FromUtf8(e.message), wxICON_ERROR);
         return;
     }
-    const wxArrayString links = web::FilterLinks(Parse(search.page), author, title);
+    const wxArrayString links = web::FilterLinks(Parse(page), author, title);
     if (links.empty()) {
         TellDownload(this, wxT("No chord sheet of this song was found on the tab site."),
                      wxICON_WARNING);
@@ -64,16 +61,15 @@ void CantorelFrm::OnDownload(wxCommandEvent&) {
 
     const wxString url = base + links[web::ChooseLink(links.size())];
     songCtrl->AppendText(url);
-    web::FetchResult song = Fetch(url);
-    if (!song.started || song.status != 0) {
+    if (const Error e = Fetch(url, &page)) {
         songCtrl->SetValue(before);
-        if (song.started) TellDownload(this, web::FailureText(song), wxICON_ERROR);
+        TellDownload(this, FromUtf8(e.message), wxICON_ERROR);
         return;
     }
     songCtrl->AppendText(wxT("Post") + url);
 
     bool found = false;
-    const wxString block = web::GetLongestPRE(song.page, &found);
+    const wxString block = web::GetLongestPRE(page, &found);
     if (!found) {
         songCtrl->SetValue(before);
         TellDownload(this, wxT("The song's page holds no chord sheet (no <pre> block): ") + url,
@@ -94,7 +90,8 @@ wxString CantorelFrm::GetLongestPRE(wxString page) {
 wxString CantorelFrm::FilterTags(wxString text) { return web::FilterTags(text); }
 
 void CantorelFrm::OnFilter(wxCommandEvent&) {
-    songCtrl->SetValue(FilterTags(songCtrl->GetValue()));
+    // Without its tags the block is text: "&amp;" reads as "&", as on the page.
+    songCtrl->SetValue(web::DecodeReferences(FilterTags(songCtrl->GetValue())));
 }
 
 void CantorelFrm::OnProxy(wxCommandEvent&) {

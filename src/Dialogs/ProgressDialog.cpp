@@ -1,4 +1,5 @@
 #include "Dialogs/ProgressDialog.h"
+#include "Dialogs/Keys.h"
 
 wxBEGIN_EVENT_TABLE(ProgressDialog, wxDialog)
     EVT_CLOSE(ProgressDialog::OnClose)
@@ -8,14 +9,28 @@ ProgressDialog::ProgressDialog()
     : wxDialog(nullptr, wxID_ANY, wxT("Work in progress"), wxDefaultPosition, wxSize(300, 300),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wxT("dialog")) {
     CreateGUIControls();
+    DialogKeys(this, nullptr);
 }
 
 void ProgressDialog::CreateGUIControls() {
     text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(300, 300),
                           wxTE_MULTILINE, wxDefaultValidator, wxT("text"));
+    // Its own id: wxID_CANCEL would make the dialog hide itself.
+    cancelButton = new wxButton(this, wxID_ANY, wxT("Cancel"), wxDefaultPosition, wxDefaultSize,
+                                0, wxDefaultValidator, wxT("cancelButton"));
+    cancelButton->Bind(wxEVT_BUTTON, &ProgressDialog::OnCancel, this);
+    cancelButton->Disable();  // until a build runs
     SetTitle(wxT("Work in progress"));
     SetIcon(wxNullIcon);
+    // The text keeps its 300 x 300 at the top; the button sits under it on
+    // the right, and the window grows by the button's row.
+    const wxSize button = cancelButton->GetBestSize();
+    const int gap = 6;
+    text->SetSize(0, 0, 300, 300);
+    cancelButton->SetSize(300 - gap - button.x, 300 + gap, button.x, button.y);
     SetSize(8, 8, 320, 334);
+    const wxSize extra = GetSize() - GetClientSize();
+    SetSize(8, 8, 300 + extra.x, 300 + 2 * gap + button.y + extra.y);
     Center();
 }
 
@@ -24,4 +39,25 @@ void ProgressDialog::AppendText(wxString line) {
     text->AppendText(wxT("\n"));
 }
 
-void ProgressDialog::OnClose(wxCloseEvent&) { Destroy(); }
+void ProgressDialog::SetStopHandler(std::function<void()> stop) {
+    stop_ = std::move(stop);
+    cancelButton->Enable(static_cast<bool>(stop_));
+}
+
+void ProgressDialog::Finished() { SetStopHandler(nullptr); }
+
+void ProgressDialog::OnCancel(wxCommandEvent&) {
+    if (!stop_) return;
+    cancelButton->Disable();  // asked once; the build says "Stopped" when it has
+    stop_();
+}
+
+void ProgressDialog::OnClose(wxCloseEvent& event) {
+    if (Running() && event.CanVeto()) {
+        wxCommandEvent click(wxEVT_BUTTON, cancelButton->GetId());
+        OnCancel(click);
+        event.Veto();
+        return;
+    }
+    Destroy();
+}

@@ -1,8 +1,12 @@
 #pragma once
+#include <functional>
 #include <wx/wx.h>
 
-// "Work in progress": the lines of a songbook build, one message per line.
-// Modeless and without a parent; closing it destroys it.
+// "Work in progress": the lines of a songbook build, one message per line,
+// and a "Cancel" button that asks the build to stop. Modeless and without a
+// parent; closing it destroys it, except while the build runs: then the
+// close box asks the build to stop, as "Cancel" does, and the window stays
+// to show how it ended.
 class ProgressDialog : public wxDialog {
 public:
     ProgressDialog();
@@ -12,8 +16,18 @@ public:
     void AppendText(wxString line);
     void OnClose(wxCloseEvent& event);
 
+    // While a handler is set, the build runs: "Cancel" (and the close box)
+    // call it. Finished() clears it and greys "Cancel".
+    void SetStopHandler(std::function<void()> stop);
+    void Finished();
+    bool Running() const { return static_cast<bool>(stop_); }
+
     wxTextCtrl* text = nullptr;
+    wxButton* cancelButton = nullptr;
 
 private:
+    void OnCancel(wxCommandEvent& event);
+
+    std::function<void()> stop_;
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,6 +1,7 @@
 #include "Dialogs/ProxySettingsDlg.h"
 #include "Dialogs/Accessible.h"
 #include "Dialogs/FixedLayout.h"
+#include "Dialogs/Keys.h"
 
 wxBEGIN_EVENT_TABLE(ProxySettingsDlg, wxDialog)
     EVT_CLOSE(ProxySettingsDlg::OnClose)
@@ -30,13 +31,26 @@ ProxySettingsDlg::ProxySettingsDlg(wxWindow* parent, ProxySettings* settings, wx
     : wxDialog(parent, id, title, position, size, style, wxT("dialog")) {
     CreateGUIControls();
     ps = settings;
-    EnableFields(false);
-    if (!ps) return;
-    enabledBox->SetValue(ps->getEnabled());
-    if (!ps->getProxy().empty()) proxyCtrl->SetValue(ps->getProxy());
-    if (!ps->getPort().empty()) portCtrl->SetValue(ps->getPort());
-    if (!ps->getUsername().empty()) userCtrl->SetValue(ps->getUsername());
-    if (!ps->getPassword().empty()) passCtrl->SetValue(ps->getPassword());
+    if (ps) {
+        enabledBox->SetValue(ps->getEnabled());
+        if (!ps->getProxy().empty()) proxyCtrl->SetValue(ps->getProxy());
+        if (!ps->getPort().empty()) portCtrl->SetValue(ps->getPort());
+        if (!ps->getUsername().empty()) userCtrl->SetValue(ps->getUsername());
+        if (!ps->getPassword().empty()) passCtrl->SetValue(ps->getPassword());
+    }
+    // The fields can be edited whenever the box shows ticked.
+    EnableFields(enabledBox->IsChecked());
+    DialogKeys(this, okButton);
+}
+
+bool ProxyPortValid(const wxString& port) {
+    if (port.empty() || port.length() > 5) return false;
+    long value = 0;
+    for (wxUniChar c : port) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 65535;
 }
 
 void ProxySettingsDlg::CreateGUIControls() {
@@ -84,6 +98,13 @@ void ProxySettingsDlg::enabledBoxClick(wxCommandEvent&) { EnableFields(enabledBo
 void ProxySettingsDlg::WxButton2Click(wxCommandEvent&) { Destroy(); }
 
 void ProxySettingsDlg::okButtonClick(wxCommandEvent&) {
+    if (enabledBox->IsChecked() && !ProxyPortValid(portCtrl->GetValue())) {
+        wxMessageBox(wxT("The port must be a number from 1 to 65535."), wxT("Message"),
+                     wxOK | wxCENTRE | wxICON_ERROR, this);
+        portCtrl->SetFocus();
+        portCtrl->SelectAll();
+        return;
+    }
     if (ps) {
         if (enabledBox->IsChecked()) {
             ps->setProxy(proxyCtrl->GetValue());

@@ -2,10 +2,14 @@
 #include <wx/wx.h>
 #include "Settings/ProxySettings.h"
 
+// Whether `port` is a port number: digits only, 1 to 65535.
+bool ProxyPortValid(const wxString& port);
+
 // "Proxy Settings": edits the proxy of the page fetcher. Modeless; the four
-// fields stay greyed until the "Enabled" box is clicked. "OK" writes back
-// (the texts only with the box checked) and closes, "Cancel" and the close
-// box discard.
+// fields can be edited while the "Enabled" box is checked. "OK" writes back
+// (the texts only with the box checked, and only with a valid port: else it
+// says so and the dialog stays open) and closes, "Cancel" and the close box
+// discard.
 class ProxySettingsDlg : public wxDialog {
 public:
     enum {

@@ -1,6 +1,7 @@
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/Accessible.h"
 #include "Dialogs/FixedLayout.h"
+#include "Dialogs/Keys.h"
 #include <utility>
 #include "Utilities/recovery.h"
 
@@ -17,6 +18,7 @@ SongOptionsDlg::SongOptionsDlg(wxWindow* parent, std::shared_ptr<SongOptions> op
     CreateGUIControls();
     opt = std::move(options);
     initValues();
+    DialogKeys(this, OkButton);
 }
 
 void SongOptionsDlg::CreateGUIControls() {
@@ -97,6 +99,12 @@ void SongOptionsDlg::OnClose(wxCloseEvent&) { Destroy(); }
 void SongOptionsDlg::DeleteButtonClick(wxCommandEvent&) { Destroy(); }
 
 void SongOptionsDlg::OkButtonClick(wxCommandEvent&) {
+    if (inList && !inList()) {
+        wxMessageBox(wxT("This song is no longer in the list: its settings were not changed."),
+                     wxT("Message"), wxOK | wxCENTRE | wxICON_WARNING, this);
+        Destroy();
+        return;
+    }
     if (opt) {
         opt->setCh(figureBox->IsChecked() ? 1 : 0);
         opt->setOnlyC(onlyChBox->IsChecked() ? 1 : 0);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <wx/wx.h>
 #include <wx/combobox.h>
@@ -6,7 +7,8 @@
 
 // "Song settings": edits one song's options record. Modeless; "Ok" writes
 // back and closes, "Delete" and the close box discard. The dialog shares the
-// record, so it stays valid even when the song leaves the list meanwhile.
+// record, so it stays valid even when the song leaves the list meanwhile;
+// "Ok" then says so and changes nothing.
 class SongOptionsDlg : public wxDialog {
 public:
     enum {
@@ -64,6 +66,8 @@ public:
     wxStaticText* keyText = nullptr;
     wxStaticText* titleText = nullptr;
     std::shared_ptr<SongOptions> opt;
+    // Whether the song is still in the list; unset: it always is.
+    std::function<bool()> inList;
 
 private:
     wxDECLARE_EVENT_TABLE();

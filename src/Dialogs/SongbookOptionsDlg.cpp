@@ -1,6 +1,7 @@
 #include "Dialogs/SongbookOptionsDlg.h"
 #include "Dialogs/Accessible.h"
 #include "Dialogs/FixedLayout.h"
+#include "Dialogs/Keys.h"
 #include "Utilities/recovery.h"
 
 wxBEGIN_EVENT_TABLE(SongbookOptionsDlg, wxDialog)
@@ -15,6 +16,7 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* option
                                        const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style, wxT("dialog")), opt(options) {
     CreateGUIControls();
+    DialogKeys(this, OkButton);
     if (!opt) return;
     WxCheckBox1->SetValue(opt->getCh() == 1);
     WxCheckBox2->SetValue(opt->getOnlyC() == 1);

@@ -8,3 +8,16 @@ SongOptions::SongOptions(wxString t, wxString k, wxString copy, wxString aut, wx
       onlyW(w), onlyC(c), ch(chv), transposition(tr) {}
 
 SongOptions::~SongOptions() = default;
+
+SongbookOptions FreshSongbookOptions() {
+    SongbookOptions book;
+    book.setCh(0);
+    book.setOnlyC(1);
+    book.setOnlyW(0);
+    book.setName(wxT("songbook.tex"));
+    book.setTransposition(0);
+    book.setExtendedChords(false);
+    book.setIndex(false);
+    book.setPaper(Paper::Letter);
+    return book;
+}

@@ -47,6 +47,9 @@ enum class Paper { Letter, A4, A5 };
 // follows them, and the name is the master document's file name.
 // The extended chord names, the index and the paper apply to the whole
 // book only; a fresh songbook has them off and on Letter.
+// A default-constructed record is blank (numbers 0, no name), for readers
+// that fill every value; a songbook that the user starts afresh begins with
+// FreshSongbookOptions().
 class SongbookOptions {
 public:
     int getOnlyW() const { return onlyW; }
@@ -77,3 +80,9 @@ private:
     bool index = false;
     Paper paper = Paper::Letter;
 };
+
+// The values of a songbook started afresh (the window at start, a project
+// that `cantorel-cli import` creates): chord figures off, lone chord lines
+// on, lone text lines off, no transposition, the master document
+// "songbook.tex", extended chord names and the index off, Letter paper.
+SongbookOptions FreshSongbookOptions();

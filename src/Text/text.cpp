@@ -268,18 +268,18 @@ Error ReadWholeFile(const std::string& path, std::string* out) {
     // Opened without waiting: a FIFO would block an ordinary open until a
     // writer comes.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Error(SystemError(errno));
+    if (fd < 0) return Error(SystemError(errno), path);
     const std::string why = NotARegularFile(fd);
     if (!why.empty()) {
         close(fd);
-        return Error(why);
+        return Error(why, path);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* f = fdopen(fd, "rb");
     if (!f) {
         const int err = errno;
         close(fd);
-        return Error(SystemError(err));
+        return Error(SystemError(err), path);
     }
     struct stat st;
     if (fstat(fd, &st) == 0 && st.st_size > 0) out->reserve(static_cast<size_t>(st.st_size));
@@ -287,18 +287,18 @@ Error ReadWholeFile(const std::string& path, std::string* out) {
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
     Error e;
-    if (std::ferror(f)) e = Error(SystemError(errno ? errno : EIO));
+    if (std::ferror(f)) e = Error(SystemError(errno ? errno : EIO), path);
     std::fclose(f);
     return e;
 }
 
 Error WriteWholeFile(const std::string& path, std::string_view bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return Error(SystemError(errno));
+    if (!f) return Error(SystemError(errno), path);
     int err = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) err = errno ? errno : EIO;
     if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
-    return err ? Error(SystemError(err)) : Error();
+    return err ? Error(SystemError(err), path) : Error();
 }
 
 namespace {
@@ -311,8 +311,8 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-Error StepFailed(const char* step, int err) {
-    return Error(std::string(step) + " (" + SystemError(err) + ")");
+Error StepFailed(const char* step, int err, const std::string& path) {
+    return Error(std::string(step) + " (" + SystemError(err) + ")", path);
 }
 
 }  // namespace
@@ -365,7 +365,7 @@ Error NewFile::Open(const std::string& path, Links links) {
     target_ = WriteTarget(path, links);
     std::string tmpl = target_ + kTempMark + "XXXXXX";
     const int fd = mkostemp(&tmpl[0], O_CLOEXEC);
-    if (fd < 0) return StepFailed("creating a temporary file beside it failed", errno);
+    if (fd < 0) return StepFailed("creating a temporary file beside it failed", errno, path);
     // Held until the file is renamed: a run that finds it unlocked knows
     // that its writer is gone.
     flock(fd, LOCK_EX | LOCK_NB);
@@ -375,7 +375,7 @@ Error NewFile::Open(const std::string& path, Links links) {
         const int err = errno;
         close(fd);
         unlink(tmpl.c_str());
-        return StepFailed("writing failed", err);
+        return StepFailed("writing failed", err, path);
     }
     temp_ = tmpl;
     return Error();
@@ -389,7 +389,7 @@ void NewFile::Discard() {
 }
 
 Error NewFile::Commit() {
-    if (!f_) return StepFailed("writing failed", EBADF);
+    if (!f_) return StepFailed("writing failed", EBADF, target_);
     int err = 0;
     const char* step = "";
     errno = 0;
@@ -410,7 +410,7 @@ Error NewFile::Commit() {
     }
     if (err != 0) {
         Discard();
-        return StepFailed(step, err);
+        return StepFailed(step, err, target_);
     }
     const bool closed = std::fclose(f_) == 0;
     f_ = nullptr;
@@ -428,7 +428,7 @@ Error ReplaceFile(const std::string& path, std::string_view bytes, Links links) 
     if (std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
         const int err = errno ? errno : EIO;
         file.Discard();
-        return StepFailed("writing failed", err);
+        return StepFailed("writing failed", err, path);
     }
     return file.Commit();
 }

@@ -184,7 +184,7 @@ public:
         : out_(out), fallbackTitle_(fallbackTitle) {}
 
     void Read(const std::vector<std::wstring>& fileLines) {
-        for (size_t i = 0; i < fileLines.size() && !out_.refused; ++i)
+        for (size_t i = 0; i < fileLines.size() && !out_.refusal; ++i)
             Line(fileLines[i], static_cast<int>(i + 1));
         Finish();
     }
@@ -339,10 +339,10 @@ private:
         SeparateLines(sl);
         for (const SheetLine& l : sl) {
             if (l.text == L"SONG_END") {
-                out_.refused = true;
-                out_.refusal = {l.source,
-                                "a line that is exactly \"SONG_END\" would end the song in the "
-                                "project file; nothing was imported"};
+                out_.refusal = Error(
+                    "a line that is exactly \"SONG_END\" would end the song in the project "
+                    "file; nothing was imported",
+                    l.source);
                 return;
             }
         }
@@ -438,10 +438,10 @@ ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallba
     const std::vector<std::wstring> lines = SplitLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] == L"SONG_END") {
-            out.refused = true;
-            out.refusal = {static_cast<int>(i + 1),
-                           "a line that is exactly \"SONG_END\" would end the song in the "
-                           "project file; nothing was imported"};
+            out.refusal = Error(
+                "a line that is exactly \"SONG_END\" would end the song in the project file; "
+                "nothing was imported",
+                static_cast<int>(i + 1));
             return out;
         }
     }

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 #include "Settings/Song.h"
 #include "Settings/SongbookOptions.h"
+#include "Text/error.h"
 
 // A message about one line of an imported file (1-based line number).
 struct SheetNote {
@@ -20,8 +21,7 @@ struct SheetNote {
 struct ImportedSongs {
     std::vector<std::shared_ptr<Song>> songs;
     std::vector<SheetNote> notes;  // skipped directives, unknown chords, moved chords
-    bool refused = false;          // a song cannot be kept in a project file
-    SheetNote refusal;             // why, and where
+    Error refusal;                 // a song cannot be kept in a project file: why, and where
 };
 
 // Whether `name` is one chord for the chord-sheet scanner, as a whole.

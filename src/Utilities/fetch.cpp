@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include "Text/text.h"
 #include "Utilities/process.h"
 #include "Utilities/utils.h"
 
@@ -30,37 +31,31 @@ std::vector<std::pair<std::string, std::string>> WgetEnvironment(const ProxySett
 
 wxString PageText(const std::string& bytes) { return FromFileBytes(LfLines(bytes)); }
 
-FetchResult FetchPage(const wxString& url, const ProxySettings& ps) {
-    FetchResult r;
+Error FetchPage(const wxString& url, const ProxySettings& ps, wxString* page) {
+    page->clear();
     // An old page must never pass for the new one.
-    if (std::remove(kPageFile) != 0 && errno != ENOENT) {
-        r.started = true;
-        return r;
-    }
+    if (std::remove(kPageFile) != 0 && errno != ENOENT)
+        return Error(std::string("Download stopped: the page of an earlier fetch cannot be "
+                                 "removed (") + SystemError(errno) + ").",
+                     kPageFile);
     ProcessResult run = RunProgram(WgetArguments(url, ps.getEnabled()), WgetEnvironment(ps));
-    if (run.error) {
-        r.error = run.error.message;
-        return r;
-    }
-    r.started = true;
-    r.status = run.exitStatus;
-    if (r.status != 0) {
+    if (run.error)
+        return Error("Could not start wget (" + run.error.message +
+                     "). Install wget and make sure it is on the PATH.");
+    if (run.exitStatus != 0) {
         // With "-O" the page goes to the file, so all wget says is its log.
-        r.lastLine = LastLines(run.output, 1);
-        return r;
+        return Error(ToUtf8(FailureText(run.exitStatus, LastLines(run.output, 1))));
     }
     std::string bytes;
-    if (ReadWholeFile(kPageFile, &bytes)) return r;
-    r.page = PageText(bytes);
-    return r;
+    if (!ReadWholeFile(kPageFile, &bytes)) *page = PageText(bytes);
+    return Error();
 }
 
-wxString FailureText(const FetchResult& r) {
-    if (!r.started || r.status == 0) return wxString();
+wxString FailureText(int status, const std::string& lastLine) {
     wxString text = wxString::Format(wxT("Download stopped: the tab site could not be reached.\n")
                                      wxT("wget ended with status %d"),
-                                     r.status);
-    const wxString last = FromFileBytes(r.lastLine).Strip(wxString::both);
+                                     status);
+    const wxString last = FromFileBytes(lastLine).Strip(wxString::both);
     return text + (last.empty() ? wxString(wxT(".")) : wxT(": ") + last);
 }
 
@@ -110,6 +105,69 @@ wxString FilterTags(wxString text) {
     text.Replace("</span>", "");
     text.Replace("<br>", "");
     return text;
+}
+
+namespace {
+
+// The character of the reference that starts at text[at] ('&') and ends at
+// text[end] (';'); 0 when there is none.
+char32_t Referenced(const std::wstring& text, size_t at, size_t end) {
+    const std::wstring name = text.substr(at + 1, end - at - 1);
+    static const struct {
+        const wchar_t* name;
+        char32_t cp;
+    } named[] = {{L"amp", U'&'},  {L"lt", U'<'},   {L"gt", U'>'},
+                 {L"quot", U'"'}, {L"apos", U'\''}, {L"nbsp", U'\u00A0'}};
+    for (const auto& n : named)
+        if (name == n.name) return n.cp;
+    if (name.size() < 2 || name[0] != L'#') return 0;
+    const bool hex = name[1] == L'x' || name[1] == L'X';
+    const size_t first = hex ? 2 : 1;
+    if (first >= name.size() || name.size() - first > 8) return 0;
+    char32_t cp = 0;
+    for (size_t i = first; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        int digit;
+        if (c >= L'0' && c <= L'9')
+            digit = c - L'0';
+        else if (hex && c >= L'a' && c <= L'f')
+            digit = c - L'a' + 10;
+        else if (hex && c >= L'A' && c <= L'F')
+            digit = c - L'A' + 10;
+        else
+            return 0;
+        cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+    }
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp >= 0x80 && cp <= 0x9F) cp = Windows1252CodePoint(static_cast<unsigned char>(cp));
+    return cp;
+}
+
+}  // namespace
+
+wxString DecodeReferences(const wxString& text) {
+    const std::wstring in = text.ToStdWstring();
+    std::wstring out;
+    out.reserve(in.size());
+    size_t i = 0;
+    while (i < in.size()) {
+        const size_t amp = in.find(L'&', i);
+        if (amp == std::wstring::npos) break;
+        out.append(in, i, amp - i);
+        // Names and numbers are short; a ";" far away ends no reference.
+        const size_t semi = in.find(L';', amp + 1);
+        const char32_t cp =
+            semi != std::wstring::npos && semi - amp <= 12 ? Referenced(in, amp, semi) : 0;
+        if (cp != 0) {
+            out += static_cast<wchar_t>(cp);
+            i = semi + 1;
+        } else {
+            out += L'&';
+            i = amp + 1;
+        }
+    }
+    if (i < in.size()) out.append(in, i, std::wstring::npos);
+    return wxString(out);
 }
 
 wxString TabSiteAddress() {

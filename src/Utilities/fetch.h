@@ -8,6 +8,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 #include "Settings/ProxySettings.h"
+#include "Text/error.h"
 
 namespace web {
 
@@ -26,22 +27,16 @@ std::vector<std::string> WgetArguments(const wxString& url, bool proxyEnabled);
 // The user name and the password go nowhere.
 std::vector<std::pair<std::string, std::string>> WgetEnvironment(const ProxySettings& ps);
 
-struct FetchResult {
-    bool started = false;  // false: wget could not be started (see error)
-    int status = 0;        // wget's exit status; not 0: the page was not fetched
-    wxString page;         // the page text, line ends made single line feeds
-    std::string error;     // why wget could not be started
-    std::string lastLine;  // the last line of wget's messages, when status is not 0
-};
+// Removes an old "search.html", runs wget on `url` and reads the page into
+// *page (line ends made single line feeds; the empty text when wget wrote
+// none). The error says what to tell the user: that wget could not be
+// started, or (FailureText) that the tab site could not be reached, with
+// wget's exit status and the last line of its messages.
+Error FetchPage(const wxString& url, const ProxySettings& ps, wxString* page);
 
-// Removes an old "search.html", runs wget on `url` and reads the page back.
-// A page that wget did not write gives the empty text.
-FetchResult FetchPage(const wxString& url, const ProxySettings& ps);
-
-// What to tell the user about a wget that ran and failed (status not 0):
-// that the tab site could not be reached, wget's status and the last line of
-// its messages. Empty when the fetch worked.
-wxString FailureText(const FetchResult& r);
+// What to tell the user about a wget that ran and ended with `status` (not
+// 0), `lastLine` being the last line of its messages.
+wxString FailureText(int status, const std::string& lastLine);
 
 // The bytes of a fetched page as text: UTF-8, else Windows-1252; every line
 // end (LF, CR LF, CR) becomes one line feed and the last line ends with one.
@@ -56,6 +51,14 @@ wxString GetLongestPRE(const wxString& page, bool* found = nullptr);
 
 // The text without "<span>", "</span>" and "<br>" (one pass per tag).
 wxString FilterTags(wxString text);
+
+// The text with its HTML character references replaced by the characters
+// they stand for: "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&nbsp;" and
+// numeric ones ("&#39;", "&#x2019;"; 128 to 159 as a browser shows them, by
+// Windows-1252). A reference without its ";", of an unknown name or of no
+// character (0, a surrogate, beyond U+10FFFF) stays as it is. One pass:
+// "&amp;lt;" gives "&lt;".
+wxString DecodeReferences(const wxString& text);
 
 // The tab site's base address from CANTOREL_TAB_SITE, read at each call,
 // without trailing "/"; empty when it is not set.

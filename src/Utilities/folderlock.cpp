@@ -45,7 +45,7 @@ FolderLock::FolderLock(const std::string& folder) : path_(folder + "/.cantorel.l
     for (;;) {
         const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
-            error_ = path_ + ": " + std::strerror(errno);
+            error_ = Error(path_ + ": " + std::strerror(errno), path_);
             return;
         }
         bool busy = false;
@@ -53,7 +53,7 @@ FolderLock::FolderLock(const std::string& folder) : path_(folder + "/.cantorel.l
             const int err = errno;
             close(fd);
             busy_ = busy;
-            error_ = busy ? kFolderBusy : path_ + ": " + std::strerror(err);
+            error_ = Error(busy ? kFolderBusy : path_ + ": " + std::strerror(err), path_);
             return;
         }
         if (stillThere(fd, path_)) {

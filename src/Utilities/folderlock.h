@@ -6,6 +6,7 @@
 // belongs to the open file: it goes when the object goes, and also when the
 // process dies, so a crashed run never leaves the folder locked.
 #include <string>
+#include "Text/error.h"
 
 // What a run that finds the folder locked tells the user.
 extern const char* const kFolderBusy;
@@ -24,11 +25,11 @@ public:
     bool busy() const { return busy_; }
     // Why the lock is not held: kFolderBusy, or the reason the lock file
     // could not be opened.
-    const std::string& error() const { return error_; }
+    const Error& error() const { return error_; }
 
 private:
     std::string path_;
     int fd_ = -1;
     bool busy_ = false;
-    std::string error_;
+    Error error_;
 };

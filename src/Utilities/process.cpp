@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +12,8 @@
 extern char** environ;
 
 ProcessResult RunProgram(const std::vector<std::string>& argv,
-                         const std::vector<std::pair<std::string, std::string>>& env) {
+                         const std::vector<std::pair<std::string, std::string>>& env,
+                         const StopFlag* stop) {
     ProcessResult r;
     if (argv.empty()) {
         r.error = Error("no program given");
@@ -53,7 +55,14 @@ ProcessResult RunProgram(const std::vector<std::string>& argv,
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGDEF;
+    // A run that may be stopped gets a group of its own, so that stopping it
+    // also ends what it started.
+    if (stop) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attr, 0);
+    }
+    posix_spawnattr_setflags(&attr, flags);
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data());
     posix_spawnattr_destroy(&attr);
@@ -65,7 +74,22 @@ ProcessResult RunProgram(const std::vector<std::string>& argv,
         return r;
     }
     char buf[8192];
+    int stopSignal = 0;  // the signal sent last to the group
+    int waited = 0;      // tenths of a second since then
     for (;;) {
+        if (stop) {
+            if (stop->load() && stopSignal == 0) {
+                r.stopped = true;
+                stopSignal = SIGTERM;
+                kill(-pid, SIGTERM);
+            } else if (stopSignal == SIGTERM && ++waited > 10) {
+                stopSignal = SIGKILL;
+                kill(-pid, SIGKILL);
+            }
+            pollfd p = {fds[0], POLLIN, 0};
+            const int ready = poll(&p, 1, 100);
+            if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        }
         ssize_t n = read(fds[0], buf, sizeof buf);
         if (n > 0) {
             r.output.append(buf, static_cast<size_t>(n));

@@ -1,6 +1,7 @@
 #pragma once
 // Runs an external program (wget, pdflatex) found on PATH, with an argument
 // vector (never through a shell), and waits for it.
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,12 +11,19 @@ struct ProcessResult {
     Error error;          // set when the program could not be started
     int exitStatus = -1;  // exit code; 128 + signal when it was killed
     std::string output;   // standard output and standard error, interleaved
+    bool stopped = false; // ended because `stop` was raised
     bool started() const { return !error; }
 };
 
-// `env` adds or replaces variables in the child's environment only.
+// Raised by another thread to ask a long run to end early.
+using StopFlag = std::atomic<bool>;
+
+// `env` adds or replaces variables in the child's environment only. When
+// `stop` is given, the program runs in a process group of its own, and
+// raising `stop` ends that group (SIGTERM, then SIGKILL after a second).
 ProcessResult RunProgram(const std::vector<std::string>& argv,
-                         const std::vector<std::pair<std::string, std::string>>& env = {});
+                         const std::vector<std::pair<std::string, std::string>>& env = {},
+                         const StopFlag* stop = nullptr);
 
 // The last `count` lines of a text.
 std::string LastLines(const std::string& text, int count);

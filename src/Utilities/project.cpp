@@ -308,28 +308,10 @@ Error LoadProjectBytes(std::string_view bytes, SongbookOptions& opts, SongList& 
 
 Error LoadProject(const wxString& path, SongbookOptions& opts, SongList& songs) {
     std::string bytes;
-    if (Error e = ReadWholeFile(NativePath(path), &bytes)) return e;
-    return LoadProjectBytes(bytes, opts, songs);
-}
-
-namespace {
-
-ProjectRead Outcome(const Error& e, int* errorLine) {
-    if (errorLine) *errorLine = e.line;
-    if (!e) return ProjectRead::Ok;
-    return e.line > 0 ? ProjectRead::FormatError : ProjectRead::CannotRead;
-}
-
-}  // namespace
-
-ProjectRead ReadProjectBytes(const std::string& bytes, SongbookOptions& opts, SongList& songs,
-                             int* errorLine) {
-    return Outcome(LoadProjectBytes(bytes, opts, songs), errorLine);
-}
-
-ProjectRead ReadProject(const wxString& path, SongbookOptions& opts, SongList& songs,
-                        int* errorLine) {
-    return Outcome(LoadProject(path, opts, songs), errorLine);
+    Error e = ReadWholeFile(NativePath(path), &bytes);
+    if (!e) e = LoadProjectBytes(bytes, opts, songs);
+    e.file = e ? ToUtf8(path) : std::string();
+    return e;
 }
 
 // ---------------------------------------------------------------------------
@@ -393,24 +375,7 @@ Error SaveProject(const wxString& path, const SongbookOptions& opts, const SongL
     if (Error e = CheckSavable(opts, songs)) return e;
     if (Error e = ReplaceFile(NativePath(path), ProjectBytes(opts, songs)))
         return Error(ToUtf8(wxT("Could not save the project to ") + path + wxT(": ")) + e.message +
-                     ". Any earlier file there is unchanged.");
+                         ". Any earlier file there is unchanged.",
+                     ToUtf8(path));
     return Error();
-}
-
-namespace {
-
-bool Succeeded(const Error& e, wxString* message) {
-    if (e && message) *message = wxString::FromUTF8(e.message.data(), e.message.size());
-    return !e;
-}
-
-}  // namespace
-
-bool CheckProject(const SongbookOptions& opts, const SongList& songs, wxString* message) {
-    return Succeeded(CheckSavable(opts, songs), message);
-}
-
-bool WriteProject(const wxString& path, const SongbookOptions& opts, const SongList& songs,
-                  wxString* message) {
-    return Succeeded(SaveProject(path, opts, songs), message);
 }

@@ -62,21 +62,9 @@ private:
 // a first line other than "PROJECT_BEGIN" changes nothing; after it `songs`
 // is emptied and refilled song by song, so what came before a format error
 // stays. A file that cannot be read changes nothing and gives the reason with
-// line 0; a format error gives its line.
+// line 0; a format error gives its line. LoadProject names the file.
 Error LoadProject(const wxString& path, SongbookOptions& opts, SongList& songs);
 Error LoadProjectBytes(std::string_view bytes, SongbookOptions& opts, SongList& songs);
-
-// LoadProject and LoadProjectBytes with the outcome as a value and the line
-// of a format error in *errorLine (0 otherwise).
-enum class ProjectRead {
-    Ok,           // read to its end, or to "PROJECT_END"
-    FormatError,  // stopped at a line that breaks the layout (see *errorLine)
-    CannotRead,   // the file could not be opened or read; nothing changed
-};
-ProjectRead ReadProject(const wxString& path, SongbookOptions& opts, SongList& songs,
-                        int* errorLine = nullptr);
-ProjectRead ReadProjectBytes(const std::string& bytes, SongbookOptions& opts, SongList& songs,
-                             int* errorLine = nullptr);
 
 // Whether the project can be written so that it reads back: no one-line
 // value holds a line break, and no song text has a line that is exactly
@@ -91,9 +79,3 @@ std::string ProjectBytes(const SongbookOptions& opts, const SongList& songs);
 // flushed and renamed over `path`. On failure a file already at `path` stays
 // as it was.
 Error SaveProject(const wxString& path, const SongbookOptions& opts, const SongList& songs);
-
-// CheckSavable and SaveProject as true on success, with the message in
-// *message otherwise.
-bool CheckProject(const SongbookOptions& opts, const SongList& songs, wxString* message);
-bool WriteProject(const wxString& path, const SongbookOptions& opts, const SongList& songs,
-                  wxString* message);

@@ -166,16 +166,12 @@ void MakeWritable(SongbookOptions& opts, SongList& songs) {
     }
 }
 
-std::string Save(const SongbookOptions& opts, const SongList& songs, const std::string& folder,
-                 std::time_t when, std::string* error) {
-    auto fail = [error](const std::string& why) {
-        if (error) *error = why;
-        return std::string();
-    };
-    if (const std::string why = LinkedFolder(folder); !why.empty()) return fail(why);
+Error Save(const SongbookOptions& opts, const SongList& songs, const std::string& folder,
+           std::time_t when, std::string* saved) {
+    if (const std::string why = LinkedFolder(folder); !why.empty()) return Error(why, folder);
     if (const int err = MakeFolders(folder))
-        return fail("cannot make the folder " + folder + ": " + std::strerror(err));
-    if (const std::string why = LinkedFolder(folder); !why.empty()) return fail(why);
+        return Error("cannot make the folder " + folder + ": " + std::strerror(err), folder);
+    if (const std::string why = LinkedFolder(folder); !why.empty()) return Error(why, folder);
 
     SongbookOptions o = opts;
     SongList s = songs;
@@ -192,29 +188,29 @@ std::string Save(const SongbookOptions& opts, const SongList& songs, const std::
             break;
         }
         if (errno != EEXIST || tries >= 1000)
-            return fail("cannot create " + path + ": " + std::strerror(errno));
+            return Error("cannot create " + path + ": " + std::strerror(errno), path);
     }
-    if (const Error e = SaveProject(wxString::FromUTF8(path.c_str()), o, s)) {
+    if (Error e = SaveProject(wxString::FromUTF8(path.c_str()), o, s)) {
         unlink(path.c_str());
-        return fail(e.message);
+        e.file = path;
+        return e;
     }
     // The file just written is the newest unless the clock went back; it
     // stays either way.
     PruneBut(folder, kKept, path.substr(folder.size() + 1));
-    return path;
+    if (saved) *saved = path;
+    return Error();
 }
 
-bool SaveIfChanged(const SongbookOptions& opts, const SongList& songs, std::string* error) {
-    if (!Changed()) return true;
-    std::string why;
-    if (Save(opts, songs, Folder(), std::time(nullptr), &why).empty()) {
+Error SaveIfChanged(const SongbookOptions& opts, const SongList& songs) {
+    if (!Changed()) return Error();
+    if (const Error e = Save(opts, songs, Folder(), std::time(nullptr))) {
         std::fprintf(stderr, "cantorel: no recovery copy of the songbook was written: %s\n",
-                     why.c_str());
-        if (error) *error = why;
-        return false;
+                     e.message.c_str());
+        return e;
     }
     MarkUnchanged();
-    return true;
+    return Error();
 }
 
 }  // namespace recovery

@@ -8,6 +8,7 @@
 #include <string>
 #include "Settings/Song.h"
 #include "Settings/SongbookOptions.h"
+#include "Text/error.h"
 
 namespace recovery {
 
@@ -30,16 +31,15 @@ bool Changed();
 // the next free second is used, so names stay unique and in time order. Values
 // that the project writer refuses are written as MakeWritable leaves them.
 // Then only the kKept newest recovery files stay (the new one among them, and
-// no file of another name is touched). Returns the new file's path,
-// or an empty text with the reason in *error.
-std::string Save(const SongbookOptions& opts, const SongList& songs, const std::string& folder,
-                 std::time_t when, std::string* error = nullptr);
+// no file of another name is touched). The new file's path goes to *path;
+// on failure the error says why, about the folder or the file.
+Error Save(const SongbookOptions& opts, const SongList& songs, const std::string& folder,
+           std::time_t when, std::string* path = nullptr);
 
 // When Changed(): Save into Folder() at the current time and, when that
-// worked, MarkUnchanged(). Returns false only when a save was needed and
-// failed (the reason in *error, also written to standard error).
-bool SaveIfChanged(const SongbookOptions& opts, const SongList& songs,
-                   std::string* error = nullptr);
+// worked, MarkUnchanged(). An error only when a save was needed and failed
+// (also written to standard error).
+Error SaveIfChanged(const SongbookOptions& opts, const SongList& songs);
 
 // Makes a songbook writable by the project writer, changing as little as
 // possible: every line break (CR LF, CR or LF) of a one-line value becomes a

@@ -14,6 +14,7 @@
 #include "Utilities/utils.h"
 
 const char* const kMasterTail = "\\end{document}";
+const char* const kStopped = "Stopped";
 
 namespace {
 
@@ -77,9 +78,25 @@ wxString firstError(const std::string& output) {
 
 wxString quoted(const wxString& s) { return "\"" + s + "\""; }
 
-BuildResult failure(BuildResult r, BuildStatus status, const wxString& message) {
+// The full path of an existing file.
+std::string AbsolutePath(const std::string& path) {
+    std::string full = path;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        full = real;
+        std::free(real);
+    }
+    return full;
+}
+
+wxString errnoText(int err) { return wxString::FromUTF8(std::strerror(err)); }
+
+// A result that failed with `message`, about `file` (the master document
+// when none is given; none for a build that was asked to stop).
+BuildResult failure(BuildResult r, BuildStatus status, const wxString& message,
+                    const wxString& file = wxString()) {
     r.status = status;
-    r.message = message;
+    r.error = Error(ToUtf8(message));
+    if (status != BuildStatus::Stopped) r.error.file = ToUtf8(file.empty() ? r.master : file);
     return r;
 }
 
@@ -369,8 +386,9 @@ SongbookWriter::SongbookWriter(const SongbookOptions& book, size_t count, bool f
 
 SongbookWriter::~SongbookWriter() = default;
 
-bool SongbookWriter::Fail(BuildStatus status, const wxString& why, bool show) {
-    result_ = failure(result_, status, why);
+bool SongbookWriter::Fail(BuildStatus status, const wxString& why, bool show,
+                          const wxString& file) {
+    result_ = failure(result_, status, why, file);
     if (show) progress_(why);  // the master document's problems show in the progress
     return false;
 }
@@ -415,7 +433,7 @@ bool SongbookWriter::Add(const Song& song) {
         return Fail(BuildStatus::SongFailed,
                     wxString::Format("Song %d of %d (%s) was not written: ", k, n, quoted(file)) +
                         wxString::FromUTF8(error.message.c_str()),
-                    false);
+                    false, file);
     }
     master_->write(MasterInclude(file));
     if (master_->write_error()) return Fail(BuildStatus::MasterFailed, masterWriteError());
@@ -435,6 +453,14 @@ wxString SongbookWriter::masterWriteError() const {
            wxString::FromUTF8(master_->error().c_str());
 }
 
+BuildResult SongbookWriter::Stop() {
+    if (!result_.ok()) return result_;
+    if (master_) master_->close();
+    result_ = failure(result_, BuildStatus::Stopped, kStopped);
+    progress_(kStopped);
+    return result_;
+}
+
 BuildResult SongbookWriter::Finish() {
     if (!result_.ok() || !master_) return result_;
     if (book_.getIndex()) {
@@ -447,7 +473,8 @@ BuildResult SongbookWriter::Finish() {
 }
 
 BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
-                          const ProgressFn& progress, const wxString& project) {
+                          const ProgressFn& progress, const wxString& project,
+                          const StopFlag* stop) {
     const wxString refusal = songs.empty() ? wxString() : MasterNameRefusal(book, songs, project);
     if (!refusal.empty()) {
         BuildResult r;
@@ -456,14 +483,21 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
     }
     SongbookWriter writer(book, songs.size(), UsesFigures(book, songs), progress);
     if (writer.Begin())
-        for (const auto& song : songs)
+        for (const auto& song : songs) {
+            if (stop && stop->load()) return writer.Stop();
             if (!writer.Add(*song)) break;
+        }
     return writer.Finish();
 }
 
-BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
+BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
+                        const StopFlag* stop) {
     BuildResult r;
     r.master = master;
+    if (stop && stop->load()) {
+        progress(kStopped);
+        return failure(r, BuildStatus::Stopped, kStopped);
+    }
     progress("executing pdflatex on " + master + "...");
     const std::vector<std::string> argv = {"pdflatex", "-interaction=nonstopmode",
                                            ToUtf8(master)};
@@ -476,7 +510,13 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
     // A song file is data, not a program: TeX may read and write only files
     // of this folder and runs no shell commands.
     const ProcessResult run =
-        RunProgram(argv, {{"openin_any", "p"}, {"openout_any", "p"}, {"shell_escape", "f"}});
+        RunProgram(argv, {{"openin_any", "p"}, {"openout_any", "p"}, {"shell_escape", "f"}}, stop);
+    if (run.stopped) {
+        progress(kStopped);
+        return failure(r, BuildStatus::Stopped, kStopped);
+    }
+    if (modified(pdf, &after) && !(existed && sameTime(before, after)))
+        r.pdf = wxString::FromUTF8(AbsolutePath(ToUtf8(pdf)).c_str());
 
     wxString problem;
     if (run.error) {
@@ -486,7 +526,7 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
     } else {
         if (run.exitStatus != 0)
             problem = wxString::Format("pdflatex exited with status %d", run.exitStatus);
-        else if (!modified(pdf, &after) || (existed && sameTime(before, after)))
+        else if (r.pdf.empty())
             problem = "pdflatex wrote no PDF " + quoted(pdf);
         if (!problem.empty()) {
             progress(wxString::Format("%s ended with exit status %d.", command, run.exitStatus));
@@ -504,13 +544,15 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress) {
     }
     progress("\n");
     if (!problem.empty())
-        r = failure(r, BuildStatus::PdfFailed, "The PDF was not made cleanly: " + problem + ".");
+        r = failure(r, BuildStatus::PdfFailed, "The PDF was not made cleanly: " + problem + ".",
+                    run.error ? wxString() : log);
     return r;
 }
 
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
-                          const ProgressFn& progress, const wxString& project) {
-    BuildResult written = WriteSongbook(book, songs, progress, project);
+                          const ProgressFn& progress, const wxString& project,
+                          const StopFlag* stop) {
+    BuildResult written = WriteSongbook(book, songs, progress, project, stop);
     if (!runPdf || !written.ok()) return written;
-    return RunPdflatex(written.master, progress);
+    return RunPdflatex(written.master, progress, stop);
 }

@@ -12,7 +12,9 @@
 #include <wx/string.h>
 #include "Settings/Song.h"
 #include "Settings/SongbookOptions.h"
+#include "Text/error.h"
 #include "Utilities/bookindex.h"
+#include "Utilities/process.h"
 
 // `text` as a file name part: control characters, path separators and the
 // characters that LaTeX file names cannot hold (/ \ : * ? " < > | % # { } ~ ^
@@ -97,13 +99,23 @@ enum class BuildStatus {
     MasterFailed,     // the master document could not be created or written
     SongFailed,       // a song could not be written; the build stopped there
     PdfFailed,        // pdflatex missing, failing, or no PDF written
+    Stopped,          // asked to stop: after a song, or pdflatex ended
 };
 
+// The last progress line of a build that was asked to stop.
+extern const char* const kStopped;
+
+// How a build ended. `status` says where it stopped; `error` why (no error
+// when it is clean), about the file concerned: the master document, the
+// song file that failed, or pdflatex's log.
 struct BuildResult {
     BuildStatus status = BuildStatus::Ok;
-    wxString master;   // the master document's file name
-    wxString message;  // why the build is not clean; empty when it is
+    wxString master;  // the master document's file name
+    Error error;
+    wxString pdf;     // the PDF's full path when pdflatex wrote one in this run
     bool ok() const { return status == BuildStatus::Ok; }
+    // The error's message as text.
+    wxString message() const { return wxString::FromUTF8(error.message.c_str()); }
 };
 
 // Receives each progress line, in order.
@@ -124,9 +136,14 @@ public:
     bool Begin();
     bool Add(const Song& song);
     BuildResult Finish();
+    // Ends the build before the next song: the songs written so far stay,
+    // the master document keeps what it holds (without its closing line),
+    // and the progress says "Stopped".
+    BuildResult Stop();
 
 private:
-    bool Fail(BuildStatus status, const wxString& why, bool show = true);
+    bool Fail(BuildStatus status, const wxString& why, bool show = true,
+              const wxString& file = wxString());
     wxString masterWriteError() const;
 
     const SongbookOptions& book_;
@@ -144,15 +161,21 @@ private:
 // reporting progress. Stops at the first song that fails, leaving the master
 // document with what it holds so far. Writes nothing, and reports no
 // progress, when MasterNameRefusal refuses the master document's name.
+// When `stop` is raised (from another thread), the build stops after the
+// song being written (SongbookWriter::Stop).
 BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
-                          const ProgressFn& progress, const wxString& project = wxString());
+                          const ProgressFn& progress, const wxString& project = wxString(),
+                          const StopFlag* stop = nullptr);
 
 // Runs "pdflatex -interaction=nonstopmode MASTER" in the current directory.
 // Clean when pdflatex started, exited with status 0 and wrote the PDF; on
 // failure the progress gets the exit status and the last lines of its output.
-BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress);
+// Raising `stop` ends pdflatex; the result is then Stopped.
+BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
+                        const StopFlag* stop = nullptr);
 
 // WriteSongbook, then (with `runPdf`, and when the songs were written)
 // RunPdflatex.
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
-                          const ProgressFn& progress, const wxString& project = wxString());
+                          const ProgressFn& progress, const wxString& project = wxString(),
+                          const StopFlag* stop = nullptr);

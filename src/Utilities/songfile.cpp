@@ -232,11 +232,6 @@ Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::strin
     return Translate(header, opt, path);
 }
 
-int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
-                  const std::string& path) {
-    return WriteSong(std::move(text), header, opt, path) ? 1 : 0;
-}
-
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
                   std::string* warning) {
     const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);

@@ -48,9 +48,6 @@ Error WriteSong(std::string text, const std::string& header, const EffectiveOpti
 Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
                     const std::string& header, const EffectiveOptions& opt,
                     const std::string& path, std::string* warning = nullptr);
-// WriteSong with the outcome as traduci gives it: 0 on success, 1 on failure.
-int WriteSongFile(std::string text, const std::string& header, const EffectiveOptions& opt,
-                  const std::string& path);
 
 // The whole preparation for a song of the list.
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,

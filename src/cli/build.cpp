@@ -74,7 +74,7 @@ int cmd_build(int argc, char** argv) {
     if (!refusal.empty()) return Fail(refusal);
     check.reset();
     FolderLock lock;
-    if (!lock.held()) return Fail(wxString::FromUTF8(lock.error().c_str()));
+    if (!lock.held()) return Fail(wxString::FromUTF8(lock.error().message.c_str()));
 
     trace_out = nullptr;
     SongbookWriter writer(book, count, figures || book.getCh() == 1, printLine);
@@ -87,5 +87,5 @@ int cmd_build(int argc, char** argv) {
     BuildResult result = writer.Finish();
     if (result.ok() && runPdf) result = RunPdflatex(result.master, printLine);
     if (result.ok()) return 0;
-    return Fail(result.message);
+    return Fail(result.message());
 }

@@ -58,21 +58,16 @@ int cmd_import(int argc, char** argv) {
     FolderLock lock(FolderOf(book));
     if (!lock.held()) {
         if (lock.busy())
-            std::fprintf(stderr, "cantorel-cli: %s\n", lock.error().c_str());
+            std::fprintf(stderr, "cantorel-cli: %s\n", lock.error().message.c_str());
         else
             std::fprintf(stderr,
                          "cantorel-cli: Could not save the project to %s: its folder cannot be "
                          "locked (%s)\n",
-                         book.c_str(), lock.error().c_str());
+                         book.c_str(), lock.error().message.c_str());
         return 1;
     }
 
-    SongbookOptions opts;
-    opts.setCh(0);
-    opts.setOnlyC(1);
-    opts.setOnlyW(0);
-    opts.setName(wxT("songbook.tex"));
-    opts.setTransposition(0);
+    SongbookOptions opts = FreshSongbookOptions();
     SongList songs;
     struct stat st;
     if (lstat(book.c_str(), &st) == 0 || errno != ENOENT) {
@@ -108,9 +103,9 @@ int cmd_import(int argc, char** argv) {
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
                          note.text.c_str());
-        if (got.refused) {
+        if (got.refusal) {
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), got.refusal.line,
-                         got.refusal.text.c_str());
+                         got.refusal.message.c_str());
             return 1;
         }
         songs.insert(songs.end(), got.songs.begin(), got.songs.end());

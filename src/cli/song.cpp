@@ -111,7 +111,7 @@ int cmd_song(int argc, char** argv) {
     FolderLock lock;
     if (!lock.held()) {
         std::fclose(sheet);
-        std::fprintf(stderr, "cantorel-cli: %s\n", lock.error().c_str());
+        std::fprintf(stderr, "cantorel-cli: %s\n", lock.error().message.c_str());
         return 1;
     }
     std::string warning;

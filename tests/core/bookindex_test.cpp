@@ -96,7 +96,7 @@ TEST_F(BookIndex, MasterDocumentEndsWithTheIndex) {
     SongbookOptions book = Book(wxT("book.tex"));
     book.setIndex(true);
     const BuildResult r = WriteSongbook(book, songs, [](const wxString&) {});
-    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message();
     const std::string doc = ReadFile("book.tex");
     const std::string body =
         "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n\\begin{document}\n\n"

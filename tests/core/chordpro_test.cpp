@@ -11,6 +11,7 @@
 #include "TempDir.h"
 #include "Translate.h"
 #include "Utilities/chordpro.h"
+#include "ProjectOutcome.h"
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/songfile.h"
@@ -238,10 +239,10 @@ TEST_F(ChordProImport, SheetChordsAreThoseTheScannerReads) {
 
 TEST_F(ChordProImport, ALineThatWouldEndTheSongInTheProjectIsRefused) {
     const ImportedSongs cp = Import("{t: a}\nla\n{c: SONG_END}\n");
-    EXPECT_TRUE(cp.refused);
+    EXPECT_TRUE(cp.refusal);
     EXPECT_EQ(cp.refusal.line, 3);
     const ImportedSongs sheet = Import("Am\nla\r\nSONG_END\n");
-    EXPECT_TRUE(sheet.refused);
+    EXPECT_TRUE(sheet.refusal);
     EXPECT_EQ(sheet.refusal.line, 3);
 }
 

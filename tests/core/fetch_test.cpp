@@ -88,6 +88,32 @@ TEST(FilterTags, RemovesEachTagInOnePass) {
     for (const Case& c : cases) EXPECT_EQ(web::FilterTags(c.text).utf8_string(), c.filtered);
 }
 
+TEST(DecodeReferences, KnownReferencesBecomeTheirCharactersOthersStay) {
+    struct Case {
+        const char* text;
+        const char* decoded;
+    } cases[] = {
+        {"Simon &amp; Garfunkel", "Simon & Garfunkel"},
+        {"&lt;b&gt; &quot;hi&quot; don&#39;t it&apos;s", "<b> \"hi\" don't it's"},
+        {"a&nbsp;b", "a\u00A0b"},
+        {"caf&#233; &#xE8; &#XE9; &#x2019;", "caf\u00E9 \u00E8 \u00E9 \u2019"},
+        {"&#128512;", "\U0001F600"},
+        {"&#150; &#x80;", "\u2013 \u20AC"},  // 128-159 as Windows-1252, as browsers do
+        {"&amp;lt; stays one pass", "&lt; stays one pass"},
+        // unknown, unfinished or impossible references stay as they are
+        {"&eacute; &copy; & x &amp &#; &#x; &#12a; &#0; &#xD800; &#x110000;",
+         "&eacute; &copy; & x &amp &#; &#x; &#12a; &#0; &#xD800; &#x110000;"},
+        {"R&B; AC&DC &&amp;", "R&B; AC&DC &&"},
+        {"&#999999999999;", "&#999999999999;"},
+        {"", ""},
+        {"no references", "no references"},
+        {"&amp;&amp;", "&&"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(web::DecodeReferences(wxString::FromUTF8(c.text)).utf8_string(), c.decoded)
+            << c.text;
+}
+
 TEST(SearchQuery, AuthorFirstBlanksAsPlusOthersEncoded) {
     struct Case {
         const char* author;
@@ -206,20 +232,22 @@ protected:
 
 TEST_F(WgetFetch, ReadsThePageBackWithLineFeeds) {
     ASSERT_NE(site_.port(), 0);
-    web::FetchResult r = web::FetchPage(url("/song_crd.htm"), ProxySettings());
-    ASSERT_TRUE(r.started) << r.error;
-    EXPECT_EQ(r.page.utf8_string(), "<html>\n<pre>\nC   G\nla la\n</pre>\n</html>\n");
+    wxString page;
+    const Error e = web::FetchPage(url("/song_crd.htm"), ProxySettings(), &page);
+    ASSERT_FALSE(e) << e.message;
+    EXPECT_EQ(page.utf8_string(), "<html>\n<pre>\nC   G\nla la\n</pre>\n</html>\n");
     EXPECT_TRUE(FileExists("search.html"));
     EXPECT_EQ(site_.requestLines(), (std::vector<std::string>{"GET /song_crd.htm HTTP/1.1"}));
-    EXPECT_EQ(web::FetchPage(url("/latin1.htm"), ProxySettings()).page.utf8_string(),
-              "<pre>café</pre>\n");
+    EXPECT_FALSE(web::FetchPage(url("/latin1.htm"), ProxySettings(), &page));
+    EXPECT_EQ(page.utf8_string(), "<pre>café</pre>\n");
 }
 
 TEST_F(WgetFetch, EnabledProxyCarriesTheRequestsDisabledDoesNot) {
     ProxySettings ps("127.0.0.1", std::to_string(proxy_.port()), "someone", "s3cret", true);
-    web::FetchResult r = web::FetchPage(url("/song_crd.htm"), ps);
-    ASSERT_TRUE(r.started) << r.error;
-    EXPECT_TRUE(r.page.Contains("la la"));
+    wxString page;
+    const Error e = web::FetchPage(url("/song_crd.htm"), ps, &page);
+    ASSERT_FALSE(e) << e.message;
+    EXPECT_TRUE(page.Contains("la la"));
     ASSERT_EQ(proxy_.requestLines(),
               (std::vector<std::string>{"GET " + url("/song_crd.htm") + " HTTP/1.1"}));
     EXPECT_EQ(proxy_.heads()[0].find("s3cret"), std::string::npos);
@@ -228,33 +256,34 @@ TEST_F(WgetFetch, EnabledProxyCarriesTheRequestsDisabledDoesNot) {
     EXPECT_EQ(std::getenv("HTTP_PROXY"), nullptr);
 
     ps.setEnabled(false);
-    r = web::FetchPage(url("/song_crd.htm"), ps);
-    EXPECT_TRUE(r.page.Contains("la la"));
+    EXPECT_FALSE(web::FetchPage(url("/song_crd.htm"), ps, &page));
+    EXPECT_TRUE(page.Contains("la la"));
     EXPECT_EQ(proxy_.requestLines().size(), 1u);
     EXPECT_EQ(site_.requestLines().size(), 2u);  // once from the proxy, once direct
 }
 
 TEST_F(WgetFetch, DisabledProxyLeavesTheUsersOwnSettingAlone) {
     EnvVar own("http_proxy", proxy_.address().c_str());
-    web::FetchPage(url("/song_crd.htm"), ProxySettings("10.0.0.1", "1", "", "", false));
+    wxString page;
+    web::FetchPage(url("/song_crd.htm"), ProxySettings("10.0.0.1", "1", "", "", false), &page);
     EXPECT_EQ(proxy_.requestLines().size(), 1u);
 }
 
 TEST_F(WgetFetch, NeverReturnsAnEarlierPage) {
     WriteFile("search.html", "<pre>an older song</pre>");
-    web::FetchResult r = web::FetchPage(url("/missing.htm"), ProxySettings());
-    EXPECT_TRUE(r.started);
-    EXPECT_FALSE(r.page.Contains("older"));
+    wxString page = "stale";
+    EXPECT_TRUE(web::FetchPage(url("/missing.htm"), ProxySettings(), &page));
+    EXPECT_FALSE(page.Contains("older"));
 
     WriteFile("search.html", "<pre>an older song</pre>");
-    r = web::FetchPage("http://127.0.0.1:1/refused", ProxySettings());
-    EXPECT_EQ(r.page, "");
+    page = "stale";
+    EXPECT_TRUE(web::FetchPage("http://127.0.0.1:1/refused", ProxySettings(), &page));
+    EXPECT_EQ(page, "");
 }
 
 TEST_F(WgetFetch, FailedFetchSaysTheSiteCouldNotBeReachedWithWgetsStatusAndLastLine) {
-    web::FetchResult ok = web::FetchPage(url("/song_crd.htm"), ProxySettings());
-    EXPECT_EQ(ok.status, 0);
-    EXPECT_EQ(web::FailureText(ok), "");
+    wxString page;
+    EXPECT_FALSE(web::FetchPage(url("/song_crd.htm"), ProxySettings(), &page));
 
     loopback::Listener refusing(
         [](const std::string&) { return loopback::Response("403 Forbidden", "go away"); });
@@ -273,16 +302,18 @@ TEST_F(WgetFetch, FailedFetchSaysTheSiteCouldNotBeReachedWithWgetsStatusAndLastL
          4, "refused"},
     };
     for (const auto& c : cases) {
-        web::FetchResult r = web::FetchPage(c.url, c.ps);
-        ASSERT_TRUE(r.started) << c.what;
-        EXPECT_EQ(r.status, c.status) << c.what;
-        EXPECT_NE(r.lastLine.find(c.lastLinePart), std::string::npos) << c.what << ": " << r.lastLine;
-        EXPECT_EQ(r.lastLine.find('\n'), std::string::npos) << c.what;
-        EXPECT_EQ(r.page, "") << c.what;
-        const wxString text = web::FailureText(r);
-        EXPECT_TRUE(text.Contains("the tab site could not be reached")) << c.what << ": " << text;
-        EXPECT_TRUE(text.Contains(wxString::Format("status %d", c.status))) << text;
-        EXPECT_TRUE(text.Contains(wxString::FromUTF8(r.lastLine))) << text;
+        wxString page = "stale";
+        const Error e = web::FetchPage(c.url, c.ps, &page);
+        const wxString text = wxString::FromUTF8(e.message.c_str());
+        EXPECT_EQ(page, "") << c.what;
+        EXPECT_TRUE(text.StartsWith("Download stopped: the tab site could not be reached.\n"))
+            << c.what << ": " << text;
+        // wget's status, then the last line of its messages, on one line.
+        const wxString last = text.AfterFirst('\n');
+        EXPECT_TRUE(last.StartsWith(wxString::Format("wget ended with status %d: ", c.status)))
+            << c.what << ": " << text;
+        EXPECT_TRUE(last.Contains(c.lastLinePart)) << c.what << ": " << text;
+        EXPECT_FALSE(last.Contains('\n')) << c.what;
     }
     EXPECT_EQ(refusing.requestLines().size(), 1u);
 }
@@ -291,10 +322,10 @@ TEST_F(WgetFetch, MissingWgetIsReportedAndTheOldPageIsGone) {
     mkdir("empty-bin", 0700);
     EnvVar path("PATH", (dir_.path() + "/empty-bin").c_str());
     WriteFile("search.html", "<pre>an older song</pre>");
-    web::FetchResult r = web::FetchPage(url("/song_crd.htm"), ProxySettings());
-    EXPECT_FALSE(r.started);
-    EXPECT_FALSE(r.error.empty());
-    EXPECT_EQ(r.page, "");
+    wxString page = "stale";
+    const Error e = web::FetchPage(url("/song_crd.htm"), ProxySettings(), &page);
+    EXPECT_EQ(e.message.rfind("Could not start wget (", 0), 0u) << e.message;
+    EXPECT_EQ(page, "");
     EXPECT_FALSE(FileExists("search.html"));
     EXPECT_TRUE(site_.requestLines().empty());
 }

@@ -152,12 +152,12 @@ TEST_F(Figures, HashEscapeInFigureMode) {
     trace_out = nullptr;
     EffectiveOptions fig;
     fig.ch = 1;
-    ASSERT_EQ(WriteSongFile("F#\nla\r\n", "{C# blues}{\\#}{}{}{}{}", fig, "out.tex"), 0);
+    ASSERT_FALSE(WriteSong("F#\nla\r\n", "{C# blues}{\\#}{}{}{}{}", fig, "out.tex"));
     EXPECT_EQ(ReadFile("out.tex"),
               "\\begin{song}{C\\# blues}{\\\\#}{}{}{}{}\n\n"
               "\\upchord{\\chord{t}{p2,p4,p4,p3,p2,p2}{F\\#}} la \\ \\ \\ \\ \n\n\n\\end{song}\n");
     EffectiveOptions plain;
-    ASSERT_EQ(WriteSongFile("F#\nla\n", "{C#}{}{}{}{}{}", plain, "plain.tex"), 0);
+    ASSERT_FALSE(WriteSong("F#\nla\n", "{C#}{}{}{}{}{}", plain, "plain.tex"));
     EXPECT_EQ(ReadFile("plain.tex"), "\\begin{song}{C#}{}{}{}{}{}\n\n\\Ch{F#}{la}\n\n\n\\end{song}");
     EXPECT_EQ(ReadFile("input.txt"), "F#\nla\n\n");
     EXPECT_EQ(EscapeHashes("a\r\nb\rc#\n\nd"), "a\nb\nc\\#\n\nd\n");
@@ -180,9 +180,9 @@ TEST_F(Figures, EmptySheetStillMakesASong) {
     // has one (empty) line and gets a song without paragraphs.
     EffectiveOptions fig;
     fig.ch = 1;
-    EXPECT_EQ(WriteSongFile("", "{}{}{}{}{}{}", fig, "fig.tex"), 0);
+    EXPECT_FALSE(WriteSong("", "{}{}{}{}{}{}", fig, "fig.tex"));
     EXPECT_EQ(ReadFile("fig.tex"), "\\begin{song}{}{}{}{}{}{}\n\n\n\\end{song}\n");
-    EXPECT_EQ(WriteSongFile("", "{}{}{}{}{}{}", EffectiveOptions(), "plain.tex"), 0);
+    EXPECT_FALSE(WriteSong("", "{}{}{}{}{}{}", EffectiveOptions(), "plain.tex"));
     EXPECT_EQ(ReadFile("plain.tex"), "\\begin{song}{}{}{}{}{}{}\n\n\n\\end{song}");
 }
 

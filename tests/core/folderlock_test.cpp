@@ -61,11 +61,11 @@ TEST(FolderLock, OneHolderAtATimeAndTheLockFileGoesWithIt) {
     TempDir tmp;
     {
         FolderLock first;
-        ASSERT_TRUE(first.held()) << first.error();
+        ASSERT_TRUE(first.held()) << first.error().message;
         FolderLock second;
         EXPECT_FALSE(second.held());
         EXPECT_TRUE(second.busy());
-        EXPECT_EQ(second.error(), "Another Cantorel run is using this folder");
+        EXPECT_EQ(second.error().message, "Another Cantorel run is using this folder");
         EXPECT_TRUE(FileExists(".cantorel.lock"));
     }
     EXPECT_FALSE(FileExists(".cantorel.lock"));

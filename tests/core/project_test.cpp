@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "ProjectOutcome.h"
 #include "Utilities/project.h"
 #include "Utilities/utils.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ProjectOutcome.h"
 #include "Utilities/projectsongs.h"
 #include "Utilities/utils.h"
 
@@ -76,10 +77,10 @@ TEST(ProjectSongs, ReadsEveryFileAsTheWholeFileReader) {
         int wholeLine = -1, partLine = -1;
         ProjectRead a = ReadProjectBytes(files[i], wholeOpts, whole, &wholeLine);
         std::vector<std::shared_ptr<Song>> parts;
-        ProjectRead b = ForEachProjectSong(files[i], partOpts, [&](const std::shared_ptr<Song>& s) {
+        ProjectRead b = Outcome(ForEachProjectSong(files[i], partOpts, [&](const std::shared_ptr<Song>& s) {
             parts.push_back(s);
             return true;
-        }, &partLine);
+        }), &partLine);
         EXPECT_EQ(Describe(b, partLine, partOpts, parts),
                   Describe(a, wholeLine, wholeOpts, {whole.begin(), whole.end()}))
             << "file " << i;
@@ -90,7 +91,6 @@ TEST(ProjectSongs, StopsWhenAsked) {
     const std::string file = kHead + Record("One", "C") + Record("Two", "D") + "PROJECT_END\n";
     SongbookOptions opts;
     int seen = 0;
-    EXPECT_EQ(ForEachProjectSong(file, opts, [&](const std::shared_ptr<Song>&) { return ++seen < 1; }),
-              ProjectRead::Ok);
+    EXPECT_FALSE(ForEachProjectSong(file, opts, [&](const std::shared_ptr<Song>&) { return ++seen < 1; }));
     EXPECT_EQ(seen, 1);
 }

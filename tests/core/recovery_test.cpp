@@ -11,6 +11,7 @@
 #include "Books.h"
 #include "EnvVar.h"
 #include "TempDir.h"
+#include "ProjectOutcome.h"
 #include "Utilities/project.h"
 #include "Utilities/recovery.h"
 
@@ -63,6 +64,15 @@ protected:
     void SetUp() override { recovery::MarkUnchanged(); }
     void TearDown() override { recovery::MarkUnchanged(); }
 
+    // A recovery copy in folder_: its path, or empty with the reason in *error.
+    std::string SaveCopy(const SongbookOptions& book, const SongList& songs, std::time_t when,
+                         std::string* error = nullptr) {
+        std::string path;
+        const Error e = recovery::Save(book, songs, folder_, when, &path);
+        if (error) *error = e.message;
+        return path;
+    }
+
     TempDir dir_;
     std::string folder_ = dir_.path() + "/state/cantorel/recovered";
 };
@@ -93,7 +103,7 @@ TEST_F(Recovery, SavedSongbookReadsBackExactlyUnderItsTimeName) {
 
     const std::time_t when = At(2024, 3, 9, 14, 5, 7);
     std::string error;
-    const std::string path = recovery::Save(book, songs, folder_, when, &error);
+    const std::string path = SaveCopy(book, songs, when, &error);
     ASSERT_FALSE(path.empty()) << error;
     EXPECT_EQ(path, folder_ + "/2024-03-09_14-05-07.ctp");
     EXPECT_EQ(ReadFile(path), ProjectBytes(book, songs));
@@ -107,10 +117,8 @@ TEST_F(Recovery, SavedSongbookReadsBackExactlyUnderItsTimeName) {
     EXPECT_EQ(Describe(read, back), Describe(book, songs));
 
     // A second copy within the same second takes the next free second.
-    EXPECT_EQ(recovery::Save(book, songs, folder_, when, &error),
-              folder_ + "/2024-03-09_14-05-08.ctp");
-    EXPECT_EQ(recovery::Save(book, songs, folder_, when, &error),
-              folder_ + "/2024-03-09_14-05-09.ctp");
+    EXPECT_EQ(SaveCopy(book, songs, when), folder_ + "/2024-03-09_14-05-08.ctp");
+    EXPECT_EQ(SaveCopy(book, songs, when), folder_ + "/2024-03-09_14-05-09.ctp");
 }
 
 TEST_F(Recovery, RefusedValuesAreSavedWithBlanksAndTheRecordsStayAsTheyWere) {
@@ -119,7 +127,7 @@ TEST_F(Recovery, RefusedValuesAreSavedWithBlanksAndTheRecordsStayAsTheyWere) {
     songs.front()->getOptions()->setCopyright("(c)\r1900\nX");
     ASSERT_FALSE(CheckProject(book, songs, nullptr));
 
-    const std::string path = recovery::Save(book, songs, folder_, At(2024, 1, 1, 0, 0, 0));
+    const std::string path = SaveCopy(book, songs, At(2024, 1, 1, 0, 0, 0));
     ASSERT_FALSE(path.empty());
     SongbookOptions read;
     SongList back;
@@ -142,8 +150,7 @@ TEST_F(Recovery, TwentyNewestStayAndOtherFilesAreLeftAlone) {
     WriteFile(folder_ + "/my notes.txt", "kept");
     WriteFile(folder_ + "/2000-01-01_00-00-00.ctp.bak", "kept");
 
-    const std::string path =
-        recovery::Save(Book(), {MakeSong("A", "T", "x")}, folder_, At(2024, 1, 1, 0, 0, 0));
+    const std::string path = SaveCopy(Book(), {MakeSong("A", "T", "x")}, At(2024, 1, 1, 0, 0, 0));
     std::vector<std::string> names = Names(folder_);
     ASSERT_EQ(names.size(), 22u);
     EXPECT_EQ(names.front(), "2000-01-01_00-00-00.ctp.bak");
@@ -152,8 +159,7 @@ TEST_F(Recovery, TwentyNewestStayAndOtherFilesAreLeftAlone) {
     EXPECT_EQ(names.back(), "my notes.txt");
 
     // With the clock set back, the new copy still stays.
-    const std::string early =
-        recovery::Save(Book(), {MakeSong("A", "T", "y")}, folder_, At(2020, 1, 1, 0, 0, 0));
+    const std::string early = SaveCopy(Book(), {MakeSong("A", "T", "y")}, At(2020, 1, 1, 0, 0, 0));
     names = Names(folder_);
     EXPECT_EQ(names.size(), 22u);
     EXPECT_EQ(folder_ + "/" + names[1], early);
@@ -168,11 +174,9 @@ TEST_F(Recovery, ALinkedFolderIsNeitherWrittenNorPruned) {
     for (int i = 0; i < 25; ++i)
         WriteFile(elsewhere + wxString::Format("/2023-01-01_00-00-%02d.ctp", i).utf8_string(), "x");
     ASSERT_EQ(symlink(elsewhere.c_str(), folder_.c_str()), 0);
-    std::string error;
-    EXPECT_EQ(recovery::Save(Book(), {MakeSong("A", "T", "x")}, folder_, At(2024, 1, 1, 0, 0, 0),
-                             &error),
-              "");
-    EXPECT_NE(error.find(folder_ + " is a link"), std::string::npos) << error;
+    const Error e =
+        recovery::Save(Book(), {MakeSong("A", "T", "x")}, folder_, At(2024, 1, 1, 0, 0, 0));
+    EXPECT_NE(e.message.find(folder_ + " is a link"), std::string::npos) << e.message;
     EXPECT_EQ(Names(elsewhere).size(), 25u);
 }
 
@@ -181,11 +185,11 @@ TEST_F(Recovery, OnlyAChangedSongbookIsSavedAndAFailureKeepsTheMark) {
     EnvVar var("XDG_STATE_HOME", state.c_str());
     SongList songs = {MakeSong("A", "T", "x")};
 
-    EXPECT_TRUE(recovery::SaveIfChanged(Book(), songs));
+    EXPECT_FALSE(recovery::SaveIfChanged(Book(), songs));
     EXPECT_TRUE(Names(folder_).empty());
 
     recovery::MarkChanged();
-    EXPECT_TRUE(recovery::SaveIfChanged(Book(), songs));
+    EXPECT_FALSE(recovery::SaveIfChanged(Book(), songs));
     EXPECT_EQ(Names(folder_).size(), 1u);
     EXPECT_FALSE(recovery::Changed());
 
@@ -193,9 +197,10 @@ TEST_F(Recovery, OnlyAChangedSongbookIsSavedAndAFailureKeepsTheMark) {
     WriteFile("blocker", "");
     EnvVar blocked("XDG_STATE_HOME", (dir_.path() + "/blocker").c_str());
     recovery::MarkChanged();
-    std::string error;
-    EXPECT_FALSE(recovery::SaveIfChanged(Book(), songs, &error));
-    EXPECT_NE(error.find("blocker"), std::string::npos) << error;
+    const Error error = recovery::SaveIfChanged(Book(), songs);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error.message.find("blocker"), std::string::npos) << error.message;
+    EXPECT_NE(error.file.find("blocker"), std::string::npos) << error.file;
     EXPECT_TRUE(recovery::Changed());
 }
 

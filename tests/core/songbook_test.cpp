@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Books.h"
@@ -148,7 +149,7 @@ TEST_F(SongbookBuild, TwoSongsGiveTheMasterDocumentAndProgressByteForByte) {
                    MakeSong(wxT("B"), wxT("T"), wxT("Am\nsole"))};
     Lines lines;
     BuildResult r = WriteSongbook(Book(), songs, lines.fn());
-    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(ReadFile("songbook.tex"),
               "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n\\begin{document}\n\n"
               "\\input{\"Anon - Song.tex\"}\n\n\\input{\"B - T.tex\"}\n\n\\end{document}");
@@ -165,7 +166,7 @@ TEST_F(SongbookBuild, EmptyListWritesNothing) {
     Lines lines;
     BuildResult r = BuildSongbook(Book(), SongList(), true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::NoSongs);
-    EXPECT_EQ(r.message, wxT("Insert songs"));
+    EXPECT_EQ(r.message(), wxT("Insert songs"));
     EXPECT_TRUE(lines.all.empty());
     EXPECT_FALSE(FileExists("songbook.tex"));
 }
@@ -182,12 +183,38 @@ TEST_F(SongbookBuild, StopsAtTheFirstFailedSong) {
     Lines lines;
     BuildResult r = BuildSongbook(Book(wxT("book.tex")), songs, true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::SongFailed);
-    EXPECT_NE(r.message.Find(wxT("A - Three.tex")), wxNOT_FOUND) << r.message;
+    EXPECT_NE(r.message().Find(wxT("A - Three.tex")), wxNOT_FOUND) << r.message();
     EXPECT_EQ(ReadFile("book.tex"), MasterHead(true) + "\\input{\"A - One.tex\"}\n\n" +
                                         "\\input{\"A - Two.tex\"}\n\n");
     ASSERT_FALSE(lines.all.empty());
     EXPECT_EQ(lines.all.back(), "[3/5] generating song: \"A - Three.tex\"...");
     EXPECT_FALSE(FileExists("A - Four.tex"));
+    EXPECT_FALSE(FileExists("book.pdf"));
+}
+
+// A stop asked for while a song is written ends the build after that song:
+// it is whole and included, the next is not begun, and the master document
+// keeps what it holds, without its closing line.
+TEST_F(SongbookBuild, StopAskedDuringASongEndsTheBuildAfterIt) {
+    TempDir tmp;
+    SongList songs{MakeSong(wxT("A"), wxT("One"), wxT("C\nla")),
+                   MakeSong(wxT("A"), wxT("Two"), wxT("D\nla")),
+                   MakeSong(wxT("A"), wxT("Three"), wxT("G\nla"))};
+    StopFlag stop{false};
+    Lines lines;
+    ProgressFn progress = [&](const wxString& line) {
+        lines.all.push_back(ToUtf8(line));
+        if (line.StartsWith("[2/3]")) stop = true;
+    };
+    BuildResult r = BuildSongbook(Book(wxT("book.tex")), songs, true, progress, wxString(), &stop);
+    EXPECT_EQ(r.status, BuildStatus::Stopped);
+    EXPECT_EQ(lines.joined(), "started generation of songbook: book.tex...\n"
+                              "[1/3] generating song: \"A - One.tex\"...\nDone\n"
+                              "[2/3] generating song: \"A - Two.tex\"...\nDone\nStopped\n");
+    EXPECT_EQ(ReadFile("A - Two.tex"), "\\begin{song}{Two}{}{}{A}{}{}\n\n\\Ch{D}{la}\n\n\n\\end{song}");
+    EXPECT_FALSE(FileExists("A - Three.tex"));
+    EXPECT_EQ(ReadFile("book.tex"), MasterHead(false) + "\\input{\"A - One.tex\"}\n\n" +
+                                        "\\input{\"A - Two.tex\"}\n\n");
     EXPECT_FALSE(FileExists("book.pdf"));
 }
 
@@ -200,7 +227,7 @@ TEST_F(SongbookBuild, MasterDocumentThatCannotBeCreatedIsReported) {
     BuildResult r = BuildSongbook(Book(), SongList{MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))},
                                   true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::Refused);
-    EXPECT_NE(r.message.Find(wxT("\"songbook.tex\"")), wxNOT_FOUND);
+    EXPECT_NE(r.message().Find(wxT("\"songbook.tex\"")), wxNOT_FOUND);
     EXPECT_TRUE(lines.all.empty());
     EXPECT_FALSE(FileExists("A - T.tex"));
 }
@@ -234,7 +261,7 @@ TEST_F(SongbookBuild, MasterNameThatWouldReplaceAnotherFileIsRefused) {
         const BuildResult r =
             BuildSongbook(Book(wxString::FromUTF8(c.name)), songs, true, lines.fn(), "book.ctp");
         EXPECT_EQ(r.status, BuildStatus::Refused) << c.name;
-        EXPECT_NE(ToUtf8(r.message).find(c.named), std::string::npos) << r.message;
+        EXPECT_NE(ToUtf8(r.message()).find(c.named), std::string::npos) << r.message();
         EXPECT_TRUE(lines.all.empty()) << c.name;
         EXPECT_TRUE(FolderContents() == before) << c.name << " changed the folder";
     }
@@ -288,8 +315,8 @@ TEST(SongbookPdf, PdflatexMissingFromPathIsAFailure) {
     BuildResult r = RunPdflatex(wxT("my book.tex"), lines.fn());
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(r.status, BuildStatus::PdfFailed);
-    EXPECT_NE(r.message.Find(wxT("not made cleanly")), wxNOT_FOUND) << r.message;
-    EXPECT_NE(r.message.Find(wxT("could not be started")), wxNOT_FOUND) << r.message;
+    EXPECT_NE(r.message().Find(wxT("not made cleanly")), wxNOT_FOUND) << r.message();
+    EXPECT_NE(r.message().Find(wxT("could not be started")), wxNOT_FOUND) << r.message();
     ASSERT_GE(lines.all.size(), 3u);
     EXPECT_EQ(lines.all[0], "executing pdflatex on my book.tex...");
     EXPECT_EQ(lines.all[1], "pdflatex -interaction=nonstopmode \"my book.tex\"");
@@ -304,8 +331,8 @@ TEST(SongbookPdf, LatexErrorIsAFailureWithItsOutput) {
     Lines lines;
     BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn());
     EXPECT_EQ(r.status, BuildStatus::PdfFailed);
-    EXPECT_NE(r.message.Find(wxT("exited with status 1")), wxNOT_FOUND) << r.message;
-    EXPECT_NE(r.message.Find(wxT("\"book.log\"")), wxNOT_FOUND) << r.message;
+    EXPECT_NE(r.message().Find(wxT("exited with status 1")), wxNOT_FOUND) << r.message();
+    EXPECT_NE(r.message().Find(wxT("\"book.log\"")), wxNOT_FOUND) << r.message();
     const std::string text = lines.joined();
     EXPECT_NE(text.find("exit status 1"), std::string::npos) << text;
     EXPECT_NE(text.find("! Undefined control sequence."), std::string::npos) << text;
@@ -319,5 +346,29 @@ TEST(SongbookPdf, NoNewPdfIsAFailureEvenWithExitStatusZero) {
     Lines lines;
     BuildResult r = RunPdflatex(wxT("empty.tex"), lines.fn());
     EXPECT_EQ(r.status, BuildStatus::PdfFailed);
-    EXPECT_NE(r.message.Find(wxT("wrote no PDF")), wxNOT_FOUND) << r.message;
+    EXPECT_NE(r.message().Find(wxT("wrote no PDF")), wxNOT_FOUND) << r.message();
+}
+
+// A stop ends pdflatex and whatever it started, without waiting for it.
+TEST(SongbookPdf, StopEndsPdflatexAndWhatItStarted) {
+    TempDir tmp;
+    ASSERT_EQ(mkdir("bin", 0755), 0);
+    WriteFile("bin/pdflatex", "#!/bin/sh\nsleep 60\ntouch finished\n");
+    ASSERT_EQ(chmod("bin/pdflatex", 0755), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (tmp.path() + "/bin:" + oldPath).c_str(), 1);
+    StopFlag stop{false};
+    Lines lines;
+    std::thread asker([&] {
+        usleep(300 * 1000);  // pdflatex is running by then, or stops before it starts
+        stop = true;
+    });
+    BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn(), &stop);
+    asker.join();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(r.status, BuildStatus::Stopped);
+    ASSERT_FALSE(lines.all.empty());
+    EXPECT_EQ(lines.all.back(), "Stopped");
+    usleep(100 * 1000);
+    EXPECT_FALSE(FileExists("finished")) << "the script went on after the stop";
 }

@@ -15,13 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SongbookOptions opts;
     SongList songs;
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (ReadProjectBytes(bytes, opts, songs) != ProjectRead::Ok || songs.empty()) return 0;
-    wxString message;
-    if (!CheckProject(opts, songs, &message)) return 0;
+    if (LoadProjectBytes(bytes, opts, songs) || songs.empty()) return 0;
+    if (CheckSavable(opts, songs)) return 0;
     std::string saved = ProjectBytes(opts, songs);
     SongbookOptions opts2;
     SongList songs2;
-    if (ReadProjectBytes(saved, opts2, songs2) != ProjectRead::Ok) std::abort();
+    if (LoadProjectBytes(saved, opts2, songs2)) std::abort();
     if (ProjectBytes(opts2, songs2) != saved) std::abort();
     return 0;
 }

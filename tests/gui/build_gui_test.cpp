@@ -1,13 +1,23 @@
 // "Generate Songbook" in the real window: the progress window, the final
 // message, and the files, which must be those of `cantorel-cli build`.
 #include "GuiTest.h"
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <cstdlib>
 #include <dirent.h>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include "Books.h"
 #include "Dialogs/ProgressDialog.h"
 #include "Utilities/folderlock.h"
+#include "Utilities/project.h"
 
 namespace {
 
@@ -21,11 +31,17 @@ wxString ProgressText() {
     return open.size() == 1 ? open[0]->text->GetValue() : wxString();
 }
 
+ProgressDialog* Progress() {
+    std::vector<ProgressDialog*> open = OpenWindows<ProgressDialog>();
+    return open.size() == 1 ? open[0] : nullptr;
+}
+
 // Expects the final message box and keeps what the progress window showed
-// while it was up.
+// while it was up, and the window it belongs to.
 class ExpectFinalBox : public wxExpectModalBase<wxMessageDialog, ExpectFinalBox> {
 public:
-    ExpectFinalBox(Shown* seen, wxString* progress) : seen_(seen), progress_(progress) {}
+    ExpectFinalBox(Shown* seen, wxString* progress, bool* onProgress = nullptr)
+        : seen_(seen), progress_(progress), onProgress_(onProgress) {}
 
 protected:
     int OnInvoked(wxMessageDialog* dlg) const override {
@@ -33,13 +49,48 @@ protected:
         seen_->caption = dlg->GetTitle();
         seen_->style = dlg->GetMessageDialogStyle();
         *progress_ = ProgressText();
+        if (onProgress_) *onProgress_ = dynamic_cast<ProgressDialog*>(dlg->GetParent()) != nullptr;
         return wxID_OK;
     }
 
 private:
     Shown* seen_;
     wxString* progress_;
+    bool* onProgress_;
 };
+
+// Lets the window run until the build has ended and its end was shown;
+// `meanwhile` runs on the window's thread between the events.
+void WaitForBuild(CantorelFrm* frame, const std::function<void()>& meanwhile = nullptr) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (frame->BuildRunning() && std::chrono::steady_clock::now() < give_up) {
+        Flush();
+        if (meanwhile) meanwhile();
+        wxMilliSleep(5);
+    }
+    ASSERT_FALSE(frame->BuildRunning()) << "the build did not end";
+    Flush();
+}
+
+// "Generate Songbook", and the window runs until the build has ended.
+void Build(CantorelFrm* frame) {
+    Click(frame, ID_GEN_SONGBOOK);
+    WaitForBuild(frame);
+}
+
+std::string RealPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    std::string out = real ? real : path;
+    std::free(real);
+    return out;
+}
+
+// The last line of a progress text (which ends with a line feed).
+wxString LastLine(const wxString& text) {
+    wxString body = text;
+    if (body.EndsWith("\n")) body.RemoveLast();
+    return body.AfterLast('\n');
+}
 
 // The .tex files of a folder with their contents.
 std::map<std::string, std::string> TexFiles(const std::string& folder) {
@@ -85,13 +136,20 @@ TEST_F(GenerateSongbook, ExampleBookWritesTheSameFilesAsTheHeadlessBuild) {
 
     Shown box;
     wxString progress;
-    wxTEST_DIALOG(Click(frame, ID_GEN_SONGBOOK), ExpectFinalBox(&box, &progress));
+    bool onProgress = false;
+    wxTEST_DIALOG(Build(frame), ExpectFinalBox(&box, &progress, &onProgress));
     EXPECT_EQ(box.message, "fine trad");
     EXPECT_EQ(box.caption, "Informazioni songList");
     EXPECT_TRUE(box.style & wxICON_INFORMATION);
+    EXPECT_TRUE(onProgress) << "the box belongs to the progress window, on top of it";
     Flush();
     EXPECT_TRUE(OpenWindows<ProgressDialog>().empty()) << "the progress window is destroyed";
     EXPECT_TRUE(FileExists("demo-songbook.pdf"));
+    // The last line names the PDF.
+    const wxString pdfLine = "PDF: " + wxString::FromUTF8(RealPath(here) + "/demo-songbook.pdf");
+    EXPECT_EQ(LastLine(progress), pdfLine);
+    ASSERT_TRUE(progress.EndsWith(pdfLine + "\n"));
+    progress.RemoveLast(pdfLine.length() + 1);
 
     ASSERT_EQ(mkdir("cli", 0755), 0);
     CopyExample("demo.ctp", here + "/cli");
@@ -114,10 +172,11 @@ TEST_F(GenerateSongbook, ProgressWindowStaysWhenPdflatexCannotRun) {
     setenv("PATH", dir->path().c_str(), 1);
     Shown box;
     wxString progress;
-    wxTEST_DIALOG(Click(frame, ID_GEN_SONGBOOK), ExpectFinalBox(&box, &progress));
+    wxTEST_DIALOG(Build(frame), ExpectFinalBox(&box, &progress));
     setenv("PATH", oldPath.c_str(), 1);
 
     EXPECT_NE(box.message.Find("not made cleanly"), wxNOT_FOUND) << box.message;
+    EXPECT_EQ(LastLine(progress), "No PDF was made.");
     EXPECT_NE(box.message, "fine trad");
     Flush();
     std::vector<ProgressDialog*> open = OpenWindows<ProgressDialog>();
@@ -140,8 +199,7 @@ TEST_F(GenerateSongbook, FailedSongLeavesTheProgressWindowOnItsLine) {
     AddSong(wxT("Two"), wxT("A"), wxT("D\nla"));
     AddSong(wxT("Three"), wxT("A"), wxT("E\nla"));
     ASSERT_EQ(mkdir("A - Two.tex", 0755), 0);
-    EXPECT_NO_DIALOG(Click(frame, ID_GEN_SONGBOOK));
-    Flush();
+    EXPECT_NO_DIALOG(Build(frame));
     EXPECT_EQ(ProgressText(),
               "started generation of songbook: songbook.tex...\n"
               "[1/3] generating song: \"A - One.tex\"...\nDone\n"
@@ -197,7 +255,7 @@ TEST_F(GenerateSongbook, MissingDictionaryIsAWarningLineInTheProgress) {
     setenv("PATH", dir->path().c_str(), 1);  // no pdflatex: the build ends at once
     Shown box;
     wxString progress;
-    wxTEST_DIALOG(Click(frame, ID_GEN_SONGBOOK), ExpectFinalBox(&box, &progress));
+    wxTEST_DIALOG(Build(frame), ExpectFinalBox(&box, &progress));
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_TRUE(progress.StartsWith(
         "started generation of songbook: songbook.tex...\n"
@@ -206,4 +264,283 @@ TEST_F(GenerateSongbook, MissingDictionaryIsAWarningLineInTheProgress) {
         "empty.\nDone\n"))
         << progress;
     EXPECT_TRUE(FileExists("Anon - Hymn.tex"));
+}
+
+namespace {
+
+// Puts a book like the build benchmark's into the list.
+void LoadBenchBook(CantorelFrm* frame, int count) {
+    songList = BenchSongs(count);
+    for (const auto& song : songList) frame->listBox->Append(song->getTitle());
+}
+
+std::string ExampleDictionary() {
+    return ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt");
+}
+
+// The song files of a complete headless build of the same book, in `folder`.
+std::map<std::string, std::string> HeadlessSongFiles(const std::string& folder, int count) {
+    mkdir(folder.c_str(), 0755);
+    WriteFile(folder + "/book.ctp", ProjectBytes(songbookOpt, BenchSongs(count)));
+    WriteFile(folder + "/chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
+    const std::string cmd = "cd '" + folder + "' && '" + std::string(CANTOREL_CLI) +
+                            "' build book.ctp --no-pdf >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return TexFiles(folder);
+}
+
+}  // namespace
+
+// A book like the benchmark's, with its PDF: while it builds, the window's
+// own events keep coming (a timer, a posted call), the window moves, the
+// progress grows line by line, and the list can be edited without changing
+// what is built.
+TEST_F(GenerateSongbook, WindowAnswersWhileALargeBookBuilds) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    const int count = 40;  // a few seconds, most of them pdflatex's
+    LoadBenchBook(frame, count);
+    WriteFile("chords.txt", ExampleDictionary());
+    songbookOpt.setName("bench.tex");
+    frame->listBox->SetFocus();
+    Flush();
+    wxWindow* focused = wxWindow::FindFocus();
+    ASSERT_EQ(focused, frame->listBox);
+
+    wxTimer timer;
+    int ticksWhileBuilding = 0, postedWhileBuilding = 0;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (frame->BuildRunning()) ++ticksWhileBuilding;
+    });
+    timer.Start(20);
+    bool moved = false, greyed = false, shownWhileRunning = false;
+    Shown box;
+    wxString progress;
+    auto run = [&] {
+        Click(frame, ID_GEN_SONGBOOK);
+        ASSERT_TRUE(frame->BuildRunning());
+        greyed = !FindButton(frame, ID_GEN_SONGBOOK)->IsEnabled() &&
+                 !FindButton(frame, ID_SAVE_TEX)->IsEnabled() &&
+                 !FindButton(frame, ID_DOWNLOAD)->IsEnabled();
+        // Deleting a song while the build runs changes the list, not the book.
+        Select(0);
+        Click(frame, ID_DELETE);
+        WaitForBuild(frame, [&] {
+            if (!frame->BuildRunning()) return;
+            frame->CallAfter([&] {
+                if (frame->BuildRunning()) ++postedWhileBuilding;
+            });
+            if (!moved) {
+                frame->Move(frame->GetPosition() + wxPoint(5, 5));
+                moved = true;
+            }
+            // The lines show while the work goes on (pdflatex takes most of it).
+            if (ProgressText().Contains("executing pdflatex on bench.tex...")) shownWhileRunning = true;
+        });
+    };
+    wxTEST_DIALOG(run(), ExpectFinalBox(&box, &progress));
+    timer.Stop();
+
+    EXPECT_TRUE(greyed) << "the buttons that translate are greyed while the build runs";
+    EXPECT_GT(ticksWhileBuilding, 3);
+    EXPECT_GT(postedWhileBuilding, 3);
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(shownWhileRunning) << "the progress window shows the lines as they come";
+    EXPECT_EQ(box.message, "fine trad");
+    EXPECT_NE(progress.Find(wxString::Format("[%d/%d] generating song: \"Bench Band - Song %d.tex\"",
+                                             count, count, count)),
+              wxNOT_FOUND);
+    EXPECT_TRUE(FileExists("bench.pdf"));
+    EXPECT_TRUE(FileExists("Bench Band - Song 1.tex")) << "the deleted song was still built";
+    EXPECT_EQ(songList.size(), static_cast<size_t>(count - 1));
+    for (int id : {ID_GEN_SONGBOOK, ID_SAVE_TEX, ID_DOWNLOAD})
+        EXPECT_TRUE(FindButton(frame, id)->IsEnabled()) << id;
+    // The keyboard focus is back where it was, so Ctrl+S works at once.
+    EXPECT_EQ(wxWindow::FindFocus(), focused);
+    EXPECT_TRUE(frame->IsActive() || wxWindow::FindFocus() == focused);
+}
+
+// "Cancel" stops the build after the song being written: "Stopped" is the
+// last line, the songs written so far are whole (as a complete build writes
+// them), no later song is begun, pdflatex does not run, and the window can
+// build again. Song 4 is the first with chord figures; the chord dictionary
+// is a pipe that the test fills only once "Cancel" was pressed, so the build
+// is inside song 4 when it is asked to stop.
+TEST_F(GenerateSongbook, CancelStopsAfterTheCurrentSong) {
+    const int count = 12;
+    LoadBenchBook(frame, count);
+    songbookOpt.setName("bench.tex");
+    const auto whole = HeadlessSongFiles(dir->path() + "/whole", count);
+    ASSERT_EQ(whole.size(), static_cast<size_t>(count) + 1);
+    ASSERT_EQ(mkfifo("chords.txt", 0644), 0);
+    std::atomic<bool> pressed{false}, ended{false};
+    std::thread feeder([&, dict = ExampleDictionary()] {
+        while (!ended) {
+            const int fd = pressed ? open("chords.txt", O_WRONLY | O_NONBLOCK) : -1;
+            if (fd < 0) {  // no reader yet
+                wxMilliSleep(5);
+                continue;
+            }
+            fcntl(fd, F_SETFL, 0);
+            EXPECT_EQ(write(fd, dict.data(), dict.size()), static_cast<ssize_t>(dict.size()));
+            close(fd);
+            wxMilliSleep(100);  // the reader has taken it all before the next copy
+        }
+    });
+
+    EXPECT_NO_DIALOG({
+        Click(frame, ID_GEN_SONGBOOK);
+        WaitForBuild(frame, [&] {
+            ProgressDialog* p = Progress();
+            if (pressed || !p || p->text->GetValue().Find("[4/12]") == wxNOT_FOUND) return;
+            wxCommandEvent click(wxEVT_BUTTON, p->cancelButton->GetId());
+            click.SetEventObject(p->cancelButton);
+            p->cancelButton->GetEventHandler()->ProcessEvent(click);
+            pressed = true;
+        });
+    });
+    ended = true;
+    feeder.join();
+    ASSERT_TRUE(pressed);
+    ProgressDialog* p = Progress();
+    ASSERT_NE(p, nullptr) << "the progress window stays to show how the build ended";
+    wxString text = p->text->GetValue();
+    EXPECT_TRUE(text.EndsWith("[4/12] generating song: \"Bench Band - Song 4.tex\"...\n"
+                              "Done\nStopped\n"))
+        << text;
+    EXPECT_FALSE(p->cancelButton->IsEnabled());
+    EXPECT_FALSE(FileExists("bench.pdf"));
+    for (int k = 1; k <= 4; ++k) {
+        const std::string name = "Bench Band - Song " + std::to_string(k) + ".tex";
+        EXPECT_EQ(ReadFile(name), whole.at(name)) << name << " is not whole";
+    }
+    EXPECT_FALSE(FileExists("Bench Band - Song 5.tex"));
+
+    // Nothing holds the folder or the buttons any more.
+    EXPECT_TRUE(FindButton(frame, ID_GEN_SONGBOOK)->IsEnabled());
+    FolderLock lock;
+    EXPECT_TRUE(lock.held());
+}
+
+namespace {
+
+// A pdflatex on the PATH that would take a minute, then leave the file
+// "finished"; for as long as the object lives.
+class SlowPdflatex {
+public:
+    explicit SlowPdflatex(const std::string& folder) {
+        const std::string bin = folder + "/bin";
+        mkdir(bin.c_str(), 0755);
+        WriteFile(bin + "/pdflatex", "#!/bin/sh\nsleep 60\ntouch '" + folder + "/finished'\n");
+        chmod((bin + "/pdflatex").c_str(), 0755);
+        const std::string searched = bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+        path_ = std::make_unique<EnvVar>("PATH", searched.c_str());
+    }
+
+private:
+    std::unique_ptr<EnvVar> path_;
+};
+
+// Runs `then` once the progress window shows the pdflatex command line.
+std::function<void()> OncePdflatexRuns(bool* done, std::function<void(ProgressDialog*)> then) {
+    return [done, then] {
+        ProgressDialog* p = Progress();
+        if (*done || !p || p->text->GetValue().Find("pdflatex -interaction") == wxNOT_FOUND)
+            return;
+        wxMilliSleep(200);  // pdflatex is running
+        then(p);
+        *done = true;
+    };
+}
+
+}  // namespace
+
+// Closing the progress window while pdflatex runs ends pdflatex (and what
+// it started) at once; the window stays with "Stopped".
+TEST_F(GenerateSongbook, ClosingTheProgressWindowEndsPdflatex) {
+    AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
+    SlowPdflatex slow(dir->path());
+    bool closed = false;
+    EXPECT_NO_DIALOG({
+        Click(frame, ID_GEN_SONGBOOK);
+        WaitForBuild(frame, OncePdflatexRuns(&closed, [](ProgressDialog* p) { p->Close(); }));
+    });
+    ASSERT_TRUE(closed);
+    ProgressDialog* p = Progress();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(LastLine(p->text->GetValue()), "Stopped");
+    EXPECT_FALSE(FileExists("finished")) << "pdflatex ran to its end";
+    // Once the build has ended, the close box closes the window.
+    p->Close();
+    Flush();
+    EXPECT_EQ(Progress(), nullptr);
+}
+
+// Closing the main window while a build runs ends the build and its
+// progress window with it.
+TEST_F(GenerateSongbook, ClosingTheMainWindowEndsTheBuild) {
+    AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
+    SlowPdflatex slow(dir->path());
+    bool closed = false;
+    EXPECT_NO_DIALOG({
+        Click(frame, ID_GEN_SONGBOOK);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!closed && std::chrono::steady_clock::now() < give_up) {
+            Flush();
+            OncePdflatexRuns(&closed, [this](ProgressDialog*) { frame->Close(); })();
+            wxMilliSleep(5);
+        }
+        Flush();
+    });
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
+    EXPECT_TRUE(OpenWindows<ProgressDialog>().empty());
+    EXPECT_FALSE(FileExists("finished")) << "pdflatex ran to its end";
+    FolderLock lock;
+    EXPECT_TRUE(lock.held());
+}
+
+// Built with a real click on "Generate Songbook": after the final box the
+// keys of the main window work at once (Ctrl+S opens the save dialog), and
+// the focus is on the button that started the build.
+TEST_F(GenerateSongbook, KeysOfTheWindowWorkRightAfterTheFinalBox) {
+    AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
+    // A pdflatex that writes the PDF at once.
+    const std::string bin = dir->path() + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    WriteFile(bin + "/pdflatex", "#!/bin/sh\nfor a; do n=$a; done\necho PDF >\"${n%.tex}.pdf\"\n");
+    ASSERT_EQ(chmod((bin + "/pdflatex").c_str(), 0755), 0);
+    const std::string searched = bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    EnvVar path("PATH", searched.c_str());
+
+    wxUIActionSimulator sim;
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            Flush();
+            wxMilliSleep(10);
+        }
+    };
+    frame->Raise();
+    settle();
+    wxButton* generate = FindButton(frame, ID_GEN_SONGBOOK);
+    Shown box;
+    wxString progress;
+    auto run = [&] {
+        sim.MouseMove(generate->ClientToScreen(wxPoint(generate->GetClientSize().x / 2,
+                                                       generate->GetClientSize().y / 2)));
+        settle();
+        sim.MouseClick();
+        settle();
+        WaitForBuild(frame);
+    };
+    wxTEST_DIALOG(run(), ExpectFinalBox(&box, &progress));
+    ASSERT_EQ(box.message, "fine trad");
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), generate);
+    FileDialogSeen save;
+    wxTEST_DIALOG({
+        sim.Char('s', wxMOD_CONTROL);
+        settle();
+    }, ExpectFile("", &save));
+    EXPECT_TRUE(save.shown);
+    EXPECT_TRUE(save.style & wxFD_SAVE);
 }

@@ -7,6 +7,7 @@
 #include "Dialogs/Accessible.h"
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
+#include "Utilities/recovery.h"
 
 namespace {
 
@@ -180,25 +181,48 @@ TEST_F(SongSettings, DeleteButtonAndCloseBoxDiscardTheChanges) {
     }
 }
 
-TEST_F(SongSettings, DialogKeepsItsRecordAfterTheSongLeftTheList) {
-    AddSong("One", "A", "x");
-    AddSong("Two", "B", "y");
-    std::weak_ptr<SongOptions> first = SongAt(0)->getOptionsRef();
-    SongOptionsDlg* a = Edit(0);
-    SongOptionsDlg* b = Edit(0);  // two dialogs on one record: the last "Ok" wins
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    ASSERT_NE(a, b);
-    Click(frame, ID_CLEAR);
-    EXPECT_FALSE(first.expired());
+// The song leaves the list (Delete, Clear, or Open of another project)
+// while its dialog is open: "Ok" says so and changes nothing; the record
+// itself stays valid meanwhile.
+TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
+    for (int how = 0; how < 2; ++how) {
+        AddSong("One", "A", "x");
+        AddSong("Two", "B", "y");
+        std::weak_ptr<SongOptions> first = SongAt(0)->getOptionsRef();
+        SongOptionsDlg* a = Edit(0);
+        SongOptionsDlg* other = Edit(1);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(other, nullptr);
+        Select(0);
+        Click(frame, how == 0 ? ID_DELETE : ID_CLEAR);
+        ASSERT_FALSE(first.expired());
+        std::shared_ptr<SongOptions> record = first.lock();
+        recovery::MarkUnchanged();
 
-    std::shared_ptr<SongOptions> record = first.lock();
-    a->keyCtrl->SetValue("A");
-    Click(a, SongOptionsDlg::ID_OKBUTTON);
-    b->keyCtrl->SetValue("B");
-    Click(b, SongOptionsDlg::ID_OKBUTTON);
-    Flush();
-    EXPECT_EQ(record->getKey(), "B");
+        a->keyCtrl->SetValue("A");
+        a->figureBox->SetValue(true);
+        Shown said;
+        wxTEST_DIALOG(Click(a, SongOptionsDlg::ID_OKBUTTON), ExpectMessage(&said));
+        Flush();
+        EXPECT_EQ(said.message, "This song is no longer in the list: its settings were not changed.");
+        EXPECT_EQ(said.caption, "Message");
+        EXPECT_EQ(record->getKey(), "");
+        EXPECT_EQ(record->getCh(), -1);
+        EXPECT_FALSE(recovery::Changed()) << how;
+        EXPECT_EQ(OpenWindows<SongOptionsDlg>().size(), 1u);
+
+        // The song that is still listed takes its changes.
+        other->keyCtrl->SetValue("B");
+        if (how == 0) {
+            EXPECT_NO_DIALOG(Click(other, SongOptionsDlg::ID_OKBUTTON));
+            EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "B");
+        } else {
+            wxTEST_DIALOG(Click(other, SongOptionsDlg::ID_OKBUTTON), ExpectMessage(&said));
+        }
+        Flush();
+        EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
+        Click(frame, ID_CLEAR);
+    }
 }
 
 TEST_F(SongSettings, RecordIsReleasedWhenTheLastHolderGoes) {
@@ -254,9 +278,9 @@ TEST_F(SongSettings, ControlsAreReadableInOrderWithTheirIds) {
                                {dlg->licCtrl, "Licensing"},
                                {dlg->transpBox, "Transposition"}})
         EXPECT_EQ(AccessibleName(field), name);
-    // creation order is the keyboard order
-    EXPECT_EQ(dlg->GetChildren().GetFirst()->GetData(), dlg->transpText);
-    EXPECT_EQ(dlg->GetChildren().GetLast()->GetData(), dlg->titleText);
+    // the keyboard follows the screen
+    EXPECT_EQ(dlg->GetChildren().GetFirst()->GetData(), dlg->titleText);
+    EXPECT_EQ(dlg->GetChildren().GetLast()->GetData(), dlg->DeleteButton);
 }
 
 // ---- songbook settings ----
@@ -443,9 +467,9 @@ protected:
 };
 
 // A long value stays on its one line, where it scrolls: the field is as high
-// as one line and gives back the whole value. Typed text and Enter, with real
-// keys, leave no line break. CANTOREL_SCREENSHOT_DIR keeps pictures of both
-// dialogs to look at.
+// as one line and gives back the whole value. Typed text, with real keys,
+// leaves no line break, and Enter presses "Ok". CANTOREL_SCREENSHOT_DIR keeps
+// pictures of both dialogs to look at.
 TEST_F(OneLineFields, LongValuesStayOnOneLine) {
     const wxString copyright =
         "(c) 1998 The Very Long Name Music Publishing Company of Somewhere, all rights reserved";
@@ -479,10 +503,9 @@ TEST_F(OneLineFields, LongValuesStayOnOneLine) {
     Settle();
     ClickOn(song->keyCtrl);
     sim.Text("G major");
-    sim.Char(WXK_RETURN);
     Settle();
     EXPECT_EQ(song->keyCtrl->GetValue(), "G major");
-    ClickOn(song->OkButton);
+    sim.Char(WXK_RETURN);  // presses "Ok"
     Settle();
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
     EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "G major");

@@ -1,6 +1,7 @@
 // "Save" and "Open" of a project, and "Save Tex" of one song, through the
 // real file dialogs and message boxes.
 #include "GuiTest.h"
+#include <sys/stat.h>
 #include <wx/filedlg.h>
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
@@ -184,7 +185,10 @@ TEST_F(OpenSave, FormatErrorKeepsWhatWasReadAndTheListInStep) {
         WriteFile("bad.ctp", c.bytes);
         Shown error;
         Open(InDir(*dir, "bad.ctp"), &error);
-        EXPECT_EQ(error.message, "Format errror");
+        // The specified message, then where the file breaks.
+        EXPECT_TRUE(error.message.StartsWith("Format errror\n\n")) << error.message;
+        EXPECT_NE(error.message.Find(InDir(*dir, "bad.ctp") + ", line "), wxNOT_FOUND)
+            << error.message;
         EXPECT_EQ(error.caption, "Message");
         EXPECT_EQ(Entries(), c.entries);
         ExpectListInStep();
@@ -196,17 +200,27 @@ TEST_F(OpenSave, WrongFirstLineKeepsTheCurrentList) {
     WriteFile("bad.ctp", std::string(" ") + kOneSong + "PROJECT_END\n");
     Shown error;
     Open(InDir(*dir, "bad.ctp"), &error);
-    EXPECT_EQ(error.message, "Format errror");
+    EXPECT_EQ(error.message, "Format errror\n\nThe project file does not follow its layout: " +
+                                 InDir(*dir, "bad.ctp") + ", line 1.");
     EXPECT_EQ(Entries(), std::vector<wxString>{"Old - One"});
     ExpectListInStep();
     EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
 }
 
-TEST_F(OpenSave, UnreadableFileChangesNothingAndSaysNothing) {
+TEST_F(OpenSave, UnreadableFileChangesNothingAndSaysWhy) {
     AddSong("Old", "One", "x");
-    Open(InDir(*dir, "missing.ctp"));
-    EXPECT_EQ(Entries(), std::vector<wxString>{"Old - One"});
-    ExpectListInStep();
+    ASSERT_EQ(mkdir("folder.ctp", 0755), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"missing.ctp", "No such file or directory"}, {"folder.ctp", "Is a directory"}};
+    for (const auto& c : cases) {
+        Shown error;
+        Open(InDir(*dir, c.name), &error);
+        EXPECT_EQ(error.message, "Could not open " + InDir(*dir, c.name) + ": " + c.reason);
+        EXPECT_EQ(Entries(), std::vector<wxString>{"Old - One"});
+        ExpectListInStep();
+    }
 }
 
 TEST_F(OpenSave, FileOfTheOldProgramOpens) {
@@ -280,6 +294,9 @@ TEST_F(SaveTex, FailureIsReported) {
     Shown shown;
     wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile(InDir(*dir, "no-such-folder/h.tex")),
                   ExpectMessage(&shown));
-    EXPECT_EQ(shown.message, "Traduction failed");
+    // The specified message, then the reason.
+    EXPECT_TRUE(shown.message.StartsWith("Traduction failed\n\n")) << shown.message;
+    EXPECT_NE(shown.message.Find("no-such-folder/h.tex"), wxNOT_FOUND) << shown.message;
+    EXPECT_NE(shown.message.Find("No such file or directory"), wxNOT_FOUND) << shown.message;
     EXPECT_EQ(shown.caption, "Message");
 }

@@ -246,16 +246,35 @@ TEST_F(WebImport, NoSiteNoWgetOrNoFieldsFetchNothing) {
         Moment said;
         wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
         EXPECT_TRUE(said.box.message.Contains("Could not start wget")) << said.box.message;
-        EXPECT_EQ(said.box.caption, "Message");
+        EXPECT_EQ(said.box.caption, "Download");
     }
     EXPECT_EQ(songCtrl->GetValue(), "kept");
     EXPECT_TRUE(site->requestLines().empty());
 }
 
-TEST_F(WebImport, FilterTagsMakesOnePassPerTag) {
-    songCtrl->SetValue("<sp<span>an>G<br>\n<b>la</b> &amp;</span>");
+TEST_F(WebImport, FilterTagsMakesOnePassPerTagThenDecodesReferences) {
+    songCtrl->SetValue("<sp<span>an>G<br>\n<b>la</b> &amp;</span> &copy;");
     EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
-    EXPECT_EQ(songCtrl->GetValue(), "<span>G\n<b>la</b> &amp;");
+    EXPECT_EQ(songCtrl->GetValue(), "<span>G\n<b>la</b> & &copy;");
+}
+
+// A sheet as pages hold it: references in the lyrics (and a tag written as
+// references, which stays text). Filter Tags leaves what the page shows.
+TEST_F(WebImport, DownloadedReferencesReadAsTheCharactersAfterFilterTags) {
+    pages[kSheet] =
+        "<html><body><pre><span>C</span>        <span>G</span>\n"
+        "Rock &amp; roll, don&#39;t say &quot;no&quot; &#x2014; caf&#233;&nbsp;&lt;b&gt;\n"
+        "</pre></body></html>\n";
+    Serve();
+    Ask("Blue Sky", "Red Band", "");
+    Moment done;
+    wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&done));
+    EXPECT_EQ(done.box.message, "Finished correctly");
+    EXPECT_TRUE(songCtrl->GetValue().Contains("Rock &amp; roll")) << songCtrl->GetValue();
+    EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
+    EXPECT_EQ(songCtrl->GetValue(),
+              wxString::FromUTF8("C        G\n"
+                                 "Rock & roll, don't say \"no\" \u2014 caf\u00E9\u00A0<b>\n"));
 }
 
 TEST_F(WebImport, WindowMethodsFetchAndEmptyTheSongField) {
@@ -344,13 +363,11 @@ TEST_F(ProxyDialog, OpensGreyedWithItsControlsInPlace) {
         {dlg->WxButton2, 1002, "Cancel", "WxButton2", 208, 264, 102},
         {dlg->okButton, 1001, "OK", "okButton", 90, 263, 102},
     };
-    const wxWindowList& children = dlg->GetChildren();
-    ASSERT_EQ(children.size(), 11u);
-    size_t i = 0;
+    ASSERT_EQ(dlg->GetChildren().size(), 11u);
     const wxSize client = dlg->GetClientSize();
-    for (wxWindow* child : children) {
-        const auto& c = controls[i++];
-        EXPECT_EQ(child, c.w) << c.name;
+    for (const auto& c : controls) {
+        wxWindow* child = c.w;
+        EXPECT_EQ(child->GetParent(), dlg) << c.name;
         EXPECT_EQ(child->GetId(), c.id) << c.name;
         EXPECT_EQ(child->GetName(), c.name);
         if (c.label) {
@@ -388,12 +405,12 @@ TEST_F(ProxyDialog, OkStoresTheTextsOnlyWithTheBoxChecked) {
     EXPECT_TRUE(ps.getEnabled());
     EXPECT_EQ(Stored(), (std::vector<wxString>{"proxy.test", "3128", "me", "pa ss"}));
 
-    // Reopened: checked, filled in, still greyed until the box is clicked.
+    // Reopened: checked, filled in, and the fields can be edited.
     dlg = Open();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->enabledBox->IsChecked());
     EXPECT_EQ(Fields(dlg), Stored());
-    EXPECT_EQ(FieldsEnabled(dlg), std::vector<bool>(4, false));
+    EXPECT_EQ(FieldsEnabled(dlg), std::vector<bool>(4, true));
 
     // Unchecked: only the flag changes, whatever the fields show.
     SetBox(dlg, false);
@@ -406,14 +423,52 @@ TEST_F(ProxyDialog, OkStoresTheTextsOnlyWithTheBoxChecked) {
     EXPECT_FALSE(ps.getEnabled());
     EXPECT_EQ(Stored(), (std::vector<wxString>{"proxy.test", "3128", "me", "pa ss"}));
 
-    // Empty texts are stored as typed.
+    // Texts are stored as typed, empty ones too (but the port).
     dlg = Open();
     SetBox(dlg, true);
-    Type(dlg, "", "", "", "");
+    Type(dlg, "", "08080", "", "");
     Click(dlg, ProxySettingsDlg::ID_OKBUTTON);
     Flush();
     EXPECT_TRUE(ps.getEnabled());
-    EXPECT_EQ(Stored(), std::vector<wxString>(4));
+    EXPECT_EQ(Stored(), (std::vector<wxString>{"", "08080", "", ""}));
+}
+
+TEST_F(ProxyDialog, OkRefusesAPortThatIsNoNumberFrom1To65535) {
+    ps = ProxySettings("kept.test", "3128", "", "", false);
+    for (const char* port : {"abc", "", "0", "65536", "99999", "-1", "+80", " 80", "80 ", "8o80",
+                             "3128:1", "100000"}) {
+        ProxySettingsDlg* dlg = Open();
+        ASSERT_NE(dlg, nullptr);
+        SetBox(dlg, true);
+        Type(dlg, "proxy.test", port, "", "");
+        Shown said;
+        wxTEST_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON), ExpectMessage(&said));
+        Flush();
+        EXPECT_EQ(said.message, "The port must be a number from 1 to 65535.") << port;
+        EXPECT_EQ(OpenWindows<ProxySettingsDlg>().size(), 1u) << port;  // stays open
+        EXPECT_FALSE(ps.getEnabled()) << port;
+        EXPECT_EQ(Stored(), (std::vector<wxString>{"kept.test", "3128", "", ""})) << port;
+        EXPECT_EQ(dlg->portCtrl->GetValue(), port);
+        dlg->Close();
+        Flush();
+    }
+    for (const char* port : {"1", "80", "65535"}) {
+        ProxySettingsDlg* dlg = Open();
+        SetBox(dlg, true);
+        Type(dlg, "proxy.test", port, "", "");
+        EXPECT_NO_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON));
+        Flush();
+        EXPECT_TRUE(OpenWindows<ProxySettingsDlg>().empty()) << port;
+        EXPECT_EQ(ps.getPort(), port);
+    }
+    // With the box unchecked the port is not looked at: only the flag changes.
+    ProxySettingsDlg* dlg = Open();
+    SetBox(dlg, false);
+    dlg->portCtrl->SetValue("abc");
+    EXPECT_NO_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON));
+    Flush();
+    EXPECT_FALSE(ps.getEnabled());
+    EXPECT_EQ(ps.getPort(), "65535");
 }
 
 TEST_F(ProxyDialog, CancelAndCloseBoxDiscardTheLastOkWins) {

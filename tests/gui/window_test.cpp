@@ -93,6 +93,109 @@ TEST_F(MainWindow, ResizingGrowsTheSongTextInBothDirections) {
     EXPECT_GT(frame->listBox->GetSize().y, list.y);
 }
 
+namespace {
+
+// The controls of the window's form (panels entered), with their places in
+// the window's client area.
+void Leaves(wxWindow* parent, std::vector<wxWindow*>* out) {
+    for (wxWindow* w : parent->GetChildren()) {
+        if (w->IsTopLevel() || !w->IsShown()) continue;
+        if (dynamic_cast<wxPanel*>(w))
+            Leaves(w, out);
+        else
+            out->push_back(w);
+    }
+}
+
+// Where a control stands in the window's client area, as the window laid
+// it out.
+wxRect InWindow(wxWindow* frame, wxWindow* w) {
+    wxRect r = w->GetRect();
+    for (wxWindow* p = w->GetParent(); p && p != frame; p = p->GetParent())
+        r.Offset(p->GetPosition() + p->GetClientAreaOrigin());
+    return r;
+}
+
+// Every control of the form inside the window and on none of the others.
+void ExpectNoOverlap(CantorelFrm* frame, const std::string& when) {
+    std::vector<wxWindow*> controls;
+    Leaves(frame, &controls);
+    const wxRect client(frame->GetClientSize());
+    for (size_t i = 0; i < controls.size(); ++i) {
+        wxWindow* a = controls[i];
+        if (dynamic_cast<wxToolBar*>(a) || dynamic_cast<wxMenuBar*>(a)) continue;
+        const wxRect r = InWindow(frame, a);
+        const wxString name = a->GetLabel().empty() ? a->GetName() : a->GetLabel();
+        if (r.IsEmpty()) continue;  // the empty labels of the grid
+        EXPECT_TRUE(client.Contains(r)) << name << " " << when;
+        EXPECT_GE(r.width, 20) << name << " " << when;
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            wxWindow* b = controls[j];
+            if (dynamic_cast<wxToolBar*>(b) || dynamic_cast<wxMenuBar*>(b)) continue;
+            const wxRect q = InWindow(frame, b);
+            if (q.IsEmpty()) continue;
+            EXPECT_FALSE(r.Intersects(q)) << name << " overlaps "
+                                          << (b->GetLabel().empty() ? b->GetName() : b->GetLabel())
+                                          << " " << when;
+        }
+    }
+}
+
+}  // namespace
+
+// A long title neither widens the list nor pushes the list's buttons onto
+// it; the window never gets smaller than at start.
+TEST_F(MainWindow, LayoutHoldsWithALongTitleAtAnySize) {
+    const wxSize start = frame->GetSize();
+    EXPECT_EQ(frame->GetMinSize(), wxSize(823, 518));
+    const int listWidth = frame->listBox->GetSize().x;
+    const int songWidth = songCtrl->GetSize().x;
+    ExpectNoOverlap(frame, "at start");
+
+    const wxString longTitle =
+        "A Very Long Song Title That Somebody Pasted From The Web Including Its Subtitle";
+    AddSong(longTitle, "The Band With A Long Name", "C\nla");
+    AddSong("Short", "A", "C\nla");
+    const struct {
+        int width, height;
+    } sizes[] = {{1200, 800}, {400, 300}, {823, 518}, {900, 600}};
+    for (const auto& size : sizes) {
+        frame->SetSize(size.width, size.height);
+        frame->Layout();
+        Flush();
+        const std::string when = std::to_string(size.width) + "x" + std::to_string(size.height);
+        EXPECT_GE(frame->GetSize().x, start.x) << when;
+        EXPECT_GE(frame->GetSize().y, start.y) << when;
+        ExpectNoOverlap(frame, when);
+        if (frame->GetSize() == start) {
+            EXPECT_EQ(frame->listBox->GetSize().x, listWidth) << when;
+            EXPECT_EQ(songCtrl->GetSize().x, songWidth) << when;
+        }
+    }
+
+    // The long entry is cut in the list and shown whole as its row's
+    // tooltip; a short one needs none.
+    frame->SetSize(start);
+    frame->Layout();
+    Flush();
+    auto hover = [this](int item) {
+        for (int y = 1; y < frame->listBox->GetClientSize().y; ++y) {
+            const wxPoint at(10, y);
+            if (frame->listBox->HitTest(at) != item) continue;
+            wxMouseEvent move(wxEVT_MOTION);
+            move.SetPosition(at);
+            move.SetEventObject(frame->listBox);
+            frame->listBox->GetEventHandler()->ProcessEvent(move);
+            return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(hover(0));
+    EXPECT_EQ(frame->listBox->GetToolTipText(), longTitle + " - The Band With A Long Name");
+    ASSERT_TRUE(hover(1));
+    EXPECT_EQ(frame->listBox->GetToolTipText(), "");
+}
+
 TEST_F(MainWindow, FieldsAreNamedByTheirLabelsForScreenReaders) {
     EXPECT_EQ(AccessibleName(frame->titleCtrl), "Titolo");
     EXPECT_EQ(AccessibleName(frame->authorCtrl), "Autore");
