@@ -88,8 +88,6 @@ std::string AbsolutePath(const std::string& path) {
     return full;
 }
 
-wxString errnoText(int err) { return wxString::FromUTF8(std::strerror(err)); }
-
 // A result that failed with `message`, about `file` (the master document
 // when none is given; none for a build that was asked to stop).
 BuildResult failure(BuildResult r, BuildStatus status, const wxString& message,
