@@ -251,6 +251,22 @@ int ParseInt(std::wstring_view text) { return ParseIntOf(text); }
 
 std::string SystemError(int err) { return std::strerror(err); }
 
+Error ReadWholeFile(const std::string& path, std::string* out) {
+    out->clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return Error(SystemError(errno), path);
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        out->reserve(static_cast<size_t>(st.st_size));
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    Error e;
+    if (std::ferror(f)) e = Error(SystemError(errno ? errno : EIO), path);
+    std::fclose(f);
+    return e;
+}
+
 std::string NotARegularFile(int fd) {
     struct stat st;
     if (fstat(fd, &st) != 0) return SystemError(errno);
@@ -263,7 +279,7 @@ std::string NotARegularFile(int fd) {
     return std::string("it is not a regular file but ") + what;
 }
 
-Error ReadWholeFile(const std::string& path, std::string* out) {
+Error ReadRegularFile(const std::string& path, std::string* out) {
     out->clear();
     // Opened without waiting: a FIFO would block an ordinary open until a
     // writer comes.

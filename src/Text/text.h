@@ -128,11 +128,14 @@ int ParseInt(std::wstring_view text);
 
 // ---- Files ----
 
-// The whole content of a file. Only a regular file (also through a link) is
-// read: a folder, a FIFO, a device or a socket is refused without waiting
-// on it ("it is not a regular file but a FIFO").
+// The whole content of a file.
 Error ReadWholeFile(const std::string& path, std::string* out);
-// The check of ReadWholeFile for a file already open (best opened with
+// The whole content of a file given from outside (a project, a sheet, a file
+// to import): only a regular file (also through a link) is read; a folder, a
+// FIFO, a device or a socket is refused without waiting on it ("it is not a
+// regular file but a FIFO").
+Error ReadRegularFile(const std::string& path, std::string* out);
+// The check of ReadRegularFile for a file already open (best opened with
 // O_NONBLOCK): empty for a regular file, otherwise why it is not read.
 std::string NotARegularFile(int fd);
 // Creates or truncates a file and writes `bytes`.

@@ -72,7 +72,7 @@ int cmd_import(int argc, char** argv) {
     struct stat st;
     if (lstat(book.c_str(), &st) == 0 || errno != ENOENT) {
         std::string bytes;
-        if (Error e = ReadWholeFile(book, &bytes)) {
+        if (Error e = ReadRegularFile(book, &bytes)) {
             std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file: %s\n",
                          book.c_str(), e.message.c_str());
             return 1;
@@ -88,7 +88,7 @@ int cmd_import(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string file = argv[i];
         std::string content;
-        if (Error e = ReadWholeFile(file, &content)) {
+        if (Error e = ReadRegularFile(file, &content)) {
             std::fprintf(stderr, "cantorel-cli: %s: cannot read the file: %s\n", file.c_str(),
                          e.message.c_str());
             return 1;
@@ -152,7 +152,7 @@ int cmd_export(int argc, char** argv) {
     const std::string book = pos[0], dir = pos[1];
 
     std::string bytes;
-    if (Error e = ReadWholeFile(book, &bytes)) {
+    if (Error e = ReadRegularFile(book, &bytes)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file: %s\n", book.c_str(),
                      e.message.c_str());
         return 1;

@@ -133,11 +133,14 @@ TEST(Text, WholeFiles) {
     EXPECT_TRUE(e);
     EXPECT_NE(e.message.find("No such file"), std::string::npos) << e.message;
     EXPECT_EQ(e.line, 0);
-    e = ReadWholeFile(".", &back);
+    EXPECT_TRUE(ReadWholeFile(".", &back));  // a folder
+    e = ReadRegularFile(".", &back);
     EXPECT_EQ(e.message, "it is not a regular file but a folder");
     ASSERT_EQ(mkfifo("fifo", 0666), 0);
-    e = ReadWholeFile("fifo", &back);  // at once, without a writer
+    e = ReadRegularFile("fifo", &back);  // at once, without a writer
     EXPECT_EQ(e.message, "it is not a regular file but a FIFO");
+    ASSERT_FALSE(ReadRegularFile("f.bin", &back));
+    EXPECT_EQ(back, bytes);
     EXPECT_TRUE(WriteWholeFile("no/such/folder/f", "x"));
 
     ASSERT_FALSE(ReplaceFile("f.bin", "new"));
