@@ -137,10 +137,12 @@ int main(int argc, char** argv) {
 
     struct Mode { const char* name; std::vector<std::string> flags; } modes[] = {
         {"plain", {}},
+        {"plain, extended chords", {"--extended-chords"}},
         {"plain, lone lines", {"--chord-lines", "--text-lines"}},
         {"transposed +5", {"--transpose", "5"}},
         {"figures", {"--figures"}},
         {"figures, transposed +5", {"--figures", "--transpose", "5"}},
+        {"figures, extended chords", {"--figures", "--extended-chords"}},
     };
     const size_t sizes[] = {300 * 1000, 1200 * 1000, 4800 * 1000};
     std::vector<std::string> files;

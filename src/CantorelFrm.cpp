@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -460,10 +461,14 @@ void CantorelFrm::FileError(const Error& why) {
 
 // ---- song files ----
 
-int CantorelFrm::ProcessSong(SongList::iterator it1, wxString auttitle) {
+int CantorelFrm::ProcessSong(SongList::iterator it1, wxString auttitle,
+                             std::vector<std::string>* leftOut) {
     std::string warning;
-    const Error e = ::ProcessSong(**it1, songbookOpt, auttitle, &warning);
+    std::vector<std::string> notes;
+    const Error e = ::ProcessSong(**it1, songbookOpt, auttitle, &warning, &notes);
     if (!e && !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
+    if (leftOut) *leftOut = std::move(notes);
     return e ? 1 : 0;
 }
 
@@ -477,10 +482,17 @@ void CantorelFrm::OnSaveTex(wxCommandEvent&) {
     FolderLock lock;
     if (!FolderLocked(lock)) return;
     std::string warning;
-    const Error e = ::ProcessSong(**it, songbookOpt, path, &warning);
+    std::vector<std::string> leftOut;
+    const Error e = ::ProcessSong(**it, songbookOpt, path, &warning, &leftOut);
     if (!e && !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-    if (e)
+    for (const std::string& note : leftOut) std::fprintf(stderr, "%s\n", note.c_str());
+    if (e) {
         Tell(wxT("Traduction failed"), FromUtf8(e.message));
-    else
-        Tell(wxT("Saved on:") + path);
+        return;
+    }
+    // The lines the song file leaves out are said under the message.
+    wxString said = wxT("Saved on:") + path;
+    if (!leftOut.empty()) said += wxT("\n");
+    for (const std::string& note : leftOut) said += wxT("\n") + wxString::FromUTF8(note.c_str());
+    Tell(said);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 #include <wx/wx.h>
 #include <wx/listbox.h>
 #include <memory>
@@ -70,7 +72,9 @@ public:
     void FileError(const Error& why);
 
     // Song files (CantorelFrm.cpp)
-    int ProcessSong(SongList::iterator it1, wxString auttitle);
+    // *leftOut (when given) gets what the song file leaves out of the sheet.
+    int ProcessSong(SongList::iterator it1, wxString auttitle,
+                    std::vector<std::string>* leftOut = nullptr);
     void OnSaveTex(wxCommandEvent& event);
 
     // Songbook build (CantorelFrmBuild.cpp). The build runs on a worker

@@ -10,6 +10,7 @@
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
 #include "chords/charclass.h"
+#include "chords/chordgrammar.h"
 #include "chords/traduttore.h"
 
 #include <utf8proc.h>
@@ -391,11 +392,13 @@ private:
 bool IsSheetChord(const std::string& name) {
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return false;
     // Chords repeat within a file: the answers for a few short names are
-    // kept, and forgotten all at once before they grow.
+    // kept, and forgotten all at once before they grow. Extended chord
+    // names read more names as chords.
     static std::map<std::string, bool> known;
+    const std::string key = (chordgrammar::extended() ? "x" : "-") + name;
     const bool keep = name.size() <= 32;
     if (keep) {
-        auto it = known.find(name);
+        auto it = known.find(key);
         if (it != known.end()) return it->second;
     }
     std::vector<std::string> tokens;
@@ -403,7 +406,7 @@ bool IsSheetChord(const std::string& name) {
     const bool chord = kinds.size() == 1 && tokens[0] == "c" + name + "\n";
     if (keep) {
         if (known.size() >= 256) known.clear();
-        known.emplace(name, chord);
+        known.emplace(key, chord);
     }
     return chord;
 }
@@ -652,6 +655,7 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     size_t pos = 0;
     std::string_view one;
     while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
+    const chordgrammar::Scope names(book.getExtendedChords());
     translate_lines(text, ResolveOptions(o, book).tr);
     SheetLines walker(raw, out);
     walk_lines(1, 1, walker);

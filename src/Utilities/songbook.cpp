@@ -419,12 +419,18 @@ bool SongbookWriter::Add(const Song& song) {
     // it out on close, which costs milliseconds per song.
     unlink(ToUtf8(file).c_str());
     std::string warning;
-    const Error error = ProcessSong(song, book_, file, &warning);
+    std::vector<std::string> leftOut;
+    const Error error = ProcessSong(song, book_, file, &warning, &leftOut);
     if (!error && !warning.empty() && !warned_) {
         // Said once per build, in the progress and on standard error.
         warned_ = true;
         progress_(wxString::FromUTF8(warning.c_str()));
         std::fprintf(stderr, "%s\n", warning.c_str());
+    }
+    // What the book leaves out of the song is said; the song is written.
+    for (const std::string& note : leftOut) {
+        progress_(wxString::FromUTF8(note.c_str()));
+        std::fprintf(stderr, "%s\n", note.c_str());
     }
     if (error) {
         master_->close();

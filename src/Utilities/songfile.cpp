@@ -8,6 +8,8 @@
 #include "Text/datafiles.h"
 #include "Utilities/utils.h"
 #include "chords/charclass.h"
+#include "chords/chordgrammar.h"
+#include "chords/leftout.h"
 #include "chords/traduttore.h"
 
 namespace {
@@ -29,6 +31,7 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     e.onlyW = book.getOnlyW();
     e.onlyC = book.getOnlyC();
     e.tr = book.getTransposition();
+    e.ext = book.getExtendedChords();
     if (!song) return e;
     e.ch = pick(song->getCh(), e.ch);
     e.onlyW = pick(song->getOnlyW(), e.onlyW);
@@ -176,6 +179,7 @@ Error Translate(const std::string& header, const EffectiveOptions& opt, const st
     // pass; only when the sheet made no file does the rewrite look at what
     // is at the path.
     const auto translate = opt.ch == 1 ? traduci_escaped : traduci;
+    const chordgrammar::Scope names(opt.ext);
     if (translate("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
                   opt.tr) != 0) {
         const std::string why = traduci_error();
@@ -226,15 +230,26 @@ Error WriteSong(std::string text, const std::string& header, const EffectiveOpti
 
 Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
                     const std::string& header, const EffectiveOptions& opt,
-                    const std::string& path, std::string* warning) {
+                    const std::string& path, std::string* warning,
+                    std::vector<std::string>* leftOut) {
     if (warning) *warning = opt.ch == 1 ? DictionaryWarning() : std::string();
     if (Error e = WriteScratch(first, sheet, sheetName)) return e;
-    return Translate(header, opt, path);
+    if (Error e = Translate(header, opt, path)) return e;
+    if (leftOut) *leftOut = LeftOutLines(sheetName, opt);
+    return Error();
 }
 
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
-                  std::string* warning) {
+                  std::string* warning, std::vector<std::string>* leftOut) {
     const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
-    return WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
-                     ToUtf8(path), warning);
+    if (Error e = WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
+                            ToUtf8(path), warning))
+        return e;
+    if (leftOut) *leftOut = LeftOutLines(ToUtf8(song.getTitle()), opt);
+    return Error();
+}
+
+std::vector<std::string> LeftOutLines(const std::string& song, const EffectiveOptions& opt) {
+    const chordgrammar::Scope names(opt.ext);
+    return left_out_report(song, opt.onlyW, opt.onlyC);
 }

@@ -4,6 +4,7 @@
 // with chord figures, the escaping of every "#".
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <wx/string.h>
 #include "Settings/Song.h"
 #include "Text/error.h"
@@ -13,6 +14,7 @@ struct EffectiveOptions {
     int onlyW = 0;  // also lone text lines
     int onlyC = 0;  // also lone chord lines
     int tr = 0;     // transposition in semitones
+    bool ext = false;  // extended chord names (the songbook's switch)
 };
 
 // Each of the song's values, or the songbook's where the song's is -1.
@@ -47,11 +49,20 @@ Error WriteSong(std::string text, const std::string& header, const EffectiveOpti
 // written), the rest is copied straight to the scratch file.
 Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
                     const std::string& header, const EffectiveOptions& opt,
-                    const std::string& path, std::string* warning = nullptr);
+                    const std::string& path, std::string* warning = nullptr,
+                    std::vector<std::string>* leftOut = nullptr);
 
 // The whole preparation for a song of the list.
+// *leftOut (when given) gets the messages about the lines of the sheet that
+// the song file leaves out (see LeftOutLines), the song named by its title.
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
-                  std::string* warning = nullptr);
+                  std::string* warning = nullptr, std::vector<std::string>* leftOut = nullptr);
+
+// The lines of the song just written that the book leaves out, one message
+// each: lines without chords while text lines are off, lines of chords only
+// while chord lines are off (a count each), and lines that extended chord
+// names would read as chord lines while they are off (at most three named).
+std::vector<std::string> LeftOutLines(const std::string& song, const EffectiveOptions& opt);
 
 // Chord figures take their fingerings from "chords.txt" in the working
 // directory, or from the installed dictionary when the folder has none

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "chords/arena.h"
 #include "chords/chordarray.h"
+#include "chords/chordgrammar.h"
 #include "chords/chords.h"
 #include "chords/notes.h"
 #include "Text/text.h"
@@ -17,8 +18,8 @@ const char* orNull(const char* s) { return s ? s : "(null)"; }
 char* compute(const char* name, chord* dict, FILE* co, FILE* nf) {
     if (co) std::fprintf(co, "Accordo: %s\n", name);
     // A slash chord is fingered as the chord without its bass.
-    if (const char* slash = std::strchr(name, '/'))
-        name = translation_arena().str(name, static_cast<size_t>(slash - name));
+    const size_t bass = chordgrammar::bass_at(name);
+    if (bass != std::string_view::npos) name = translation_arena().str(name, bass);
     char** arr = get_chord_array(name);
     if (!arr) {
         if (co) std::fprintf(co, "not recognized chord\n\n");

@@ -27,6 +27,35 @@ int altIndex(const char* a) {
     return -1;
 }
 
+int mod12(int v) { return ((v % 12) + 12) % 12; }
+
+// Semitones from a chord's root up to degree `grado` ("3b", "9"), as the
+// spelling of the degree counts them; false when it names no degree.
+bool degree_semitones(const char* grado, int* semis) {
+    if (!grado || grado[0] < '1' || grado[0] > '9') return false;
+    size_t glen = std::strlen(grado);
+    if (glen >= 4) return false;
+    int gradoNum = grado[0] - '0';
+    int size = gradoNum == 9 ? 2 : gradoNum;
+    int distInt = natOffset(size - 1);
+    int altInd = glen > 1 ? altIndex(grado + 1) : -1;
+    if (altInd >= 0) distInt += altVal[altInd];
+    *semis = distInt;
+    return true;
+}
+
+// Pitch class of a spelled note ("Cb" 11, "B#" 0), or -1 when it is none.
+int pitch_class(const char* nota) {
+    if (!nota || !*nota) return -1;
+    const char letter[2] = {nota[0], '\0'};
+    int nat = getIndiceNat(letter);
+    if (nat < 0) return -1;
+    if (!nota[1]) return natOffset(nat);
+    if (std::strlen(nota) > 3) return -1;
+    int k = altIndex(nota + 1);
+    return k < 0 ? -1 : mod12(natOffset(nat) + altVal[k]);
+}
+
 }  // namespace
 
 char* substr(const char* str, int begin, int len) {
@@ -89,11 +118,11 @@ char* intervallo(const char* tonica, const char* grado) {
     int distInt = natOffset(size - 1);
     if (altInd >= 0) distInt += altVal[altInd];
 
-    int diff = cromIndGrado - cromIndTonica;
-    if (diff < 0) diff += 12;
-    if (diff == distInt) return const_cast<char*>(natNotaGrado);
+    // The alteration that gives the degree's pitch, taken into -6..5.
+    int a = mod12(distInt - (cromIndGrado - cromIndTonica) + 6) - 6;
+    if (a == 0) return const_cast<char*>(natNotaGrado);
     for (int k = 0; k < 4; ++k)
-        if (distInt - diff == altVal[k]) return append(natNotaGrado, alt[k]);
+        if (a == altVal[k]) return append(natNotaGrado, alt[k]);
     return const_cast<char*>(natNotaGrado);
 }
 
@@ -110,6 +139,7 @@ void inscoda_notes(char* n) {
     note* e = translation_arena().make<note>();
     e->note = n;
     e->next = nullptr;
+    e->pitch = pitch_class(n);
     if (!notes)
         notes = e;
     else
@@ -119,9 +149,15 @@ void inscoda_notes(char* n) {
 
 void get_notes(const char* ton, interval* ints) {
     reset_notes();
+    // The fingering plays pitch classes: the root's and each degree's size
+    // above it, whatever letters the spelling needs ("B#" sounds as "C").
+    const int root = pitch_class(ton);
     for (interval* i = ints; i; i = i->next) {
         char* n = intervallo(ton, i->note_alt);
-        if (n) inscoda_notes(translation_arena().str(n));
+        if (!n) continue;
+        inscoda_notes(translation_arena().str(n));
+        int semis = 0;
+        if (root >= 0 && degree_semitones(i->note_alt, &semis)) notes_tail->pitch = mod12(root + semis);
     }
 }
 
@@ -133,7 +169,7 @@ int get_index_fret(int i, int j) {
 int in_chord(int i, int j, note* ns) {
     int pitch = get_index_fret(i, j);
     for (note* n = ns; n; n = n->next)
-        if (getIndiceCrom(n->note) == pitch) return 1;
+        if (n->pitch == pitch) return 1;
     return 0;
 }
 
@@ -141,7 +177,7 @@ int* get_fingerpos_array(note* ns) {
     if (!ns) return nullptr;
     int* pos = static_cast<int*>(translation_arena().alloc(6 * sizeof(int), alignof(int)));
     for (int s = 0; s < 6; ++s) pos[s] = -1;
-    int tonica = getIndiceCrom(ns->note);
+    int tonica = ns->pitch;
 
     // The bass: the first position of the root on the three lowest strings.
     int root = 0;

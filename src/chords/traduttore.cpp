@@ -10,6 +10,7 @@
 #include <vector>
 #include "chords/arena.h"
 #include "chords/charclass.h"
+#include "chords/chordgrammar.h"
 #include "chords/chords.h"
 #include "chords/fingerpos.h"
 #include "chords/notes.h"
@@ -284,12 +285,14 @@ inline bool next_token(const uchar* p, const uchar* end, Found* f) {
             p += len;
             continue;
         }
-        size_t chordLen = match_chord(p);
+        size_t chordChars = 0;
+        size_t chordLen = chordgrammar::extended() ? chordgrammar::match(p, end, &chordChars)
+                                                   : (chordChars = match_chord(p));
         if (p + chordLen > end) chordLen = 0;  // never past the line
         size_t wordChars = 0;
         size_t wordBytes = match_word(p, end, &wordChars);
-        if (chordLen && chordLen >= wordChars) {
-            *f = {'c', p, chordLen, chordLen, skipped};
+        if (chordLen && chordChars >= wordChars) {
+            *f = {'c', p, chordLen, chordChars, skipped};
         } else {
             *f = {'w', p, wordBytes, wordChars, skipped};
         }
@@ -456,6 +459,19 @@ void visit_tokens(const struct line* l, const std::function<void(const token&)>&
         c += static_cast<int>(found.chars);
         p = found.at + found.bytes;
     }
+}
+
+bool chords_only(const char* s, size_t n) {
+    const uchar* p = reinterpret_cast<const uchar*>(s);
+    const uchar* end = p + n;
+    Found found;
+    bool any = false;
+    while (next_token(p, end, &found)) {
+        if (found.type != 'c') return false;
+        any = true;
+        p = found.at + found.bytes;
+    }
+    return any;
 }
 
 namespace {
@@ -686,8 +702,12 @@ private:
 // line's text scanned again.
 class TokenSeq {
 public:
-    explicit TokenSeq(const token* list) : list_(list), scanned_(false) {}
+    explicit TokenSeq(const token* list) : list_(list), scanned_(false) {
+        chordLine_ = true;
+        for (const token* t = list; t; t = t->next) chordLine_ = chordLine_ && t->type == 'c';
+    }
     explicit TokenSeq(const struct line* l) : TokenSeq(l ? l->tokens : nullptr) {
+        chordLine_ = l && l->onlyC == 1;
         if (l && !l->tokens && l->text) {
             scanned_ = true;
             p_ = reinterpret_cast<const uchar*>(l->text);
@@ -713,10 +733,14 @@ public:
         p_ = f.at + f.bytes;
         return true;
     }
+    // Whether the line holds chords only: only then are its chords chords
+    // (transposed); on any other line a chord-like token is a word.
+    bool chord_line() const { return chordLine_; }
 
 private:
     const token* list_;
     bool scanned_;
+    bool chordLine_ = false;
     const uchar* p_ = nullptr;
     const uchar* end_ = nullptr;
     int col_ = 1;
@@ -729,6 +753,10 @@ void walk(TokenSeq chords, TokenSeq words, ParagraphSink& sink) {
     bool hasAfter = hasWord && words.next(&after);
     LyricText text(hasWord ? &word : nullptr);
     BlankSpacer spaced;
+    const bool wordsAreChords = words.chord_line();
+    auto word_text = [&](const token& t) -> std::string_view {
+        return wordsAreChords ? token_text(&t) : std::string_view(t.name, t.len);
+    };
     auto put_text = [&](Span s) {
         if (s.e > s.b) sink.text(spaced(s));
     };
@@ -736,7 +764,7 @@ void walk(TokenSeq chords, TokenSeq words, ParagraphSink& sink) {
         text.at(&word, hasAfter ? &after : nullptr);
         put_text(text.lead());
         put_text(text.head());
-        sink.word(name, token_text(&word), text.tail().view());
+        sink.word(name, word_text(word), text.tail().view());
         put_text(text.after());
         text.next();
         word = after;
@@ -746,17 +774,19 @@ void walk(TokenSeq chords, TokenSeq words, ParagraphSink& sink) {
     while (hasChord || hasWord) {
         long begChord = 0, ChordLen = 0, begWord = 0, WordLen = 0;
         std::string_view chordName;
-        // A chord's name, transposed or not, is all ASCII: its length in
-        // bytes is its length in characters.
         if (hasChord) {
             chordName = token_text(&chord);
             begChord = chord.col;
-            ChordLen = static_cast<long>(chordName.size());
+            ChordLen = static_cast<long>(char_count(chordName.data(), chordName.size()));
         }
         if (hasWord) {
             begWord = word.col;
-            WordLen = word.type == 'c' ? static_cast<long>(token_text(&word).size())
-                                       : static_cast<long>(word.chars);
+            if (word.type == 'c' && wordsAreChords) {
+                const std::string_view w = token_text(&word);
+                WordLen = static_cast<long>(char_count(w.data(), w.size()));
+            } else {
+                WordLen = static_cast<long>(word.chars);
+            }
         }
         if (hasChord && (!hasWord || begChord + ChordLen < begWord)) {
             sink.chord_alone(chordName);
@@ -850,12 +880,12 @@ public:
     }
 
     void chord_alone(std::string_view chord) override {
-        if (figure_) {
+        if (figure_ && !chordgrammar::is_verbatim(chord)) {
             figure(chord);
             out_.lit(CH_SPACES9);
         } else {
             out_.lit("\\Ch{");
-            out_.put(chord);
+            put_chord(chord);
             out_.lit("}{}");
             out_.lit(CH_SPACES5);
         }
@@ -865,7 +895,7 @@ public:
         if (chord.empty()) {
             lyric(word);
             lyric(tail);
-        } else if (figure_) {
+        } else if (figure_ && !chordgrammar::is_verbatim(chord)) {
             figure(chord);
             out_.put(' ');
             lyric(word);
@@ -876,7 +906,7 @@ public:
             for (long k = chars; k < 6; ++k) out_.lit("\\ ");
         } else {
             out_.lit("\\Ch{");
-            out_.put(chord);
+            put_chord(chord);
             out_.lit("}{");
             lyric(word);
             lyric(tail);
@@ -885,6 +915,20 @@ public:
     }
 
 private:
+    // A chord name: "°" and "ø" (of extended names) as LaTeX reads them in a
+    // chord; every other name is ASCII and goes as it is.
+    void put_chord(std::string_view c) {
+        size_t run = 0;
+        for (size_t i = 0; i + 1 < c.size(); ++i) {
+            const uchar a = static_cast<uchar>(c[i]), b = static_cast<uchar>(c[i + 1]);
+            const char* form = a == 0xC2 && b == 0xB0 ? "{\\textdegree}" : a == 0xC3 && b == 0xB8 ? "{\\o}" : nullptr;
+            if (!form) continue;
+            out_.put(c.substr(run, i - run));
+            out_.put(form);
+            run = ++i + 1;
+        }
+        out_.put(c.substr(run));
+    }
     void lyric(std::string_view s) {
         if (!s.empty())
             sheet::for_latex(s, figure_, [this](const char* p, size_t n) { out_.put(p, n); });
@@ -898,7 +942,7 @@ private:
         out_.lit("\\upchord{\\chord{t}");
         out_.put(fp ? fp : NO_FINGERING);
         out_.put('{');
-        out_.put(chord);
+        put_chord(chord);
         out_.lit("}}");
     }
 
@@ -945,7 +989,7 @@ int fail(const std::string& what, const char* path, int err) {
 // Adds a chord token's current name to the song's chords once; returns
 // the new entry, or null when the name was there already.
 chordint* add_chord(const token& t) {
-    if (t.type != 'c') return nullptr;
+    if (t.type != 'c' || chordgrammar::is_verbatim({t.name, t.len})) return nullptr;
     std::string_view name = token_text(&t);
     if (chord_index().count(name)) return nullptr;
     inscoda_chordint(translation_arena().str(name.data(), name.size()));
@@ -955,7 +999,8 @@ chordint* add_chord(const token& t) {
 void prepare_figures() {
     chord* dict = load_chords();
     tprintf("genero lista accordi\n");
-    for (struct line* l = lines; l; l = l->next) visit_tokens(l, [](const token& t) { add_chord(t); });
+    for (struct line* l = lines; l; l = l->next)
+        if (l->onlyC == 1) visit_tokens(l, [](const token& t) { add_chord(t); });
     for (chordint* c = chord_list; c; c = c->next)
         tprintf("----------\nacc: %s\n----------\n", c->name);
     construct_fingerpos(chord_list, dict);
@@ -1122,7 +1167,7 @@ public:
     }
 
     void done(struct line* l) override {
-        if (tr_ != 0 || file_.ch() == 1)
+        if ((tr_ != 0 || file_.ch() == 1) && l->onlyC == 1)
             visit_tokens(l, [this](const token& t) {
                 if (tr_ != 0) transpose_token(t, tr_);
                 if (file_.ch() == 1)

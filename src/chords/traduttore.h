@@ -34,6 +34,9 @@ bool has_tokens(const struct line* l);
 // Calls f for each token of a scanned line, in order: the kept tokens, or
 // those of its text scanned again.
 void visit_tokens(const struct line* l, const std::function<void(const token&)>& f);
+// Whether the n bytes of line text at s (as a scanned line keeps them) hold
+// a token and chords only; stops at the first word.
+bool chords_only(const char* s, size_t n);
 
 // A token's current text: its transposed name once the chords are
 // transposed, else the text it was scanned from.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include "chords/arena.h"
 #include "chords/chordarray.h"
+#include "chords/chordgrammar.h"
 #include "chords/notes.h"
 #include "chords/trace.h"
 #include "chords/traduttore.h"
@@ -47,7 +48,8 @@ char* transp_chord(const char* chord, int tr) {
     if (std::strcmp(arr[2], MAJOR_TYPE) == 0) return translation_arena().str(root);
     // The bass of a slash chord moves with the root, by the same degree.
     const char* type = arr[2];
-    const char* slash = std::strchr(type, '/');
+    const size_t bass = chordgrammar::bass_at(type);
+    const char* slash = bass == std::string_view::npos ? nullptr : type + bass;
     if (!slash || !slash[1]) return append(root, type);
     std::string kept(type, static_cast<size_t>(slash - type) + 1);
     return append(append(root, kept.c_str()), move_note(slash + 1, deg));
@@ -76,7 +78,8 @@ void inscoda_chordtr(char* chord, char* transp) {
 }
 
 void transpose_token(const token& t, int tr) {
-    if (t.type != 'c') return;
+    // "N.C." and repeat marks are written as they stand.
+    if (t.type != 'c' || chordgrammar::is_verbatim({t.name, t.len})) return;
     const int n = static_cast<int>(t.len);
     tprintf("controllo: %.*s\n", n, t.name);
     const char* dest = transposed_name({t.name, t.len});
@@ -91,7 +94,8 @@ void transpose_token(const token& t, int tr) {
 }
 
 void transpose_lines(struct line* first, int tr) {
+    // Only the chords of chord lines are chords; on other lines they are lyrics.
     for (struct line* l = first; l; l = l->next)
-        visit_tokens(l, [tr](const token& t) { transpose_token(t, tr); });
+        if (l->onlyC == 1) visit_tokens(l, [tr](const token& t) { transpose_token(t, tr); });
     chords_transposed = true;
 }

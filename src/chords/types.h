@@ -58,4 +58,5 @@ struct chordint {
 struct note {
     char* note;
     struct note* next;
+    int pitch;  // pitch class 0..11 of the note; -1 when it is no note
 };

@@ -11,6 +11,7 @@
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
+#include "chords/chordgrammar.h"
 #include "chords/trace.h"
 #include "cli/commands.h"
 
@@ -68,6 +69,10 @@ int cmd_import(int argc, char** argv) {
     }
 
     SongbookOptions opts = FreshSongbookOptions();
+    // Lines without chords are ordinary lyrics in ChordPro, and chord names
+    // from elsewhere are often extended ones.
+    opts.setOnlyW(1);
+    opts.setExtendedChords(true);
     SongList songs;
     struct stat st;
     if (lstat(book.c_str(), &st) == 0 || errno != ENOENT) {
@@ -99,6 +104,7 @@ int cmd_import(int argc, char** argv) {
             std::fprintf(stderr, "cantorel-cli: %s: the file is empty; skipped\n", file.c_str());
             continue;
         }
+        const chordgrammar::Scope names(opts.getExtendedChords());
         const ImportedSongs got = ImportSongText(text, Stem(file));
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,

@@ -54,6 +54,8 @@ int cmd_song(int argc, char** argv) {
             opt.onlyC = 1;
         } else if (a == "--text-lines") {
             opt.onlyW = 1;
+        } else if (a == "--extended-chords") {
+            opt.ext = true;
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -115,10 +117,13 @@ int cmd_song(int argc, char** argv) {
         return 1;
     }
     std::string warning;
+    std::vector<std::string> leftOut;
     const Error e = wide ? WriteSong(std::move(first), header, opt, pos[1], &warning)
-                         : WriteSongFrom(first, sheet, pos[0], header, opt, pos[1], &warning);
+                         : WriteSongFrom(first, sheet, pos[0], header, opt, pos[1], &warning,
+                                         &leftOut);
     std::fclose(sheet);
     if (!e && !warning.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
+    for (const std::string& note : leftOut) std::fprintf(stderr, "cantorel-cli: %s\n", note.c_str());
     if (e) {
         std::fprintf(stderr, "cantorel-cli: %s\n", e.message.c_str());
         return 1;

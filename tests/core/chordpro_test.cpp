@@ -271,7 +271,9 @@ TEST_F(ChordProImport, CliCreatesThenAppends) {
     ReadBook("book.ctp", opts, songs);
     EXPECT_EQ(opts.getName(), wxT("songbook.tex"));
     EXPECT_EQ(opts.getOnlyC(), 1);
-    EXPECT_EQ(opts.getOnlyW(), 0);
+    EXPECT_EQ(opts.getOnlyW(), 1);  // lines without chords are lyrics in ChordPro
+    EXPECT_TRUE(opts.getExtendedChords());
+    EXPECT_NE(ReadFile("book.ctp").find("\nEXT:1\n"), std::string::npos);
     ASSERT_EQ(songs.size(), 2u);
     EXPECT_EQ(songs.front()->getTitle(), wxT("One"));
     EXPECT_EQ(songs.front()->getText(), wxT("C  G\nla li"));
@@ -552,7 +554,11 @@ TEST_F(ChordProExport, CliRoundTrip) {
         songs.push_back(MakeSong(wxT("Ann"), wxString::Format("Song %d", k),
                                  wxString::FromUTF8(make.Sheet().c_str())));
     songs.push_back(MakeSong(wxT("Ann"), wxT("Song 0"), wxT("C   G\nla la")));  // a second name
-    WriteFile("orig.ctp", ProjectBytes(Book(), songs));
+    // With the values of a book that the import creates.
+    SongbookOptions book = Book();
+    book.setOnlyW(1);
+    book.setExtendedChords(true);
+    WriteFile("orig.ctp", ProjectBytes(book, songs));
     CliRun r = RunCli("export orig.ctp out");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,

@@ -31,7 +31,7 @@ TEST(Cli, SongEndToEnd) {
     // their diagrams are those of the chords without the bass.
     EXPECT_EQ(ReadFile("grace.tex"),
               "\\begin{song}{Grace}{G}{}{}{}{}\n\n"
-              "Intro: D  A\n\n"
+              "Intro: G  D\n\n"  // lyrics, as typed
               "\\upchord{\\chord{t}{x,x,n,p2,p3,p2}{D}} Amazing   "
               "\\upchord{\\chord{t}{x,n,p2,p2,p2,n}{A}} grace \\  "
               "\\upchord{\\chord{t}{x,p2,p4,p4,p3,p2}{Bm}} how \\ \\ \\  sweet "

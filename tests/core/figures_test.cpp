@@ -93,7 +93,7 @@ TEST_F(Figures, FingeringTable) {
         {"F", "{p1,p3,p3,p2,p1,p1}"}, {"D", "{x,x,n,p2,p3,p2}"},   {"E", "{n,p2,p2,p1,n,n}"},
         {"Dm", "{x,x,n,p2,p3,p1}"},   {"Bb", "{x,p1,p3,p3,p3,p1}"}, {"C7", "{x,p1,p2,n,p1,n}"},
         {"Cmaj7", "{x,p2,p2,n,n,n}"}, {"C#m", "{x,p4,x,x,x,p4}"},  {"Xyz", "{x,x,x,x,x,x}"},
-        {"H7", "{x,x,x,x,x,x}"},      {"", "{x,x,x,x,x,x}"},       {"Cb", "{x,x,p1,x,p4,x}"},  // the root spelled -1 is never found
+        {"H7", "{x,x,x,x,x,x}"},      {"", "{x,x,x,x,x,x}"},
     };
     for (auto& c : cases) EXPECT_EQ(std::string(fingering_of(c.chord, dict)), c.fp) << c.chord;
     EXPECT_EQ(std::string(fingering_of("C", nullptr)), "{x,x,x,x,x,x}");
@@ -121,7 +121,36 @@ TEST_F(Figures, ExampleDictionaryCoversEverySuffix) {
     for (const char* s : suffixes) EXPECT_NE(get_interval(s, dict), nullptr) << s;
     EXPECT_EQ(std::string(fingering_of("Cadd9", dict)), "{x,p3,n,n,p1,n}");
     EXPECT_EQ(std::string(fingering_of("Asus2", dict)), "{x,n,p2,p2,n,n}");
-    EXPECT_EQ(std::string(fingering_of("Ddim7", dict)), "{x,x,n,p1,p3,p1}");
+    // The open B string is the diminished seventh "Cb".
+    EXPECT_EQ(std::string(fingering_of("Ddim7", dict)), "{x,x,n,p1,n,p1}");
+}
+
+// A root spelled with any alteration plays the notes of its pitch: every
+// spelling of the same pitch draws the same diagram for every chord type.
+TEST_F(Figures, EnharmonicRootsDrawTheSameDiagram) {
+    WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
+    chord* dict = load_chords();
+    ASSERT_NE(dict, nullptr);
+    const char* letters[] = {"C", "D", "E", "F", "G", "A", "B"};
+    const int natural[] = {0, 2, 4, 5, 7, 9, 11};
+    const std::pair<const char*, int> alts[] = {{"", 0}, {"b", -1}, {"bb", -2}, {"#", 1}, {"x", 2}};
+    std::vector<std::string> byPitch[12];
+    for (int l = 0; l < 7; ++l)
+        for (auto& a : alts) byPitch[(natural[l] + a.second + 12) % 12].push_back(std::string(letters[l]) + a.first);
+    for (chord* type = dict; type; type = type->next) {
+        const std::string suffix = std::string(type->name) == "\"\"" ? "" : type->name;
+        for (auto& roots : byPitch) {
+            const std::string first = fingering_of((roots[0] + suffix).c_str(), dict);
+            EXPECT_NE(first, "{x,x,x,x,x,x}") << roots[0] + suffix;
+            for (auto& r : roots)
+                EXPECT_EQ(std::string(fingering_of((r + suffix).c_str(), dict)), first) << r + suffix;
+        }
+    }
+    // The cases that drew a diagram without the root.
+    const std::pair<const char*, const char*> same[] = {
+        {"B#", "C"}, {"Cbb", "Bb"}, {"Fx7", "G7"}, {"E#m", "Fm"}, {"Fb", "E"}, {"Cbmaj7", "Bmaj7"}};
+    for (auto& p : same)
+        EXPECT_EQ(std::string(fingering_of(p.first, dict)), std::string(fingering_of(p.second, dict))) << p.first;
 }
 
 TEST_F(Figures, FigureFormsInTheSongFile) {

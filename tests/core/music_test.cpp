@@ -31,7 +31,8 @@ TEST(Notes, IntervalloSpellsByDegree) {
         {"C#", "8", "C#"},  {"D", "7", "C#"},  {"C", "1", "C"},   {"C", "8", "C"},
         {"C", "4", "F"},    {"C", "5b", "Gb"}, {"G", "7b", "F"},  {"Ab", "6", "F"},
         {"Bb", "3b", "Db"}, {"F", "4#", "B"},  {"C", "2x", "Dx"}, {"C", "11b", "C"},
-        {"Fb", "7b", "E"},  // beyond a double alteration: the plain letter
+        // The alteration is taken modulo the octave.
+        {"Fb", "7b", "Ebb"}, {"C", "8b", "Cb"}, {"Cbb", "3", "Ebb"}, {"B#", "5", "Fx"},
         // Degree 9 is the second an octave up.
         {"C", "9", "D"},    {"A", "9b", "Bb"}, {"E", "9#", "Fx"},
         // No note: four characters, degree 0, no digit, tonic outside the seven.
@@ -89,7 +90,8 @@ TEST(Transposition, WorkedValues) {
         {"Bb/F", 2, "C/G"}, {"E7sus4", 2, "F#7sus4"}, {"Cm", 3, "Ebm"}, {"C#m7", 1, "Dm7"},
         {"Am/C", 5, "Dm/F"}, {"F#m7", 6, "Cm7"}, {"Gsus4/A", 7, "Dsus4/E"}, {"Db", 1, "Ebb"},
         {"Cb", 1, "Dbb"}, {"E#", 1, "F#"}, {"B#", 2, "Cx"}, {"C", 12, "C"}, {"C", 13, "Db"},
-        {"C#", 2, "D#"}, {"C#", 4, "E#"}, {"Fb", 10, "E"},
+        {"C#", 2, "D#"}, {"C#", 4, "E#"}, {"Fb", 10, "Ebb"},
+        {"Fbma", 11, "Ebma"},
         // Every amount from C, and negative amounts taken modulo 12.
         {"C", 0, "C"}, {"C", 1, "Db"}, {"C", 3, "Eb"}, {"C", 4, "E"}, {"C", 5, "F"},
         {"C", 6, "Gb"}, {"C", 7, "G"}, {"C", 8, "Ab"}, {"C", 9, "A"}, {"C", 10, "Bb"},

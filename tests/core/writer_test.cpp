@@ -106,8 +106,8 @@ TEST_F(WriterTest, TranspositionChangesNamesAndPairing) {
     // "C" ends two columns before "x"; "Db" touches it.
     EXPECT_EQ(Body(TranslateText("C\n  x\n")), "\\Ch{C}{}" + S5 + "x\n\n");
     EXPECT_EQ(Body(TranslateText("C\n  x\n", 0, 0, 0, 1)), "\\Ch{Db}{x}\n\n");
-    // A longer name can run into the next word: the gap never goes negative.
-    EXPECT_EQ(Body(TranslateText("D/Fx\n", 0, 1, 0, 1)), "Eb/Gbx\n\n");
+    // A line that holds a word is lyrics: its chord names are written as typed.
+    EXPECT_EQ(Body(TranslateText("D/Fx\n", 0, 1, 0, 1)), "D/Fx\n\n");
     // Words are never transposed, and the same chord gets the same new name.
     EXPECT_EQ(Body(TranslateText("Bb/Ab\nwe go\nAm  Am\nla  la\n", 0, 1, 0, 2)),
               "\\Ch{C/Bb}{we} go\n\n\\Ch{Bm}{la}  \\Ch{Bm}{la}\n\n");

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chords_clear();
     }
     std::string sheet(rest + dictLen, restLen - dictLen);
-    WriteSongFile(sheet, "{t}{k}{}{}{}{}", opt, "song.tex");
+    WriteSong(sheet, "{t}{k}{}{}{}{}", opt, "song.tex");
     std::remove("intervals.txt");
     std::remove("co.txt");
     std::remove("notes.txt");

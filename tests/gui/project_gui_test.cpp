@@ -265,6 +265,29 @@ TEST_F(SaveTex, WritesTheSelectedSongFile) {
     EXPECT_EQ(ReadFile("input.txt"), "Am\nsole\n");
 }
 
+// What the song file leaves out is said under the message; the songbook's
+// extended chord names read the sheet whole.
+TEST_F(SaveTex, SaysWhatIsLeftOutAndReadsExtendedChords) {
+    AddSong("Hymn", "Anon", "Am7b5   C6     G\nHello there my friend");
+    Select(0);
+    const wxString path = InDir(*dir, "hymn.tex");
+    Shown shown;
+    wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile(path), ExpectMessage(&shown));
+    EXPECT_EQ(shown.message,
+              "Saved on:" + path +
+                  "\n\nHymn, line 1: \"Am7b5   C6     G\" is read as lyrics; Am7b5 and C6 are no "
+                  "chord names here (extended chord names are off)\n"
+                  "Hymn: 2 lines without chords are not printed (text lines are off)");
+    EXPECT_EQ(ReadFile("hymn.tex"), "\\begin{song}{Hymn}{}{}{Anon}{}{}\n\n\n\\end{song}");
+
+    songbookOpt.setExtendedChords(true);
+    wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile(path), ExpectMessage(&shown));
+    EXPECT_EQ(shown.message, "Saved on:" + path);
+    EXPECT_EQ(ReadFile("hymn.tex"),
+              "\\begin{song}{Hymn}{}{}{Anon}{}{}\n\n"
+              "\\Ch{Am7b5}{Hello} \\Ch{C6}{there} my \\Ch{G}{friend}\n\n\n\\end{song}");
+}
+
 TEST_F(SaveTex, SongOptionsAndSongbookDecideTogether) {
     AddSong("C# blues", "Anon", "F#\nla");
     Select(0);

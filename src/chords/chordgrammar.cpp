@@ -1,0 +1,236 @@
+#include "chords/chordgrammar.h"
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace chordgrammar {
+
+bool g_extended = false;
+
+namespace {
+
+using uchar = unsigned char;
+
+// The positions (byte offsets from the start of the name) that a part of the
+// name can end at, as a set: bit i for offset i. A name is at most 63 bytes.
+using Ends = uint64_t;
+constexpr size_t kMaxLen = 63;
+
+// One alternative of a part: a literal text, optionally followed by one of
+// the texts of `then`.
+struct Alt {
+    std::string_view text;
+    const std::string_view* then = nullptr;  // ends with an empty text
+};
+
+// The parts of a name, as tables.
+constexpr std::string_view kAddDegrees[] = {"2", "4", "9", "11", "13", ""};
+constexpr std::string_view kHighDegrees[] = {"7", "9", "11", "13", ""};
+constexpr std::string_view kAltered[] = {"5", "9", "11", "13", ""};
+const Alt kQualities[] = {
+    {"maj"}, {"Maj"}, {"MA"}, {"Ma"}, {"ma"}, {"M"}, {"min"}, {"mi"},
+    {"m"},   {"dim"}, {"aug"}, {"\u00B0"}, {"\u00F8"}, {"+"}, {"-"},
+};
+const Alt kExtensions[] = {
+    {"2"},   {"4"},   {"5"},    {"6"},    {"7"},    {"9"},    {"11"},
+    {"13"},  {"69"},  {"6/9"},  {"sus"},  {"sus2"}, {"sus4"}, {"alt"},
+    {"add", kAddDegrees},  {"maj", kHighDegrees}, {"Maj", kHighDegrees},
+    {"ma", kHighDegrees},  {"M", kHighDegrees},   {"b", kAltered},
+    {"#", kAltered},       {"+", kAltered},       {"-", kAltered},
+};
+
+// The alternatives of a table by their first byte, so that a position
+// tries only those that can match there.
+class ByFirst {
+public:
+    template <size_t N>
+    explicit ByFirst(const Alt (&alts)[N]) {
+        for (const Alt& a : alts) {
+            const unsigned char c = static_cast<unsigned char>(a.text[0]);
+            if (count_[c] < kPerByte) slots_[c][count_[c]++] = &a;
+        }
+    }
+    const Alt* const* begin(unsigned char c) const { return slots_[c]; }
+    const Alt* const* end(unsigned char c) const { return slots_[c] + count_[c]; }
+
+private:
+    static constexpr int kPerByte = 6;
+    const Alt* slots_[256][kPerByte] = {};
+    unsigned char count_[256] = {};
+};
+
+const ByFirst& qualities() {
+    static const ByFirst t(kQualities);
+    return t;
+}
+const ByFirst& extensions_table() {
+    static const ByFirst t(kExtensions);
+    return t;
+}
+
+class Matcher {
+public:
+    Matcher(const uchar* p, const uchar* end)
+        : p_(p), n_(static_cast<size_t>(end - p) < kMaxLen ? static_cast<size_t>(end - p) : kMaxLen) {}
+
+    bool at(size_t i, std::string_view text) const {
+        return i + text.size() <= n_ && std::memcmp(p_ + i, text.data(), text.size()) == 0;
+    }
+
+    // The ends of one alternative of `table` after each position of `from`.
+    Ends one_of(Ends from, const ByFirst& table) const {
+        Ends to = 0;
+        for (Ends f = from; f; f &= f - 1) {
+            const size_t i = static_cast<size_t>(__builtin_ctzll(f));
+            if (i >= n_) continue;
+            for (auto a = table.begin(p_[i]), e = table.end(p_[i]); a != e; ++a) {
+                if (!at(i, (*a)->text)) continue;
+                const size_t j = i + (*a)->text.size();
+                if (!(*a)->then) {
+                    to |= Ends(1) << j;
+                    continue;
+                }
+                for (const std::string_view* t = (*a)->then; !t->empty(); ++t)
+                    if (at(j, *t)) to |= Ends(1) << (j + t->size());
+            }
+        }
+        return to;
+    }
+    Ends literal(Ends from, char c) const {
+        Ends to = 0;
+        for (Ends f = from; f; f &= f - 1) {
+            const size_t i = static_cast<size_t>(__builtin_ctzll(f));
+            if (i < n_ && p_[i] == static_cast<uchar>(c)) to |= Ends(1) << (i + 1);
+        }
+        return to;
+    }
+
+    // One extension after each position of `from`.
+    Ends extension(Ends from) const {
+        if (!from) return 0;
+        Ends to = one_of(from, extensions_table());
+        // A parenthesised run of extensions, optionally separated by ",".
+        Ends open = literal(from, '(');
+        if (open) {
+            Ends run = extension(open), frontier = run;
+            while (frontier) {
+                const Ends next = extension(frontier | literal(frontier, ',')) & ~run;
+                run |= next;
+                frontier = next;
+            }
+            to |= literal(run, ')');
+        }
+        return to;
+    }
+    // Any number of extensions after each position of `from`.
+    Ends extensions(Ends from) const {
+        Ends all = from, frontier = from;
+        while (frontier) {
+            const Ends next = extension(frontier) & ~all;
+            all |= next;
+            frontier = next;
+        }
+        return all;
+    }
+    // "/" a letter and an optional accidental after each position of `from`.
+    Ends bass(Ends from) const {
+        Ends to = 0;
+        for (Ends f = from; f; f &= f - 1) {
+            const size_t i = static_cast<size_t>(__builtin_ctzll(f));
+            if (i + 2 <= n_ && p_[i] == '/' && p_[i + 1] >= 'A' && p_[i + 1] <= 'G') {
+                to |= Ends(1) << (i + 2);
+                if (i + 3 <= n_ && (p_[i + 2] == '#' || p_[i + 2] == 'b')) to |= Ends(1) << (i + 3);
+            }
+        }
+        return to;
+    }
+
+private:
+    const uchar* p_;
+    size_t n_;
+};
+
+// Whether byte c can start what follows a root: a quality, an extension,
+// "(" or a bass.
+bool can_follow_root(uchar c) {
+    static const struct Starts {
+        bool yes[256] = {};
+        Starts() {
+            for (const Alt& a : kQualities) yes[static_cast<uchar>(a.text[0])] = true;
+            for (const Alt& a : kExtensions) yes[static_cast<uchar>(a.text[0])] = true;
+            yes[static_cast<uchar>('(')] = yes[static_cast<uchar>('/')] = true;
+        }
+    } starts;
+    return starts.yes[c];
+}
+
+size_t chars_of(const uchar* p, size_t n) {
+    size_t c = 0;
+    for (size_t i = 0; i < n; ++i) c += (p[i] & 0xC0) != 0x80;
+    return c;
+}
+
+inline bool digit(uchar c) { return c >= '0' && c <= '9'; }
+
+// "N.C.", "N.C", "NC", or a repeat mark ("x" and digits, digits and "x"):
+// its length, or 0.
+size_t verbatim_len(const uchar* p, const uchar* end) {
+    const size_t n = static_cast<size_t>(end - p);
+    if (p[0] == 'N') {
+        if (n >= 2 && p[1] == 'C') return 2;
+        if (n >= 3 && p[1] == '.' && p[2] == 'C') return n >= 4 && p[3] == '.' ? 4 : 3;
+        return 0;
+    }
+    if (p[0] == 'x') {
+        size_t k = 1;
+        while (k < n && digit(p[k])) ++k;
+        return k > 1 ? k : 0;
+    }
+    if (digit(p[0])) {
+        size_t k = 1;
+        while (k < n && digit(p[k])) ++k;
+        return k < n && p[k] == 'x' ? k + 1 : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+size_t match(const uchar* p, const uchar* end, size_t* chars) {
+    *chars = 0;
+    if (p >= end) return 0;
+    if (p[0] < 'A' || p[0] > 'G') {
+        const size_t n = verbatim_len(p, end);
+        *chars = n;
+        return n;
+    }
+    const size_t q = (end - p > 1 && (p[1] == '#' || p[1] == 'b')) ? 2 : 1;
+    // Most chords end at their root: nothing that can follow one is there.
+    if (p + q >= end || !can_follow_root(p[q])) {
+        *chars = q;
+        return q;
+    }
+    const Matcher m(p, end);
+    Ends ends = Ends(1) << q;
+    ends |= m.one_of(ends, qualities());
+    ends = m.extensions(ends);
+    ends |= m.bass(ends);
+    const size_t best = static_cast<size_t>(63 - __builtin_clzll(ends));
+    *chars = chars_of(p, best);
+    return best;
+}
+
+bool is_verbatim(std::string_view name) {
+    if (name.empty()) return false;
+    const uchar* p = reinterpret_cast<const uchar*>(name.data());
+    return verbatim_len(p, p + name.size()) == name.size();
+}
+
+size_t bass_at(std::string_view name) {
+    for (size_t i = name.size(); i-- > 0;)
+        if (name[i] == '/' && i + 1 < name.size() && name[i + 1] >= 'A' && name[i + 1] <= 'G')
+            return i;
+    return std::string_view::npos;
+}
+
+}  // namespace chordgrammar

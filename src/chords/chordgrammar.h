@@ -1,0 +1,43 @@
+#pragma once
+// Extended chord names: the chord rule the scanner uses while the songbook
+// switch "Extended chord names" is on. A chord is a root ("A" to "G"), an
+// optional "#" or "b", at most one quality ("maj", "m", "dim", "°", "+"...),
+// any number of extensions ("6", "7", "9", "11", "13", "sus4", "add9",
+// "maj7", "b5", "#9", "(#9,b13)"...) and an optional bass ("/F#"). "N.C.",
+// "N.C", "NC" and repeat marks ("x2", "4x") are chord tokens too, written as
+// they stand.
+#include <cstddef>
+#include <string_view>
+
+namespace chordgrammar {
+
+// Whether the scanner reads extended chord names (off unless set).
+extern bool g_extended;
+
+inline bool extended() { return g_extended; }
+
+// Turns extended chord names on or off for as long as it lives.
+class Scope {
+public:
+    explicit Scope(bool on) : saved_(g_extended) { g_extended = on; }
+    ~Scope() { g_extended = saved_; }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+private:
+    bool saved_;
+};
+
+// The longest extended chord name that starts at p and ends by `end`: its
+// length in bytes (0 when none) and, in *chars, in characters.
+size_t match(const unsigned char* p, const unsigned char* end, size_t* chars);
+
+// Whether a chord token is a name that is written as it stands: "N.C.",
+// "N.C", "NC" or a repeat mark. It is never transposed and has no diagram.
+bool is_verbatim(std::string_view name);
+
+// Where the bass of a chord name starts (its "/"), or npos when it has none:
+// "/" followed by a letter "A" to "G" ("C6/9" has no bass).
+size_t bass_at(std::string_view name);
+
+}  // namespace chordgrammar

@@ -1,0 +1,12 @@
+#pragma once
+// What a song file leaves out of its sheet, said in words: the lines that
+// the text-lines or chord-lines switch keeps out of the book, and the lines
+// that extended chord names would read as chord lines but that are read as
+// lyrics.
+#include <string>
+#include <vector>
+
+// The messages about the lines of the last translation (the scanned
+// `lines`), for the song called `song`, written with lone text lines (w_opt)
+// and lone chord lines (c_opt) on or off. Empty when nothing is left out.
+std::vector<std::string> left_out_report(const std::string& song, int w_opt, int c_opt);
