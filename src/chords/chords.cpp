@@ -211,7 +211,7 @@ BufferedWriter& intervals_writer() {
 }  // namespace
 
 void intervals_trace_begin() {
-    if (!intervals_file) intervals_file = std::fopen("intervals.txt", "a");
+    if (!intervals_file) intervals_file = AppendToOwnFile("intervals.txt");
     intervals_writer().attach(intervals_file);
 }
 
@@ -223,7 +223,7 @@ void intervals_trace_end() {
 
 int get_intervals(const char* chord) {
     bool own = !intervals_file;
-    FILE* f = own ? std::fopen("intervals.txt", "a") : intervals_file;
+    FILE* f = own ? AppendToOwnFile("intervals.txt") : intervals_file;
     if (!f) return 0;
     if (!chord) chord = "";
     size_t note = note_part_length(chord);

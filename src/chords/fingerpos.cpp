@@ -6,6 +6,7 @@
 #include "chords/chordgrammar.h"
 #include "chords/chords.h"
 #include "chords/notes.h"
+#include "Text/text.h"
 
 const char* const NO_FINGERING = "{x,x,x,x,x,x}";
 
@@ -50,8 +51,8 @@ char* compute(const char* name, chord* dict, FILE* co, FILE* nf) {
 }  // namespace
 
 int construct_fingerpos(chordint* list, chord* dict) {
-    FILE* nf = std::fopen("notes.txt", "a");
-    FILE* co = std::fopen("co.txt", "a");
+    FILE* nf = AppendToOwnFile("notes.txt");
+    FILE* co = AppendToOwnFile("co.txt");
     for (chordint* tmp = list; tmp; tmp = tmp->next) tmp->fingerpos = compute(tmp->name, dict, co, nf);
     if (co) std::fclose(co);
     if (nf) std::fclose(nf);
