@@ -83,6 +83,20 @@ wxString ChooseFile(const wxString& wildcard, long style) {
 
 wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + song.getAuthor(); }
 
+// Before "Clear" or "Open" empties the list: unsaved songs go to a recovery
+// file; when that fails, the user decides whether to go on without one.
+// True to go on.
+bool RecoveredOrLetGo() {
+    const Error e = recovery::SaveIfChanged(songbookOpt, songList);
+    if (!e) return true;
+    wxMessageDialog question(
+        nullptr,
+        wxT("The songbook could not be saved to a recovery file (") + wxString::FromUTF8(e.message.c_str()) +
+            wxT("). Continue and lose the unsaved songs?"),
+        wxT("Message"), wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_WARNING);
+    return question.ShowModal() == wxID_YES;
+}
+
 // A list entry wider than the list is cut at its end ("..."), so that a long
 // title never widens the list.
 void CutLongEntries(wxListBox* list) {
@@ -369,7 +383,7 @@ void CantorelFrm::OnDelete(wxCommandEvent&) {
 }
 
 void CantorelFrm::OnClear(wxCommandEvent&) {
-    recovery::SaveIfChanged(songbookOpt, songList);
+    if (!RecoveredOrLetGo()) return;
     listBox->Clear();
     songList.clear();
     recovery::MarkUnchanged();  // an empty list has nothing left to lose
@@ -425,7 +439,7 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
     wxString path = ChooseFile(wxT("CTP files (*.ctp)|*.ctp|All files (*.*)|*.*"), wxFD_OPEN);
     if (path.empty()) return;
     // Reading may empty the list before it turns out broken.
-    recovery::SaveIfChanged(songbookOpt, songList);
+    if (!RecoveredOrLetGo()) return;
     const Error e = LoadProject(path, songbookOpt, songList);
     if (e && e.line == 0) {  // the file could not be read: nothing changed
         Tell(wxT("Could not open ") + path + wxT(": ") + FromUtf8(e.message));

@@ -3,10 +3,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 static_assert(sizeof(wchar_t) == 4, "wchar_t holds every code point");
 
@@ -98,6 +102,85 @@ void AppendDecoded(std::wstring& out, std::string_view bytes, bool utf8) {
 
 std::wstring DecodeText(std::string_view bytes) { return DecodeLine(bytes, IsUtf8(bytes)); }
 
+ByteOrderMark FindByteOrderMark(std::string_view b) {
+    auto starts = [b](const char* mark, size_t n) {
+        return b.size() >= n && std::memcmp(b.data(), mark, n) == 0;
+    };
+    if (starts("\xEF\xBB\xBF", 3)) return ByteOrderMark::Utf8;
+    if (starts("\xFF\xFE\0\0", 4)) return ByteOrderMark::Utf32LE;
+    if (starts("\0\0\xFE\xFF", 4)) return ByteOrderMark::Utf32BE;
+    if (starts("\xFF\xFE", 2)) return ByteOrderMark::Utf16LE;
+    if (starts("\xFE\xFF", 2)) return ByteOrderMark::Utf16BE;
+    return ByteOrderMark::None;
+}
+
+const char* ByteOrderMarkName(ByteOrderMark bom) {
+    switch (bom) {
+        case ByteOrderMark::Utf8: return "UTF-8";
+        case ByteOrderMark::Utf16LE: return "UTF-16LE";
+        case ByteOrderMark::Utf16BE: return "UTF-16BE";
+        case ByteOrderMark::Utf32LE: return "UTF-32LE";
+        case ByteOrderMark::Utf32BE: return "UTF-32BE";
+        case ByteOrderMark::None: break;
+    }
+    return "";
+}
+
+std::wstring DecodeFileText(std::string_view bytes) {
+    const ByteOrderMark bom = FindByteOrderMark(bytes);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    std::wstring out;
+    switch (bom) {
+        case ByteOrderMark::None:
+            return DecodeText(bytes);
+        case ByteOrderMark::Utf8:
+            return DecodeText(bytes.substr(3));
+        case ByteOrderMark::Utf32LE:
+        case ByteOrderMark::Utf32BE: {
+            const bool le = bom == ByteOrderMark::Utf32LE;
+            out.reserve(n / 4);
+            size_t i = 4;
+            for (; i + 4 <= n; i += 4) {
+                const char32_t c =
+                    le ? char32_t(p[i]) | char32_t(p[i + 1]) << 8 | char32_t(p[i + 2]) << 16 |
+                             char32_t(p[i + 3]) << 24
+                       : char32_t(p[i + 3]) | char32_t(p[i + 2]) << 8 |
+                             char32_t(p[i + 1]) << 16 | char32_t(p[i]) << 24;
+                const bool valid = c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+                out += static_cast<wchar_t>(valid ? c : 0xFFFD);
+            }
+            if (i < n) out += L'\xFFFD';
+            return out;
+        }
+        case ByteOrderMark::Utf16LE:
+        case ByteOrderMark::Utf16BE: {
+            const bool le = bom == ByteOrderMark::Utf16LE;
+            auto unit = [p, le](size_t i) -> char32_t {
+                return le ? char32_t(p[i]) | char32_t(p[i + 1]) << 8
+                          : char32_t(p[i + 1]) | char32_t(p[i]) << 8;
+            };
+            out.reserve(n / 2);
+            size_t i = 2;
+            for (; i + 2 <= n; i += 2) {
+                const char32_t u = unit(i);
+                if (u >= 0xD800 && u <= 0xDBFF && i + 4 <= n) {
+                    const char32_t v = unit(i + 2);
+                    if (v >= 0xDC00 && v <= 0xDFFF) {
+                        out += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                        i += 2;
+                        continue;
+                    }
+                }
+                out += static_cast<wchar_t>(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+            }
+            if (i < n) out += L'\xFFFD';
+            return out;
+        }
+    }
+    return out;
+}
+
 std::string EncodeText(std::wstring_view text, bool lfLineEnds) {
     std::string out;
     out.reserve(text.size());
@@ -184,6 +267,47 @@ Error ReadWholeFile(const std::string& path, std::string* out) {
     return e;
 }
 
+std::string NotARegularFile(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return SystemError(errno);
+    if (S_ISREG(st.st_mode)) return std::string();
+    const char* what = S_ISDIR(st.st_mode)    ? "a folder"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                    : "something else";
+    return std::string("it is not a regular file but ") + what;
+}
+
+Error ReadRegularFile(const std::string& path, std::string* out) {
+    out->clear();
+    // Opened without waiting: a FIFO would block an ordinary open until a
+    // writer comes.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Error(SystemError(errno), path);
+    const std::string why = NotARegularFile(fd);
+    if (!why.empty()) {
+        close(fd);
+        return Error(why, path);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        return Error(SystemError(err), path);
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) out->reserve(static_cast<size_t>(st.st_size));
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    Error e;
+    if (std::ferror(f)) e = Error(SystemError(errno ? errno : EIO), path);
+    std::fclose(f);
+    return e;
+}
+
 Error WriteWholeFile(const std::string& path, std::string_view bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return Error(SystemError(errno), path);
@@ -209,18 +333,29 @@ Error StepFailed(const char* step, int err, const std::string& path) {
 
 }  // namespace
 
-Error ReplaceFile(const std::string& path, std::string_view bytes) {
-    std::string target = path;
+namespace {
+
+const char kTempMark[] = ".tmp-";
+const size_t kTempMarkLength = sizeof kTempMark - 1;
+const size_t kTempSuffixLength = kTempMarkLength + 6;  // ".tmp-XXXXXX"
+
+// The name a replacing write makes: the target itself, or with Links::Follow
+// the file a link at the target points to.
+std::string WriteTarget(const std::string& path, Links links) {
     struct stat link;
-    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* real = realpath(target.c_str(), nullptr)) {
-            target = real;
+    if (links == Links::Follow && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            std::string target = real;
             std::free(real);
+            return target;
         }
     }
-    std::string tmpl = target + ".tmp-XXXXXX";
-    int fd = mkstemp(&tmpl[0]);
-    if (fd < 0) return StepFailed("creating a temporary file beside it failed", errno, path);
+    return path;
+}
+
+// The permissions of the file at `target` when it is a regular one, else
+// those of a new file.
+void TakePermissions(int fd, const std::string& target) {
     struct stat st;
     if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         fchmod(fd, st.st_mode & 07777);
@@ -229,45 +364,133 @@ Error ReplaceFile(const std::string& path, std::string_view bytes) {
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-    int err = 0;
-    const char* step = "";
-    FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        err = errno;
-        step = "writing failed";
-        close(fd);
-    } else {
-        errno = 0;
-        if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-            err = errno ? errno : EIO;
-            step = "writing failed";
-        } else if (std::fflush(f) != 0) {
-            err = errno;
-            step = "writing failed";
-        } else if (fsync(fileno(f)) != 0) {
-            err = errno;
-            step = "flushing to disk failed";
-        }
-        if (std::fclose(f) != 0 && err == 0) {
-            err = errno;
-            step = "closing failed";
-        }
-    }
-    if (err == 0 && std::rename(tmpl.c_str(), target.c_str()) != 0) {
-        err = errno;
-        step = "replacing the file failed";
-    }
-    if (err != 0) {
-        unlink(tmpl.c_str());
-        return StepFailed(step, err, path);
-    }
-    // Make the rename itself durable; a failure here loses nothing.
-    const int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY);
+}
+
+void SyncFolder(const std::string& path) {
+    const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
     }
+}
+
+}  // namespace
+
+Error NewFile::Open(const std::string& path, Links links) {
+    Discard();
+    target_ = WriteTarget(path, links);
+    std::string tmpl = target_ + kTempMark + "XXXXXX";
+    const int fd = mkostemp(&tmpl[0], O_CLOEXEC);
+    if (fd < 0) return StepFailed("creating a temporary file beside it failed", errno, path);
+    // Held until the file is renamed: a run that finds it unlocked knows
+    // that its writer is gone.
+    flock(fd, LOCK_EX | LOCK_NB);
+    TakePermissions(fd, target_);
+    f_ = fdopen(fd, "wb");
+    if (!f_) {
+        const int err = errno;
+        close(fd);
+        unlink(tmpl.c_str());
+        return StepFailed("writing failed", err, path);
+    }
+    temp_ = tmpl;
     return Error();
+}
+
+void NewFile::Discard() {
+    if (!f_) return;
+    unlink(temp_.c_str());
+    std::fclose(f_);
+    f_ = nullptr;
+}
+
+Error NewFile::Commit() {
+    if (!f_) return StepFailed("writing failed", EBADF, target_);
+    int err = 0;
+    const char* step = "";
+    errno = 0;
+    if (std::ferror(f_)) {
+        err = errno ? errno : EIO;
+        step = "writing failed";
+    } else if (std::fflush(f_) != 0) {
+        err = errno;
+        step = "writing failed";
+    } else if (fsync(fileno(f_)) != 0) {
+        err = errno;
+        step = "flushing to disk failed";
+    } else if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        // Renamed while still open, so that no other run takes the file
+        // for one that a killed run left.
+        err = errno;
+        step = "replacing the file failed";
+    }
+    if (err != 0) {
+        Discard();
+        return StepFailed(step, err, target_);
+    }
+    const bool closed = std::fclose(f_) == 0;
+    f_ = nullptr;
+    // The content was flushed to disk before the rename; a failed close
+    // loses nothing.
+    (void)closed;
+    SyncFolder(target_);
+    RemoveStaleTemporaries(target_);
+    return Error();
+}
+
+Error ReplaceFile(const std::string& path, std::string_view bytes, Links links) {
+    NewFile file;
+    if (Error e = file.Open(path, links)) return e;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size()) {
+        const int err = errno ? errno : EIO;
+        file.Discard();
+        return StepFailed("writing failed", err, path);
+    }
+    return file.Commit();
+}
+
+FILE* AppendToOwnFile(const char* name) {
+    struct stat st;
+    if (lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) unlink(name);
+    const int fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "a");
+    if (!f) close(fd);
+    return f;
+}
+
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    DIR* d = fdopendir(dfd);
+    if (!d) {
+        close(dfd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() != base.size() + kTempSuffixLength || name.compare(0, base.size(), base) != 0 ||
+            name.compare(base.size(), kTempMarkLength, kTempMark) != 0)
+            continue;
+        bool shaped = true;
+        for (size_t i = base.size() + kTempMarkLength; i < name.size(); ++i)
+            shaped = shaped && (std::isalnum(static_cast<unsigned char>(name[i])) != 0);
+        if (shaped) stale.push_back(name);
+    }
+    for (const std::string& name : stale) {
+        // Only a regular file that no writer holds; never through a link.
+        const int fd = openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dfd, name.c_str(), 0);
+        close(fd);
+    }
+    closedir(d);
 }
 
 // ---- BufferedWriter ----

@@ -62,6 +62,17 @@ std::wstring DecodeText(std::string_view bytes);
 std::wstring DecodeLine(std::string_view bytes, bool utf8);
 void AppendDecoded(std::wstring& out, std::string_view bytes, bool utf8);
 
+// The byte-order mark a file starts with: the encoding it names.
+enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+ByteOrderMark FindByteOrderMark(std::string_view bytes);
+const char* ByteOrderMarkName(ByteOrderMark bom);
+
+// The characters of a file read as its byte-order mark says (UTF-8, UTF-16
+// or UTF-32, either byte order), the mark left out; a file without one as
+// DecodeText reads it. A UTF-16 or UTF-32 unit that is no character (a lone
+// surrogate, a value beyond U+10FFFF, a last unit cut short) becomes U+FFFD.
+std::wstring DecodeFileText(std::string_view bytes);
+
 // The UTF-8 bytes of a text. With `lfLineEnds`, every CR LF and lone CR
 // becomes LF.
 std::string EncodeText(std::wstring_view text, bool lfLineEnds = false);
@@ -119,14 +130,61 @@ int ParseInt(std::wstring_view text);
 
 // The whole content of a file.
 Error ReadWholeFile(const std::string& path, std::string* out);
+// The whole content of a file given from outside (a project, a sheet, a file
+// to import): only a regular file (also through a link) is read; a folder, a
+// FIFO, a device or a socket is refused without waiting on it ("it is not a
+// regular file but a FIFO").
+Error ReadRegularFile(const std::string& path, std::string* out);
+// The check of ReadRegularFile for a file already open (best opened with
+// O_NONBLOCK): empty for a regular file, otherwise why it is not read.
+std::string NotARegularFile(int fd);
 // Creates or truncates a file and writes `bytes`.
 Error WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// What a replacing write does with a symbolic link at the target's name.
+enum class Links {
+    Follow,   // the file the link points to is replaced; the link stays
+    Replace,  // the link itself is replaced by the new file
+};
+
 // Writes `bytes` to a new file beside `target`, flushes it to disk and renames
 // it over `target`: either the whole new content is there, or the file that
-// was there stays as it was. A link stays a link (the file it points to is
-// replaced); the permissions are those of the replaced file, or those of a
-// newly created one. The message names the failing step and the reason.
-Error ReplaceFile(const std::string& target, std::string_view bytes);
+// was there stays as it was. Never writes into an existing file, so a link is
+// never written through. The permissions are those of the replaced file, or
+// those of a newly created one. The message names the failing step and the
+// reason. A successful write removes what a killed earlier write left beside
+// the target (RemoveStaleTemporaries).
+Error ReplaceFile(const std::string& target, std::string_view bytes,
+                  Links links = Links::Follow);
+
+// A file made as ReplaceFile makes it, written piece by piece: Open, write
+// to file(), then Commit (renames it over the target) or let it go
+// (removes the new file; the target stays as it was).
+class NewFile {
+public:
+    NewFile() = default;
+    ~NewFile() { Discard(); }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    Error Open(const std::string& target, Links links = Links::Replace);
+    FILE* file() const { return f_; }
+    Error Commit();
+    void Discard();
+
+private:
+    std::string target_, temp_;
+    FILE* f_ = nullptr;
+};
+
+// Opens a trace file of the working folder for appending, never through a
+// link: a symbolic link of that name is removed first, and a new file made.
+FILE* AppendToOwnFile(const char* name);
+
+// The temporary files of replacing writes of `target` ("NAME.tmp-XXXXXX"
+// beside it) that no running write holds: what a killed run left. Each
+// write holds a lock on its temporary file until it is renamed.
+void RemoveStaleTemporaries(const std::string& target);
 
 // The reason of a failed system call, for messages.
 std::string SystemError(int err);

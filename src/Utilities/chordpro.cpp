@@ -14,6 +14,8 @@
 #include "chords/paragraph.h"
 #include "chords/translation.h"
 
+#include <utf8proc.h>
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -76,6 +78,46 @@ size_t Columns(const std::wstring& s) {
         sheet::scan_form(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     return char_count(nfc.data(), nfc.size());
 }
+
+// Whether NFC never joins `c` to the characters before it nor moves it past
+// them: a starter that is no mark and no Hangul jamo. Every character below
+// U+0300 is one.
+bool StartsSegment(wchar_t c) {
+    if (c < 0x300) return true;
+    if (c > 0x10FFFF) return true;
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) ||
+        (c >= 0xD7B0 && c <= 0xD7FF))
+        return false;
+    const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
+    return p->combining_class == 0 && p->category != UTF8PROC_CATEGORY_MN &&
+           p->category != UTF8PROC_CATEGORY_MC && p->category != UTF8PROC_CATEGORY_ME;
+}
+
+// The columns of a lyric as it grows, character by character: what is
+// before the last segment start is counted once, so asking after every
+// chord costs no more than the characters since the segment began. A run
+// of marks longer than kLongest is counted in pieces (no real text has
+// one).
+class LyricColumns {
+public:
+    void Add(wchar_t c) {
+        if (StartsSegment(c) || tail_.size() >= kLongest) Commit();
+        tail_ += c;
+        simple_ = simple_ && c < 0x300;
+    }
+    size_t Count() const { return done_ + (simple_ ? tail_.size() : Columns(tail_)); }
+
+private:
+    void Commit() {
+        done_ += simple_ ? tail_.size() : Columns(tail_);
+        tail_.clear();
+        simple_ = true;
+    }
+    static constexpr size_t kLongest = 32;
+    size_t done_ = 0;
+    std::wstring tail_;
+    bool simple_ = true;
+};
 
 // The lines of a file: they end at CR LF, LF or a lone CR.
 std::vector<std::wstring> SplitLines(const std::wstring& all) {
@@ -236,6 +278,7 @@ private:
     // A lyric line with chords in brackets: a chord line over the lyric line.
     void Lyric(const std::wstring& raw, int n) {
         std::wstring lyric;
+        LyricColumns columns;
         std::vector<InlineChord> chords;
         for (size_t i = 0; i < raw.size(); ++i) {
             // A bracket opened again before it closes is lyric: "[[C]la]".
@@ -243,13 +286,14 @@ private:
                 raw[i] == L'[' ? raw.find_first_of(L"[]", i + 1) : std::wstring::npos;
             if (close == std::wstring::npos || raw[close] == L'[') {
                 lyric += raw[i];
+                columns.Add(raw[i]);
                 continue;
             }
             const std::wstring name = Trim(raw.substr(i + 1, close - i - 1));
             if (name.empty())
                 Note(n, "empty chord [] skipped");
             else
-                chords.push_back({name, Columns(lyric)});
+                chords.push_back({name, columns.Count()});
             i = close;
         }
         if (chords.empty()) return Add(lyric, n);
@@ -347,16 +391,24 @@ private:
 }  // namespace
 
 bool IsSheetChord(const std::string& name, bool extended) {
-    static std::map<std::string, bool> known;
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return false;
-    // Extended chord names read more names as chords.
+    // Chords repeat within a file: the answers for a few short names are
+    // kept, and forgotten all at once before they grow. Extended chord
+    // names read more names as chords.
+    static std::map<std::string, bool> known;
     const std::string key = (extended ? "x" : "-") + name;
-    auto it = known.find(key);
-    if (it != known.end()) return it->second;
+    const bool keep = name.size() <= 32;
+    if (keep) {
+        auto it = known.find(key);
+        if (it != known.end()) return it->second;
+    }
     std::vector<std::string> tokens;
     const std::vector<LineKind> kinds = ScanKinds(name + "\n", &tokens, extended);
     const bool chord = kinds.size() == 1 && tokens[0] == "c" + name + "\n";
-    known.emplace(key, chord);
+    if (keep) {
+        if (known.size() >= 256) known.clear();
+        known.emplace(key, chord);
+    }
     return chord;
 }
 
@@ -364,12 +416,18 @@ bool IsChordPro(const std::wstring& text, bool extended) {
     for (const std::wstring& line : SplitLines(StripBom(text))) {
         Directive d;
         if (ParseDirective(line, &d)) return true;
-        for (size_t open = line.find(L'['); open != std::wstring::npos;
-             open = line.find(L'[', open + 1)) {
-            const size_t close = line.find(L']', open + 1);
+        // Each "[" up to the bracket after it, as the import reads it: a
+        // bracket opened again before it closes is lyric.
+        for (size_t open = line.find(L'['); open != std::wstring::npos;) {
+            const size_t close = line.find_first_of(L"[]", open + 1);
             if (close == std::wstring::npos) break;
+            if (line[close] == L'[') {
+                open = close;
+                continue;
+            }
             if (IsSheetChord(Utf8(Trim(line.substr(open + 1, close - open - 1))), extended))
                 return true;
+            open = line.find(L'[', close + 1);
         }
     }
     return false;
@@ -429,22 +487,27 @@ public:
 
     // A chord of a line of chords alone, at `at` (0-based), or right of the
     // chord before it when it would touch that one.
-    void ChordAt(long at, std::string_view name) { Put(std::max(low_, at), Wide(name)); }
+    void ChordAt(long at, std::string_view name) { Put(at, Wide(name)); }
 
     std::string Finish() {
         for (const std::wstring& name : pending_)
-            Put(std::max(low_, static_cast<long>(lyric_.size())), name);
+            Put(static_cast<long>(lyric_.size()), name);
         pending_.clear();
+        // Put keeps the places in order; a chord beyond the lyric's end
+        // stands after blanks.
         std::wstring out;
-        size_t k = 0;
-        for (size_t i = 0; i <= lyric_.size() || k < placed_.size(); ++i) {
-            for (; k < placed_.size() && placed_[k].at == static_cast<long>(i); ++k)
-                out += L"[" + placed_[k].name + L"]";
-            if (i < lyric_.size())
-                out += lyric_[i];
-            else if (k < placed_.size())
-                out += L' ';
+        size_t i = 0;
+        for (const Placed& p : placed_) {
+            const size_t at = static_cast<size_t>(std::max(0L, p.at));
+            if (at > i) {
+                const size_t upto = std::min(at, lyric_.size());
+                if (upto > i) out.append(lyric_, i, upto - i);
+                if (at > upto) out.append(at - std::max(i, upto), L' ');
+                i = at;
+            }
+            out += L"[" + p.name + L"]";
         }
+        if (i < lyric_.size()) out.append(lyric_, i, std::wstring::npos);
         return Utf8(out);
     }
 
@@ -454,7 +517,10 @@ private:
         std::wstring name;
     };
 
+    // A chord at `at`, or right of the chord before it when it would touch
+    // that one, so that the places never go back.
     void Put(long at, const std::wstring& name) {
+        at = std::max(low_, at);
         placed_.push_back({at, name});
         low_ = at + static_cast<long>(name.size()) + 1;
         started_ = true;

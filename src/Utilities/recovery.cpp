@@ -90,22 +90,37 @@ wxString WithoutEndMarkers(wxString text) {
 }
 
 // Removes all but the `keep` newest recovery files of `folder`, never the
-// file named `spare`; files with other names are left alone.
+// file named `spare`; files with other names are left alone, and so is a
+// folder that is a link (nothing is deleted through one).
 void PruneBut(const std::string& folder, std::size_t keep, const std::string& spare) {
-    DIR* d = opendir(folder.c_str());
-    if (!d) return;
+    const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dfd < 0) return;
+    DIR* d = fdopendir(dfd);
+    if (!d) {
+        close(dfd);
+        return;
+    }
     std::vector<std::string> names;
     while (const dirent* e = readdir(d))
         if (IsRecoveryName(e->d_name)) names.push_back(e->d_name);
-    closedir(d);
     // The names are times, so the oldest sort first.
     std::sort(names.begin(), names.end());
     size_t left = names.size();
     for (const std::string& name : names) {
         if (left <= keep) break;
         if (name == spare) continue;
-        if (unlink((folder + "/" + name).c_str()) == 0 || errno == ENOENT) --left;
+        if (unlinkat(dfd, name.c_str(), 0) == 0 || errno == ENOENT) --left;
     }
+    closedir(d);
+}
+
+// Why `folder` may not take recovery files: it is a link. Empty otherwise.
+std::string LinkedFolder(const std::string& folder) {
+    struct stat st;
+    if (lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return "the folder " + folder + " is a link; recovery files are written only into a "
+               "folder of their own";
+    return std::string();
 }
 
 }  // namespace
@@ -153,8 +168,10 @@ void MakeWritable(SongbookOptions& opts, SongList& songs) {
 
 Error Save(const SongbookOptions& opts, const SongList& songs, const std::string& folder,
            std::time_t when, std::string* saved) {
+    if (const std::string why = LinkedFolder(folder); !why.empty()) return Error(why, folder);
     if (const int err = MakeFolders(folder))
         return Error("cannot make the folder " + folder + ": " + std::strerror(err), folder);
+    if (const std::string why = LinkedFolder(folder); !why.empty()) return Error(why, folder);
 
     SongbookOptions o = opts;
     SongList s = songs;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -87,8 +88,6 @@ std::string AbsolutePath(const std::string& path) {
     return full;
 }
 
-wxString errnoText(int err) { return wxString::FromUTF8(std::strerror(err)); }
-
 // A result that failed with `message`, about `file` (the master document
 // when none is given; none for a build that was asked to stop).
 BuildResult failure(BuildResult r, BuildStatus status, const wxString& message,
@@ -101,31 +100,45 @@ BuildResult failure(BuildResult r, BuildStatus status, const wxString& message,
 
 }  // namespace
 
-// The master document, written piece by piece; remembers the first error.
+// The master document, written piece by piece into a new file that replaces
+// the old one when it is closed (a link of that name is replaced, never
+// written through); remembers the first error.
 class MasterFile {
 public:
-    explicit MasterFile(const wxString& name) : f_(std::fopen(ToUtf8(name).c_str(), "wb")), out_(f_) {
-        if (!f_) err_ = errno;
+    explicit MasterFile(const wxString& name) {
+        if (const Error e = file_.Open(ToUtf8(name), Links::Replace))
+            err_ = e.message;
+        else
+            out_.attach(file_.file());
     }
     ~MasterFile() { close(); }
-    bool opened() const { return f_ != nullptr; }
+    bool opened() const { return out_.file() != nullptr; }
     void write(const std::string& bytes) { out_.put(bytes); }
-    // Closes the file; false when a write or the close failed.
+    // Puts the file in place; false when a write or that failed.
     bool close() {
-        if (!f_) return err_ == 0;
+        if (!out_.file()) return err_.empty();
         out_.flush();
         out_.attach(nullptr);
-        if (!err_) err_ = out_.error();
-        if (std::fclose(f_) != 0 && !err_) err_ = errno ? errno : EIO;
-        f_ = nullptr;
-        return err_ == 0;
+        if (err_.empty() && out_.error()) err_ = SystemError(out_.error());
+        if (err_.empty() && std::fflush(file_.file()) != 0) err_ = SystemError(errno ? errno : EIO);
+        if (!err_.empty()) {
+            file_.Discard();
+            return false;
+        }
+        if (const Error e = file_.Commit()) err_ = e.message;
+        return err_.empty();
     }
-    int error() const { return err_; }
+    const std::string& error() const { return err_; }
+    // A write failed already (the reason is in error()).
+    bool write_error() {
+        if (err_.empty() && out_.error()) err_ = SystemError(out_.error());
+        return !err_.empty();
+    }
 
 private:
-    FILE* f_;
+    NewFile file_;
     BufferedWriter out_;
-    int err_ = 0;
+    std::string err_;
 };
 
 wxString SafeFileName(const wxString& text) { return replaceChars(text, badInName, "."); }
@@ -187,6 +200,30 @@ bool isOrIs(const wxString& master, const wxString& other) {
     return master == other || sameFile(master, other);
 }
 
+// Whether no file of this name exists (not even a link to nothing).
+bool absent(const wxString& path) {
+    struct stat st;
+    return lstat(ToUtf8(path).c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// Whether the file at `path` is a master document as this program writes
+// them: its first line is "\documentclass{book}" and its second starts with
+// "\usepackage[chordbk". Never waits on a FIFO.
+bool isMasterDocument(const wxString& path) {
+    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string head;
+    if (NotARegularFile(fd).empty()) {
+        char buf[256];
+        ssize_t n;
+        while (head.size() < 128 && (n = read(fd, buf, sizeof buf)) > 0)
+            head.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    static const std::string first = "\\documentclass{book}\n\\usepackage[chordbk";
+    return head.compare(0, first.size(), first) == 0;
+}
+
 }  // namespace
 
 SongFileNames::SongFileNames(const wxString& reserved) {
@@ -233,6 +270,13 @@ wxString MasterNameCheck::Refusal() const {
         if (isOrIs(master_, scratch)) return start + "the scratch file " + quoted(scratch) + end;
     if (clash_ != 0)
         return start + wxString::Format("the song file of song %zu", clash_) + end;
+    if (!master_.Lower().EndsWith(".tex"))
+        return "The songbook name " + quoted(master_) +
+               " does not end in \".tex\": the master document is written only to a .tex "
+               "file" + end;
+    if (!absent(master_) && !isMasterDocument(master_))
+        return start + "the file " + quoted(master_) +
+               ", which is not a master document that Cantorel wrote" + end;
     return wxString();
 }
 
@@ -241,6 +285,48 @@ wxString MasterNameRefusal(const SongbookOptions& book, const SongList& songs,
     MasterNameCheck check(MasterDocumentName(book.getName()), project);
     for (const auto& song : songs) check.AddSong(*song);
     return check.Refusal();
+}
+
+namespace {
+
+// The folder of a path, made absolute with links resolved; empty when it
+// does not exist.
+std::string realFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char* real = realpath(folder.c_str(), nullptr);
+    if (!real) return std::string();
+    std::string r = real;
+    std::free(real);
+    return r;
+}
+
+// Whether `path` names the file `name` of the working folder, also when
+// that does not exist yet or through a link.
+bool namesHere(const std::string& path, const char* name) {
+    if (sameFile(wxString::FromUTF8(path.c_str()), wxString::FromUTF8(name))) return true;
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base != name) return false;
+    const std::string folder = realFolder(path), here = realFolder("./x");
+    return !folder.empty() && folder == here;
+}
+
+}  // namespace
+
+std::string SongOutputRefusal(const std::string& out, const std::string& sheet) {
+    const std::string start = "The song file \"" + out + "\" would overwrite ";
+    if (sameFile(wxString::FromUTF8(out.c_str()), wxString::FromUTF8(sheet.c_str())) ||
+        (out == sheet && !out.empty()))
+        return start + "the chord sheet \"" + sheet + "\" itself; nothing was written.";
+    if (namesHere(out, "chords.txt"))
+        return start + "the chord dictionary \"chords.txt\"; nothing was written.";
+    for (const char* scratch : kScratchFiles)
+        if (namesHere(out, scratch))
+            return start + "the scratch file \"" + scratch + "\"; nothing was written.";
+    if (namesHere(out, ".cantorel.lock"))
+        return start + "the lock file \".cantorel.lock\"; nothing was written.";
+    return std::string();
 }
 
 bool OwnFigures(const Song& song) { return song.getOptions() && song.getOptions()->getCh() == 1; }
@@ -317,7 +403,7 @@ bool SongbookWriter::Begin() {
     if (!master_->opened())
         return Fail(BuildStatus::MasterFailed, "Cannot create the master document " +
                                                    quoted(result_.master) + ": " +
-                                                   errnoText(master_->error()));
+                                                   wxString::FromUTF8(master_->error().c_str()));
     master_->write(MasterHead(figures_, book_.getPaper()));
     names_ = std::make_unique<SongFileNames>(result_.master);
     return true;
@@ -354,7 +440,7 @@ bool SongbookWriter::Add(const Song& song) {
                     false, file);
     }
     master_->write(MasterInclude(file));
-    if (master_->error() != 0) return Fail(BuildStatus::MasterFailed, masterWriteError());
+    if (master_->write_error()) return Fail(BuildStatus::MasterFailed, masterWriteError());
     if (book_.getIndex()) {
         // The song file holds one song, so its heading prints the number of
         // songs included so far.
@@ -368,7 +454,7 @@ bool SongbookWriter::Add(const Song& song) {
 
 wxString SongbookWriter::masterWriteError() const {
     return "Cannot write the master document " + quoted(result_.master) + ": " +
-           errnoText(master_->error());
+           wxString::FromUTF8(master_->error().c_str());
 }
 
 BuildResult SongbookWriter::Stop() {

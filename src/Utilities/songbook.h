@@ -65,6 +65,12 @@ private:
     size_t songs_ = 0, clash_ = 0;  // clash_: the song (from 1) whose file it is
 };
 
+// Why a single song file may not be written at `out` (a path of the
+// working folder or elsewhere): it is the chord sheet `sheet` itself (also
+// through a link), the chord dictionary "chords.txt", a scratch or trace
+// file, or the folder's lock file ".cantorel.lock". Empty when it may.
+std::string SongOutputRefusal(const std::string& out, const std::string& sheet);
+
 // MasterNameCheck over a whole list.
 wxString MasterNameRefusal(const SongbookOptions& book, const SongList& songs,
                            const wxString& project);

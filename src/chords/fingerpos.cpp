@@ -5,6 +5,7 @@
 #include "chords/chordgrammar.h"
 #include "chords/chords.h"
 #include "chords/notes.h"
+#include "Text/text.h"
 
 const char* const NO_FINGERING = "{x,x,x,x,x,x}";
 

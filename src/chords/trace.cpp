@@ -1,5 +1,6 @@
 #include "chords/trace.h"
 #include <cstdarg>
+#include "Text/text.h"
 
 void tprintf(std::string* out, const char* fmt, ...) {
     if (!out) return;
@@ -45,9 +46,9 @@ FILE* TraceFiles::open(TraceFile which) {
     switch (which) {
         case TraceFile::Tokens: files_[k] = replace_scratch("out1.txt"); break;
         case TraceFile::Log: files_[k] = replace_scratch("log.txt"); break;
-        case TraceFile::Fingering: files_[k] = std::fopen("co.txt", "a"); break;
-        case TraceFile::Notes: files_[k] = std::fopen("notes.txt", "a"); break;
-        case TraceFile::Intervals: files_[k] = std::fopen("intervals.txt", "a"); break;
+        case TraceFile::Fingering: files_[k] = AppendToOwnFile("co.txt"); break;
+        case TraceFile::Notes: files_[k] = AppendToOwnFile("notes.txt"); break;
+        case TraceFile::Intervals: files_[k] = AppendToOwnFile("intervals.txt"); break;
     }
     return files_[k];
 }

@@ -44,7 +44,7 @@ int cmd_build(int argc, char** argv) {
     // check them (a format error builds nothing) and to count them, then to
     // build them.
     std::string bytes;
-    if (Error e = ReadWholeFile(project, &bytes)) {
+    if (Error e = ReadRegularFile(project, &bytes)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file\n", project.c_str());
         return 1;
     }

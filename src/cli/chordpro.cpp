@@ -2,21 +2,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <string>
 #include <vector>
+#include "Text/text.h"
 #include "Utilities/chordpro.h"
+#include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
 #include "cli/commands.h"
 
 namespace {
-
-wxString PathText(const std::string& path) {
-    wxString p = wxString::FromUTF8(path.c_str());
-    if (p.empty() && !path.empty()) p = wxString(path.c_str(), wxConvFile);
-    return p;
-}
 
 // The file name without its folder and its last extension.
 wxString Stem(const std::string& path) {
@@ -26,15 +23,47 @@ wxString Stem(const std::string& path) {
     return FromFileBytes(name);
 }
 
+// The folder of a path ("." when it names none).
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether a file holds nothing but blanks and line ends.
+bool IsBlankText(const std::wstring& text) {
+    for (wchar_t c : text)
+        if (!std::iswspace(static_cast<wint_t>(c)) && c != 0xFEFF && c != 0xA0) return false;
+    return true;
+}
+
 }  // namespace
 
 // import BOOK.ctp FILE...: one song per FILE (more for ChordPro files with
-// "{new_song}"), appended to BOOK.ctp, which is created when missing.
+// "{new_song}"), appended to BOOK.ctp, which is created when missing. The
+// project's folder is locked for the whole run, so that two imports into
+// one project never both read the old file and lose each other's songs.
 int cmd_import(int argc, char** argv) {
     if (argc < 2) return usage();
     for (int i = 0; i < argc; ++i)
         if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
     const std::string book = argv[0];
+    // A file may move thousands of chords, each said on a line of its own:
+    // written a block at a time, not one write per line.
+    static char errBuffer[1 << 16];
+    std::setvbuf(stderr, errBuffer, _IOFBF, sizeof errBuffer);
+
+    FolderLock lock(FolderOf(book));
+    if (!lock.held()) {
+        if (lock.busy())
+            std::fprintf(stderr, "cantorel-cli: %s\n", lock.error().message.c_str());
+        else
+            std::fprintf(stderr,
+                         "cantorel-cli: Could not save the project to %s: its folder cannot be "
+                         "locked (%s)\n",
+                         book.c_str(), lock.error().message.c_str());
+        return 1;
+    }
 
     SongbookOptions opts = FreshSongbookOptions();
     // Lines without chords are ordinary lyrics in ChordPro, and chord names
@@ -43,9 +72,9 @@ int cmd_import(int argc, char** argv) {
     opts.setExtendedChords(true);
     SongList songs;
     struct stat st;
-    if (stat(book.c_str(), &st) == 0 || errno != ENOENT) {
+    if (lstat(book.c_str(), &st) == 0 || errno != ENOENT) {
         std::string bytes;
-        if (Error e = ReadWholeFile(book, &bytes)) {
+        if (Error e = ReadRegularFile(book, &bytes)) {
             std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file: %s\n",
                          book.c_str(), e.message.c_str());
             return 1;
@@ -61,13 +90,18 @@ int cmd_import(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string file = argv[i];
         std::string content;
-        if (Error e = ReadWholeFile(file, &content)) {
+        if (Error e = ReadRegularFile(file, &content)) {
             std::fprintf(stderr, "cantorel-cli: %s: cannot read the file: %s\n", file.c_str(),
                          e.message.c_str());
             return 1;
         }
-        const ImportedSongs got =
-            ImportSongText(DecodeText(content), Stem(file), opts.getExtendedChords());
+        const std::wstring text = DecodeFileText(content);
+        std::string().swap(content);
+        if (IsBlankText(text)) {
+            std::fprintf(stderr, "cantorel-cli: %s: the file is empty; skipped\n", file.c_str());
+            continue;
+        }
+        const ImportedSongs got = ImportSongText(text, Stem(file), opts.getExtendedChords());
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
                          note.text.c_str());
@@ -80,24 +114,46 @@ int cmd_import(int argc, char** argv) {
         added += got.songs.size();
     }
 
-    if (Error e = SaveProject(PathText(book), opts, songs)) {
-        std::fprintf(stderr, "cantorel-cli: %s\n", e.message.c_str());
-        return 1;
+    // Nothing new: the project stays as it was (and is not made empty).
+    if (added > 0) {
+        if (Error e = CheckSavable(opts, songs)) {
+            std::fprintf(stderr, "cantorel-cli: %s\n", e.message.c_str());
+            return 1;
+        }
+        // A link of the project's name is replaced, never written through.
+        if (Error e = ReplaceFile(book, ProjectBytes(opts, songs), Links::Replace)) {
+            std::fprintf(stderr,
+                         "cantorel-cli: Could not save the project to %s: %s. Any earlier file "
+                         "there is unchanged.\n",
+                         book.c_str(), e.message.c_str());
+            return 1;
+        }
     }
     std::printf("%zu song(s) imported into %s\n", added, book.c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// export BOOK.ctp DIR: one ChordPro file per song in DIR (created when
-// missing), named as the song files of a build.
+// export BOOK.ctp DIR [--force]: one ChordPro file per song in DIR (created
+// when missing), named as the song files of a build. Files already in DIR
+// are replaced only with --force; each file is written whole and renamed
+// into place, so a link of its name is replaced, never written through.
 int cmd_export(int argc, char** argv) {
-    if (argc != 2) return usage();
-    for (int i = 0; i < argc; ++i)
-        if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
-    const std::string book = argv[0], dir = argv[1];
+    std::vector<std::string> pos;
+    bool force = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--force")
+            force = true;
+        else if (a.size() > 1 && a[0] == '-')
+            return usage();
+        else
+            pos.push_back(a);
+    }
+    if (pos.size() != 2) return usage();
+    const std::string book = pos[0], dir = pos[1];
 
     std::string bytes;
-    if (Error e = ReadWholeFile(book, &bytes)) {
+    if (Error e = ReadRegularFile(book, &bytes)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file: %s\n", book.c_str(),
                      e.message.c_str());
         return 1;
@@ -109,16 +165,48 @@ int cmd_export(int argc, char** argv) {
                      e.message.c_str());
         return 1;
     }
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::string().swap(bytes);
+
+    std::vector<std::string> paths;
+    SongFileNames names;
+    for (const auto& song : songs)
+        paths.push_back(dir + "/" +
+                        ToUtf8(ChordProFileName(names.Next(song->getAuthor(), song->getTitle()))));
+
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "cantorel-cli: %s: cannot write the file: %s\n",
+                         paths.empty() ? dir.c_str() : paths[0].c_str(),
+                         std::strerror(ENOTDIR));
+            return 1;
+        }
+        std::string taken;
+        size_t count = 0;
+        for (const std::string& path : paths) {
+            struct stat one;
+            if (lstat(path.c_str(), &one) == 0) {
+                taken += std::string(count ? ", " : "") + "\"" +
+                         path.substr(path.rfind('/') + 1) + "\"";
+                ++count;
+            }
+        }
+        if (count && !force) {
+            std::fprintf(stderr,
+                         "cantorel-cli: %s already holds %zu file(s) that export would replace: "
+                         "%s. Nothing was written; --force replaces them.\n",
+                         dir.c_str(), count, taken.c_str());
+            return 1;
+        }
+    } else if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot create the folder: %s\n", dir.c_str(),
                      std::strerror(errno));
         return 1;
     }
-    SongFileNames names;
+    size_t k = 0;
     for (const auto& song : songs) {
-        const std::string path =
-            dir + "/" + ToUtf8(ChordProFileName(names.Next(song->getAuthor(), song->getTitle())));
-        if (Error e = WriteWholeFile(path, ExportChordPro(*song, opts))) {
+        const std::string& path = paths[k++];
+        if (Error e = ReplaceFile(path, ExportChordPro(*song, opts), Links::Replace)) {
             std::fprintf(stderr, "cantorel-cli: %s: cannot write the file: %s\n", path.c_str(),
                          e.message.c_str());
             return 1;

@@ -1,8 +1,12 @@
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 #include "Utilities/folderlock.h"
+#include "Utilities/songbook.h"
 #include "Utilities/songfile.h"
 #include "Text/text.h"
 #include "chords/chords.h"
@@ -62,16 +66,47 @@ int cmd_song(int argc, char** argv) {
     }
     if (pos.size() != 2) return usage();
 
-    // The sheet's first block is read before the folder is locked, so a
-    // sheet that cannot be read changes nothing.
-    std::FILE* sheet = std::fopen(pos[0].c_str(), "rb");
+    if (const std::string refusal = SongOutputRefusal(pos[1], pos[0]); !refusal.empty()) {
+        std::fprintf(stderr, "cantorel-cli: %s\n", refusal.c_str());
+        return 1;
+    }
+
+    // The sheet's first block is read before anything is written, so a
+    // sheet that cannot be read changes nothing. Only a regular file is read
+    // (a FIFO is never waited on).
+    const int fd = open(pos[0].c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string why = fd < 0 ? SystemError(errno) : NotARegularFile(fd);
+    std::FILE* sheet = nullptr;
+    if (fd >= 0 && why.empty()) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        sheet = fdopen(fd, "rb");
+        if (!sheet) why = SystemError(errno);
+    }
+    if (!sheet && fd >= 0) close(fd);
     std::string first(sheet ? 1 << 16 : 0, '\0');
     if (sheet) first.resize(std::fread(&first[0], 1, first.size(), sheet));
-    if (!sheet || std::ferror(sheet)) {
+    if (sheet && std::ferror(sheet)) why = SystemError(errno ? errno : EIO);
+    if (!why.empty()) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the chord sheet: %s\n", pos[0].c_str(),
-                     SystemError(errno).c_str());
+                     why.c_str());
         if (sheet) std::fclose(sheet);
         return 1;
+    }
+    // A sheet in UTF-16 or UTF-32 is read whole, as its byte-order mark
+    // says, and translated from UTF-8.
+    const ByteOrderMark bom = FindByteOrderMark(first);
+    const bool wide = bom != ByteOrderMark::None && bom != ByteOrderMark::Utf8;
+    if (wide) {
+        std::vector<char> buf(1 << 16);
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), sheet)) > 0) first.append(buf.data(), n);
+        if (std::ferror(sheet)) {
+            std::fprintf(stderr, "cantorel-cli: %s: cannot read the chord sheet: %s\n",
+                         pos[0].c_str(), SystemError(errno ? errno : EIO).c_str());
+            std::fclose(sheet);
+            return 1;
+        }
+        first = EncodeText(DecodeFileText(first));
     }
     FolderLock lock;
     if (!lock.held()) {
@@ -81,8 +116,10 @@ int cmd_song(int argc, char** argv) {
     }
     std::string warning;
     std::vector<std::string> leftOut;
-    const Error e = WriteSongFrom(first, sheet, pos[0], header, opt, pos[1], &warning, &leftOut,
-                                  verbose ? stdout : nullptr);
+    FILE* progress = verbose ? stdout : nullptr;
+    const Error e = wide ? WriteSong(std::move(first), header, opt, pos[1], &warning, progress)
+                         : WriteSongFrom(first, sheet, pos[0], header, opt, pos[1], &warning,
+                                         &leftOut, progress);
     std::fclose(sheet);
     if (!e && !warning.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
     for (const std::string& note : leftOut) std::fprintf(stderr, "cantorel-cli: %s\n", note.c_str());

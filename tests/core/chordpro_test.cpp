@@ -206,6 +206,27 @@ TEST_F(ChordProImport, WhatIsChordPro) {
     EXPECT_EQ(got.songs[0]->getOptions()->getTitle(), wxT("my-song"));
 }
 
+// Long runs of brackets and chords: each "[" pairs with the bracket after
+// it only, and columns count characters in NFC, a decomposed accent as one.
+TEST_F(ChordProImport, LongLinesOfBracketsAndChords) {
+    const std::string open(20000, '[');
+    EXPECT_FALSE(IsChordPro(wxString::FromUTF8((open + "]\n").c_str()).ToStdWstring()));
+    EXPECT_TRUE(IsChordPro(wxString::FromUTF8((open + "C]\n").c_str()).ToStdWstring()));
+    EXPECT_EQ(TextOf(Import("[[C]la] [G]li")), " C   G\n[la] li");
+
+    std::string line = "e\xCC\x81", chords = " ";
+    for (int i = 0; i < 2000; ++i) {
+        line += "[C]aaa ";
+        chords += i ? "   C" : "C";
+    }
+    const ImportedSongs got = Import(line);
+    EXPECT_EQ(TextOf(got).substr(0, TextOf(got).find('\n')), chords);
+    // A run of marks longer than any real text still ends.
+    std::string marks = "a";
+    for (int i = 0; i < 200; ++i) marks += "[C]\xCC\x81";
+    EXPECT_EQ(Import(marks + "\n").songs.size(), 1u);
+}
+
 TEST_F(ChordProImport, SheetChordsAreThoseTheScannerReads) {
     for (const char* yes :
          {"A", "Am", "C#m7", "Bb/F", "E7sus4", "Cmaj7", "Gb/E", "C#777/A", "D/F#", "Bb/Ab"})
@@ -326,6 +347,38 @@ TEST_F(ChordProExport, ChordsStandBeforeTheWordsTheSongFilePairsThemWith) {
     for (const Case& c : cases) {
         Song song(wxT("t"), wxT("a"), wxString::FromUTF8(c.sheet), nullptr);
         EXPECT_EQ(ExportChordPro(song, book), std::string("\n") + c.cho) << c.sheet;
+    }
+}
+
+// Chords that pile up before one word (a long chord over short words, or
+// more chords than the gap holds) keep their order and the line ends; the
+// import of the export has the same chords in the same order.
+TEST_F(ChordProExport, CrowdedChordsKeepTheirOrderAndTheLineEnds) {
+    auto names = [](const std::string& cho) {
+        std::string out;
+        for (size_t at = cho.find('['); at != std::string::npos; at = cho.find('[', at + 1)) {
+            const size_t close = cho.find_first_of("[]", at + 1);
+            if (close != std::string::npos && cho[close] == ']')
+                out += cho.substr(at + 1, close - at - 1) + " ";
+        }
+        return out;
+    };
+    struct Case {
+        const char* file;
+        const char* cho;
+    } cases[] = {
+        {"C C/GC C\nwnF#me g", "[C]wnF#[C/G]me g[C]  [C]\n"},
+        {"{transpose: 1}\n[C][C][C][C][C]]aaaaaaa[a\n", "][Db]aaa[Db]aaa[Db]a[a[Db]   [Db]\n"},
+        {"[C][D][E][F][G]a b\n", "[C]a [D]b [E]  [F]  [G]\n"},
+    };
+    for (const Case& c : cases) {
+        const ImportedSongs got = Import(c.file);
+        ASSERT_EQ(got.songs.size(), 1u) << c.file;
+        const std::string cho = ChoBody(ExportChordPro(*got.songs[0], Book()));
+        EXPECT_EQ(cho, c.cho) << c.file;
+        const ImportedSongs again = Import(cho);
+        ASSERT_EQ(again.songs.size(), 1u) << cho;
+        EXPECT_EQ(names(ChoBody(ExportChordPro(*again.songs[0], Book()))), names(cho)) << c.file;
     }
 }
 

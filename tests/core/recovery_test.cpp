@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Books.h"
@@ -163,6 +164,20 @@ TEST_F(Recovery, TwentyNewestStayAndOtherFilesAreLeftAlone) {
     EXPECT_EQ(names.size(), 22u);
     EXPECT_EQ(folder_ + "/" + names[1], early);
     EXPECT_EQ(names[2], "2023-01-01_00-00-07.ctp");
+}
+
+// A recovery folder that is a link: nothing is written into it and nothing
+// of it is deleted; the reason names it.
+TEST_F(Recovery, ALinkedFolderIsNeitherWrittenNorPruned) {
+    const std::string elsewhere = dir_.path() + "/elsewhere";
+    ASSERT_EQ(std::system(("mkdir -p '" + elsewhere + "' '" + dir_.path() + "/state/cantorel'").c_str()), 0);
+    for (int i = 0; i < 25; ++i)
+        WriteFile(elsewhere + wxString::Format("/2023-01-01_00-00-%02d.ctp", i).utf8_string(), "x");
+    ASSERT_EQ(symlink(elsewhere.c_str(), folder_.c_str()), 0);
+    const Error e =
+        recovery::Save(Book(), {MakeSong("A", "T", "x")}, folder_, At(2024, 1, 1, 0, 0, 0));
+    EXPECT_NE(e.message.find(folder_ + " is a link"), std::string::npos) << e.message;
+    EXPECT_EQ(Names(elsewhere).size(), 25u);
 }
 
 TEST_F(Recovery, OnlyAChangedSongbookIsSavedAndAFailureKeepsTheMark) {

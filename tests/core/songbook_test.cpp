@@ -210,16 +210,17 @@ TEST_F(SongbookBuild, StopAskedDuringASongEndsTheBuildAfterIt) {
     EXPECT_FALSE(FileExists("book.pdf"));
 }
 
+// A folder where the master document goes is no master document: refused
+// before anything is written, naming it.
 TEST_F(SongbookBuild, MasterDocumentThatCannotBeCreatedIsReported) {
     TempDir tmp;
     ASSERT_EQ(mkdir("songbook.tex", 0755), 0);
     Lines lines;
     BuildResult r = BuildSongbook(Book(), SongList{MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))},
                                   true, lines.fn());
-    EXPECT_EQ(r.status, BuildStatus::MasterFailed);
-    EXPECT_NE(r.message().Find(wxT("songbook.tex")), wxNOT_FOUND);
-    ASSERT_EQ(lines.all.size(), 2u);
-    EXPECT_EQ(lines.all[1], ToUtf8(r.message()));
+    EXPECT_EQ(r.status, BuildStatus::Refused);
+    EXPECT_NE(r.message().Find(wxT("\"songbook.tex\"")), wxNOT_FOUND);
+    EXPECT_TRUE(lines.all.empty());
     EXPECT_FALSE(FileExists("A - T.tex"));
 }
 
@@ -244,6 +245,7 @@ TEST_F(SongbookBuild, MasterNameThatWouldReplaceAnotherFileIsRefused) {
         {"intervals.txt", "\"intervals.txt\""},
         {"search.html", "\"search.html\""},
         {"A - T (2).tex", "song file of song 2"},
+        {"Chords.txt", "does not end in \".tex\""},
     };
     const auto before = FolderContents();
     for (const auto& c : refused) {
@@ -255,7 +257,7 @@ TEST_F(SongbookBuild, MasterNameThatWouldReplaceAnotherFileIsRefused) {
         EXPECT_TRUE(lines.all.empty()) << c.name;
         EXPECT_TRUE(FolderContents() == before) << c.name << " changed the folder";
     }
-    for (const char* free : {"songbook.tex", "chords.tex", "A - T (3).tex", "Chords.txt"})
+    for (const char* free : {"songbook.tex", "chords.tex", "A - T (3).tex", "Book.TeX"})
         EXPECT_EQ(MasterNameRefusal(Book(free), songs, "book.ctp"), wxString()) << free;
     // pdflatex writes the log beside the master document.
     WriteFile("book.log", "a project with an odd name");

@@ -3,6 +3,8 @@
 #include <climits>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <vector>
 
@@ -132,6 +134,13 @@ TEST(Text, WholeFiles) {
     EXPECT_NE(e.message.find("No such file"), std::string::npos) << e.message;
     EXPECT_EQ(e.line, 0);
     EXPECT_TRUE(ReadWholeFile(".", &back));  // a folder
+    e = ReadRegularFile(".", &back);
+    EXPECT_EQ(e.message, "it is not a regular file but a folder");
+    ASSERT_EQ(mkfifo("fifo", 0666), 0);
+    e = ReadRegularFile("fifo", &back);  // at once, without a writer
+    EXPECT_EQ(e.message, "it is not a regular file but a FIFO");
+    ASSERT_FALSE(ReadRegularFile("f.bin", &back));
+    EXPECT_EQ(back, bytes);
     EXPECT_TRUE(WriteWholeFile("no/such/folder/f", "x"));
 
     ASSERT_FALSE(ReplaceFile("f.bin", "new"));
@@ -139,6 +148,65 @@ TEST(Text, WholeFiles) {
     EXPECT_EQ(back, "new");
     e = ReplaceFile("no/such/folder/f", "x");
     EXPECT_NE(e.message.find("creating a temporary file"), std::string::npos) << e.message;
+}
+
+// UTF-16 and UTF-32 in both byte orders, as the byte-order mark says; a
+// unit that is no character becomes U+FFFD; no mark: UTF-8 or else
+// Windows-1252.
+TEST(Text, DecodesAFileAsItsByteOrderMarkSays) {
+    const struct {
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {std::string("\xFF\xFE" "a\0\xE9\0\x34\xD8\x1E\xDD", 10), L"a\u00E9\U0001D11E"},
+        {std::string("\xFE\xFF" "\0a\0\xE9\xD8\x34\xDD\x1E", 10), L"a\u00E9\U0001D11E"},
+        {std::string("\xFF\xFE\0\0" "a\0\0\0\x1E\xD1\x01\0", 12), L"a\U0001D11E"},
+        {std::string("\0\0\xFE\xFF" "\0\0\0a\0\x01\xD1\x1E", 12), L"a\U0001D11E"},
+        {"\xEF\xBB\xBF" "citt\xC3\xA0", L"citt\u00E0"},
+        {"citt\xE0", L"citt\u00E0"},
+        // A lone surrogate, a value beyond U+10FFFF, a last unit cut short.
+        {std::string("\xFF\xFE" "\x00\xDCx\0y", 7), L"\uFFFDx\uFFFD"},
+        {std::string("\xFF\xFE\0\0" "\0\0\x11\0", 8), L"\uFFFD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecodeFileText(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(FindByteOrderMark(std::string("\xFF\xFE\0\0", 4)), ByteOrderMark::Utf32LE);
+    EXPECT_EQ(FindByteOrderMark("plain"), ByteOrderMark::None);
+}
+
+// A replacing write never writes through a link: with Links::Replace the link
+// itself is replaced, with Links::Follow the file it points to is renamed
+// over. Temporary files that a killed write left are removed by the next
+// write of the same file; one that a running write holds stays.
+TEST(Text, ReplacingWritesAndLeftTemporaries) {
+    TempDir tmp;
+    WriteFile("victim", "theirs");
+    ASSERT_EQ(symlink("victim", "link"), 0);
+    ASSERT_FALSE(ReplaceFile("link", "mine", Links::Replace));
+    struct stat st;
+    ASSERT_EQ(lstat("link", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile("link"), "mine");
+    EXPECT_EQ(ReadFile("victim"), "theirs");
+
+    ASSERT_EQ(symlink("victim", "followed"), 0);
+    ASSERT_FALSE(ReplaceFile("followed", "new", Links::Follow));
+    ASSERT_EQ(lstat("followed", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile("victim"), "new");
+
+    NewFile running;
+    ASSERT_FALSE(running.Open("f.ctp"));
+    WriteFile("f.ctp.tmp-a1B2c3", "left by a killed run");
+    WriteFile("f.ctp.tmp-a1B2c", "another name");
+    ASSERT_EQ(symlink("victim", "f.ctp.tmp-zzzzzz"), 0);
+    ASSERT_FALSE(ReplaceFile("f.ctp", "project"));
+    EXPECT_FALSE(FileExists("f.ctp.tmp-a1B2c3"));
+    EXPECT_TRUE(FileExists("f.ctp.tmp-a1B2c"));
+    EXPECT_EQ(lstat("f.ctp.tmp-zzzzzz", &st), 0);
+    EXPECT_EQ(ReadFile("victim"), "new");
+    std::fputs("late", running.file());
+    ASSERT_FALSE(running.Commit());
+    EXPECT_EQ(ReadFile("f.ctp"), "late");
 }
 
 // A write that fails is remembered, not lost in the buffer.

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(translate project dictionary web)
+((${#targets[@]})) || targets=(translate project dictionary web chordpro)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCANTOREL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null

@@ -3,6 +3,7 @@
 // keys of the main window, pressed for real.
 #include "GuiTest.h"
 #include <dlfcn.h>
+#include <unistd.h>
 #include <functional>
 #include <wx/filedlg.h>
 #include <wx/uiaction.h>
@@ -153,6 +154,46 @@ TEST_F(RecoveryCopies, UnwritableStateFolderDoesNotKeepTheWindowOpen) {
     EXPECT_NO_DIALOG(frame->Close());
     Flush();
     EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
+}
+
+// A recovery copy that cannot be made (the folder is a link): "Clear" and
+// "Open" ask before the unsaved songs go, "No" keeps the list; nothing of
+// the linked folder is deleted; closing still closes.
+TEST_F(RecoveryCopies, LinkedFolderMakesClearAndOpenAsk) {
+    const std::string elsewhere = dir->path() + "/elsewhere";
+    ASSERT_EQ(std::system(("mkdir -p '" + elsewhere + "' '" + stateHome + "/cantorel'").c_str()), 0);
+    for (int i = 0; i < 25; ++i)
+        WriteFile(elsewhere + wxString::Format("/2023-01-01_00-00-%02d.ctp", i).utf8_string(), "x");
+    const std::string folder = stateHome + "/cantorel/recovered";
+    ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+    WriteFile("book.ctp", ProjectBytes(songbookOpt, {std::make_shared<Song>("Opened", "B", "G\nli", std::make_shared<SongOptions>())}));
+    AddSong("Hymn", "Anon", "C G\nla la");
+    const wxString question = "The songbook could not be saved to a recovery file (the folder " +
+                              wxString::FromUTF8(folder) +
+                              " is a link; recovery files are written only into a folder of "
+                              "their own). Continue and lose the unsaved songs?";
+
+    Shown clear, open;
+    wxTEST_DIALOG(Click(frame, ID_CLEAR), ExpectMessage(&clear, wxID_NO));
+    EXPECT_EQ(clear.message, question);
+    EXPECT_TRUE(clear.style & wxYES_NO);
+    wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(InDir(*dir, "book.ctp")),
+                  ExpectMessage(&open, wxID_NO));
+    EXPECT_EQ(open.message, question);
+    EXPECT_EQ(Entries(), std::vector<wxString>{"Hymn - Anon"});
+
+    wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(InDir(*dir, "book.ctp")),
+                  ExpectMessage(&open, wxID_YES));
+    EXPECT_EQ(Entries(), std::vector<wxString>{"Opened - B"});
+    AddSong("Hymn", "Anon", "C G\nla la");
+    wxTEST_DIALOG(Click(frame, ID_CLEAR), ExpectMessage(&clear, wxID_YES));
+    EXPECT_TRUE(Entries().empty());
+
+    AddSong("Hymn", "Anon", "C G\nla la");
+    EXPECT_NO_DIALOG(frame->Close());
+    Flush();
+    EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
+    EXPECT_EQ(FolderContents(elsewhere).size(), 25u);
 }
 
 // ---- file dialogs ----
