@@ -498,7 +498,7 @@ void RemoveStaleTemporaries(const std::string& target) {
 void BufferedWriter::putLong(const char* s, size_t n) {
     flush();
     if (n > kSize) {
-        if (std::fwrite(s, 1, n, f_) != n && !err_) err_ = errno ? errno : EIO;
+        emit(s, n);
         return;
     }
     std::memcpy(buf_, s, n);
@@ -518,7 +518,17 @@ void BufferedWriter::put(long v) {
     put(b, static_cast<size_t>(e - b));
 }
 
+void BufferedWriter::emit(const char* s, size_t n) {
+    if (filter_) {
+        filtered_.clear();
+        filter_->feed(s, n, filtered_);
+        s = filtered_.data();
+        n = filtered_.size();
+    }
+    if (n && std::fwrite(s, 1, n, f_) != n && !err_) err_ = errno ? errno : EIO;
+}
+
 void BufferedWriter::flush() {
-    if (f_ && used_ && std::fwrite(buf_, 1, used_, f_) != used_ && !err_) err_ = errno ? errno : EIO;
+    if (f_ && used_) emit(buf_, used_);
     used_ = 0;
 }

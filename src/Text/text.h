@@ -191,6 +191,14 @@ std::string SystemError(int err);
 
 // Output to a stdio file through a large buffer, without format parsing;
 // remembers the first write error.
+// Rewrites what a BufferedWriter passes on to its file, a block at a time.
+class WriteFilter {
+public:
+    virtual ~WriteFilter() = default;
+    // Appends to `out` what the n bytes at p become.
+    virtual void feed(const char* p, size_t n, std::string& out) = 0;
+};
+
 class BufferedWriter {
 public:
     explicit BufferedWriter(FILE* f = nullptr) : f_(f) {}
@@ -204,6 +212,18 @@ public:
         f_ = f;
     }
     FILE* file() const { return f_; }
+    // Lets go of the file, dropping what is not written yet.
+    void discard() {
+        used_ = 0;
+        f_ = nullptr;
+        filter_ = nullptr;
+    }
+    // Flushes what is written so far, then passes what follows through f
+    // (null: as it is).
+    void set_filter(WriteFilter* f) {
+        flush();
+        filter_ = f;
+    }
 
     void put(const char* s, size_t n) {
         if (!f_) return;
@@ -241,8 +261,11 @@ public:
 
 private:
     void putLong(const char* s, size_t n);
+    void emit(const char* s, size_t n);
     static constexpr size_t kSize = 1 << 16;
     FILE* f_;
+    WriteFilter* filter_ = nullptr;
+    std::string filtered_;
     size_t used_ = 0;
     int err_ = 0;
     char buf_[kSize];

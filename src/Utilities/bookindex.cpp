@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "chords/traduttore.h"
+#include "chords/latexwriter.h"
 
 namespace {
 

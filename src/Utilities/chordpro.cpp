@@ -9,9 +9,10 @@
 #include "Text/text.h"
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
+#include <memory>
 #include "chords/charclass.h"
-#include "chords/chordgrammar.h"
-#include "chords/traduttore.h"
+#include "chords/paragraph.h"
+#include "chords/translation.h"
 
 #include <utf8proc.h>
 
@@ -24,22 +25,21 @@ enum class LineKind { Empty, Chords, Words };
 
 // The kind of every line of `text` for the scanner, and with `chordTexts`
 // each line's tokens as "c" or "w", the name and a line feed.
-std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string>* chordTexts) {
+std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string>* chordTexts,
+                                bool extended) {
     std::vector<LineKind> kinds;
-    translation_reset();
-    if (scan_text(text.data(), text.size()) == 0) {
-        for (struct line* l = lines; l; l = l->next) {
-            kinds.push_back(!l->tokens ? LineKind::Empty
-                                       : l->onlyC ? LineKind::Chords : LineKind::Words);
-            if (chordTexts) {
-                std::string names;
-                for (token* t = l->tokens; t; t = t->next)
-                    names += std::string(1, t->type) + std::string(token_text(t)) + "\n";
-                chordTexts->push_back(names);
-            }
+    auto scan = std::make_unique<Translation>();
+    scan->translate_lines(text, 0, extended);
+    for (struct line* l = scan->lines(); l; l = l->next) {
+        kinds.push_back(!l->tokens ? LineKind::Empty
+                                   : l->onlyC ? LineKind::Chords : LineKind::Words);
+        if (chordTexts) {
+            std::string names;
+            for (token* t = l->tokens; t; t = t->next)
+                names += std::string(1, t->type) + std::string(t->name, t->len) + "\n";
+            chordTexts->push_back(names);
         }
     }
-    translation_reset();
     return kinds;
 }
 
@@ -181,8 +181,8 @@ struct InlineChord {
 
 class ChordProReader {
 public:
-    ChordProReader(ImportedSongs& out, const wxString& fallbackTitle)
-        : out_(out), fallbackTitle_(fallbackTitle) {}
+    ChordProReader(ImportedSongs& out, const wxString& fallbackTitle, bool extended)
+        : out_(out), fallbackTitle_(fallbackTitle), extended_(extended) {}
 
     void Read(const std::vector<std::wstring>& fileLines) {
         for (size_t i = 0; i < fileLines.size() && !out_.refusal; ++i)
@@ -314,7 +314,7 @@ private:
             if (col > c.at)
                 Note(n, "chord " + Quoted(c.name) + " moved " + std::to_string(col - c.at) +
                             " column(s) right so that it does not touch " + Quoted(*before));
-            if (!IsSheetChord(Utf8(c.name)))
+            if (!IsSheetChord(Utf8(c.name), extended_))
                 Note(n, "chord " + Quoted(c.name) +
                             " is no chord of a chord sheet; kept in the chord line as written");
             line.append(col - used, L' ');
@@ -337,7 +337,7 @@ private:
         size_t first = 0;
         while (first < sl.size() && AllBlank(sl[first].text)) ++first;
         sl.erase(sl.begin(), sl.begin() + static_cast<long>(first));
-        SeparateLines(sl);
+        SeparateLines(sl, extended_);
         for (const SheetLine& l : sl) {
             if (l.text == L"SONG_END") {
                 out_.refusal = Error(
@@ -365,10 +365,10 @@ private:
 
     // A chord line that is no pair's chord line must not take the line under
     // it as its lyric line: an empty line goes between them.
-    static void SeparateLines(std::vector<SheetLine>& sl) {
+    static void SeparateLines(std::vector<SheetLine>& sl, bool extended) {
         std::string text;
         for (const SheetLine& l : sl) text += Utf8(l.text) + "\n";
-        const std::vector<LineKind> kinds = ScanKinds(text, nullptr);
+        const std::vector<LineKind> kinds = ScanKinds(text, nullptr, extended);
         if (kinds.size() != sl.size()) return;
         std::vector<SheetLine> out;
         out.reserve(sl.size());
@@ -383,26 +383,27 @@ private:
 
     ImportedSongs& out_;
     const wxString fallbackTitle_;
+    const bool extended_;
     Draft draft_;
     Block block_ = Block::None;
 };
 
 }  // namespace
 
-bool IsSheetChord(const std::string& name) {
+bool IsSheetChord(const std::string& name, bool extended) {
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return false;
     // Chords repeat within a file: the answers for a few short names are
     // kept, and forgotten all at once before they grow. Extended chord
     // names read more names as chords.
     static std::map<std::string, bool> known;
-    const std::string key = (chordgrammar::extended() ? "x" : "-") + name;
+    const std::string key = (extended ? "x" : "-") + name;
     const bool keep = name.size() <= 32;
     if (keep) {
         auto it = known.find(key);
         if (it != known.end()) return it->second;
     }
     std::vector<std::string> tokens;
-    const std::vector<LineKind> kinds = ScanKinds(name + "\n", &tokens);
+    const std::vector<LineKind> kinds = ScanKinds(name + "\n", &tokens, extended);
     const bool chord = kinds.size() == 1 && tokens[0] == "c" + name + "\n";
     if (keep) {
         if (known.size() >= 256) known.clear();
@@ -411,7 +412,7 @@ bool IsSheetChord(const std::string& name) {
     return chord;
 }
 
-bool IsChordPro(const std::wstring& text) {
+bool IsChordPro(const std::wstring& text, bool extended) {
     for (const std::wstring& line : SplitLines(StripBom(text))) {
         Directive d;
         if (ParseDirective(line, &d)) return true;
@@ -424,18 +425,20 @@ bool IsChordPro(const std::wstring& text) {
                 open = close;
                 continue;
             }
-            if (IsSheetChord(Utf8(Trim(line.substr(open + 1, close - open - 1))))) return true;
+            if (IsSheetChord(Utf8(Trim(line.substr(open + 1, close - open - 1))), extended))
+                return true;
             open = line.find(L'[', close + 1);
         }
     }
     return false;
 }
 
-ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallbackTitle) {
+ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallbackTitle,
+                             bool extended) {
     ImportedSongs out;
     const std::wstring text = StripBom(rawText);
-    if (IsChordPro(text)) {
-        ChordProReader(out, fallbackTitle).Read(SplitLines(text));
+    if (IsChordPro(text, extended)) {
+        ChordProReader(out, fallbackTitle, extended).Read(SplitLines(text));
         return out;
     }
     const std::vector<std::wstring> lines = SplitLines(text);
@@ -576,7 +579,8 @@ std::string OneLine(const wxString& value) {
 // that writes every line, and the lines between them, which it never writes.
 class SheetLines : public SongWalker {
 public:
-    SheetLines(const std::vector<std::string>& raw, std::string& out) : raw_(raw), out_(out) {}
+    SheetLines(const Translation& t, const std::vector<std::string>& raw, std::string& out)
+        : names_(t.names()), raw_(raw), out_(out), next_(t.lines()) {}
 
     void paragraph(struct line* chordLine, struct line* wordLine) override {
         Rest(chordLine ? chordLine : wordLine);
@@ -587,7 +591,7 @@ public:
             // lone chord lines.
             long at = 0, after = 0;
             for (token* t = chordLine->tokens; t; t = t->next) {
-                const std::string_view name = token_text(t);
+                const std::string_view name = token_text(names_, t);
                 at = t == chordLine->tokens ? t->col - 1 : at + (t->col - after);
                 cp.ChordAt(at, name);
                 at += static_cast<long>(char_count(name.data(), name.size()));
@@ -595,7 +599,7 @@ public:
             }
             out_ += cp.Finish() + "\n";
         } else {
-            walk_paragraph(chordLine ? chordLine->tokens : nullptr, wordLine->tokens, cp);
+            walk_paragraph(chordLine ? chordLine->tokens : nullptr, wordLine->tokens, cp, names_);
             out_ += chordLine ? cp.Finish() + "\n" : TextLine(cp.Finish()) + "\n";
         }
         Skip();
@@ -621,9 +625,10 @@ private:
         ++index_;
     }
 
+    const Transposition* names_;
     const std::vector<std::string>& raw_;
     std::string& out_;
-    struct line* next_ = lines;
+    struct line* next_;
     size_t index_ = 0;
 };
 
@@ -655,11 +660,10 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     size_t pos = 0;
     std::string_view one;
     while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
-    const chordgrammar::Scope names(book.getExtendedChords());
-    translate_lines(text, ResolveOptions(o, book).tr);
-    SheetLines walker(raw, out);
-    walk_lines(1, 1, walker);
+    auto translation = std::make_unique<Translation>();
+    translation->translate_lines(text, ResolveOptions(o, book).tr, book.getExtendedChords());
+    SheetLines walker(*translation, raw, out);
+    walk_lines(translation->lines(), 1, 1, walker);
     walker.Rest();
-    translation_reset();
     return out;
 }

@@ -24,17 +24,20 @@ struct ImportedSongs {
     Error refusal;                 // a song cannot be kept in a project file: why, and where
 };
 
-// Whether `name` is one chord for the chord-sheet scanner, as a whole.
-bool IsSheetChord(const std::string& name);
+// Whether `name` is one chord for the chord-sheet scanner, as a whole (with
+// extended chord names or not).
+bool IsSheetChord(const std::string& name, bool extended = false);
 
 // Whether a text is ChordPro: a line starts with a "{directive}", or a line
 // holds a chord in brackets. Anything else is a chords-over-lyrics sheet.
-bool IsChordPro(const std::wstring& text);
+bool IsChordPro(const std::wstring& text, bool extended = false);
 
 // The songs of one file's text (already decoded). A ChordPro text may hold
 // several songs ("{new_song}"); a chords-over-lyrics sheet is one song, its
 // text taken as it is. A song without a title is called `fallbackTitle`.
-ImportedSongs ImportSongText(const std::wstring& text, const wxString& fallbackTitle);
+// Chords in brackets are read with extended chord names or not.
+ImportedSongs ImportSongText(const std::wstring& text, const wxString& fallbackTitle,
+                             bool extended = false);
 
 // The ChordPro file of one song (UTF-8): "{title}", "{artist}", "{key}" and
 // "{copyright}" from the header fields, then every line of the sheet with

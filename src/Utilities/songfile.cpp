@@ -1,5 +1,6 @@
 #include "Utilities/songfile.h"
 #include <sys/stat.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,9 +9,9 @@
 #include "Text/datafiles.h"
 #include "Utilities/utils.h"
 #include "chords/charclass.h"
-#include "chords/chordgrammar.h"
+#include "chords/latexwriter.h"
 #include "chords/leftout.h"
-#include "chords/traduttore.h"
+#include "chords/translation.h"
 
 namespace {
 
@@ -147,45 +148,87 @@ Error RewriteHashes(const std::string& path) {
     return Error();
 }
 
-// The scratch file: the song's text and a line feed.
-// The scratch file: `first`, then what is left to read of `sheet` (when
-// there is one), then a line feed.
-Error WriteScratch(const std::string& first, std::FILE* sheet = nullptr,
-                   const std::string& sheetName = std::string()) {
+// The line counter of the token trace runs on over the program's life.
+std::atomic<int> g_next_line{1};
+
+// The scratch file: the sheet as the translation reads it.
+Error WriteScratch(const SheetText& sheet) {
     std::remove("input.txt");  // a new file: see replace_scratch
     FILE* f = std::fopen("input.txt", "wb");
     if (!f) return failed("cannot write the scratch file", "input.txt", errno);
-    int writeErr = 0, readErr = 0;
-    auto put = [&](const char* p, size_t n) {
-        if (!writeErr && std::fwrite(p, 1, n, f) != n) writeErr = errno ? errno : EIO;
-    };
-    put(first.data(), first.size());
-    if (sheet) {
-        std::vector<char> buf(1 << 16);
-        size_t n;
-        while (!writeErr && (n = std::fread(buf.data(), 1, buf.size(), sheet)) > 0) put(buf.data(), n);
-        if (std::ferror(sheet)) readErr = errno ? errno : EIO;
-    }
-    put("\n", 1);
+    int writeErr = 0;
+    if (sheet.size() && std::fwrite(sheet.data(), 1, sheet.size(), f) != sheet.size())
+        writeErr = errno ? errno : EIO;
     if (std::fclose(f) != 0 && !writeErr) writeErr = errno ? errno : EIO;
-    if (readErr) return failed("cannot read the chord sheet", sheetName, readErr);
     if (writeErr) return failed("cannot write the scratch file", "input.txt", writeErr);
     return Error();
 }
 
-// The translation of the scratch file into the song file at `path`.
-Error Translate(const std::string& header, const EffectiveOptions& opt, const std::string& path) {
+// The chord dictionary (ChordDictionaryPath), read once: its text, and what
+// the user is told about it (why it gives no fingerings, or that it is the
+// installed one).
+struct DictionaryFile {
+    bool read = false;
+    std::string text;
+    std::string warning;
+};
+
+DictionaryFile ReadDictionary() {
+    DictionaryFile d;
+    const std::string path = ChordDictionaryPath();
+    std::string what;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        what = "is missing";
+    } else if (const Error e = ReadWholeFile(path, &d.text)) {
+        what = "cannot be read: " + e.message;
+    } else {
+        d.read = true;
+        if (d.text.find_first_not_of(" \t\r\n") == std::string::npos)
+            what = "is empty";
+        else if (path != "chords.txt")
+            d.warning = "No chord dictionary \"chords.txt\" in this folder: the chord diagrams "
+                        "use the installed one, " + path + ".";
+    }
+    if (!what.empty())
+        d.warning = "Warning: the chord dictionary \"" + path + "\" " + what +
+                    "; the chord diagrams are left empty.";
+    return d;
+}
+
+// The translation of the sheet (as written to the scratch file) into the
+// song file at `path`.
+Error Translate(const SheetText& sheet, const std::string& header, const EffectiveOptions& opt,
+                const std::string& path, std::string* warning, FILE* progress,
+                std::vector<std::string>* leftOut, const std::string& songName) {
+    TranslationOptions t;
+    t.ch = opt.ch;
+    t.w_opt = opt.onlyW;
+    t.c_opt = opt.onlyC;
+    t.tr = opt.tr;
     // With chord figures the song file is written "#"-escaped in the same
     // pass; only when the sheet made no file does the rewrite look at what
     // is at the path.
-    const auto translate = opt.ch == 1 ? traduci_escaped : traduci;
-    const chordgrammar::Scope names(opt.ext);
-    if (translate("input.txt", path.c_str(), header.c_str(), opt.ch, opt.onlyW, opt.onlyC,
-                  opt.tr) != 0) {
-        const std::string why = traduci_error();
-        return Error(why.empty() ? "the translation failed" : why);
+    t.escape_hashes = opt.ch == 1;
+    t.extended = opt.ext;
+    t.sheet_name = "input.txt";
+    DictionaryFile dict;
+    if (opt.ch == 1) {
+        dict = ReadDictionary();
+        if (dict.read) t.dictionary = &dict.text;
     }
-    if (opt.ch == 1 && !lines) return RewriteHashes(path);
+    if (warning) *warning = dict.warning;
+    t.first_line = g_next_line.load();
+    TraceFiles traces(progress);
+    auto translation = std::make_unique<Translation>(&traces);
+    const Error e = translation->translate(sheet, path, header, t);
+    g_next_line.store(translation->next_line());
+    if (e) return e;
+    if (opt.ch == 1 && !translation->had_lines())
+        if (Error rewrite = RewriteHashes(path)) return rewrite;
+    // What the book leaves out of the song is said; the song is written.
+    if (leftOut)
+        *leftOut = left_out_report(translation->lines(), songName, opt.onlyW, opt.onlyC, opt.ext);
     return Error();
 }
 
@@ -200,56 +243,32 @@ std::string EscapeHashes(const std::string& bytes) {
     return out;
 }
 
-std::string DictionaryWarning() {
-    const std::string path = ChordDictionaryPath();
-    std::string dict;
-    std::string what;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 && errno == ENOENT)
-        what = "is missing";
-    else if (const Error e = ReadWholeFile(path, &dict))
-        what = "cannot be read: " + e.message;
-    else if (dict.find_first_not_of(" \t\r\n") == std::string::npos)
-        what = "is empty";
-    else if (path != "chords.txt")
-        return "No chord dictionary \"chords.txt\" in this folder: the chord diagrams use the "
-               "installed one, " + path + ".";
-    else
-        return std::string();
-    return "Warning: the chord dictionary \"" + path + "\" " + what +
-           "; the chord diagrams are left empty.";
-}
+std::string DictionaryWarning() { return ReadDictionary().warning; }
 
 Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
-                const std::string& path, std::string* warning) {
-    if (warning) *warning = opt.ch == 1 ? DictionaryWarning() : std::string();
-    if (Error e = WriteScratch(text)) return e;
-    std::string().swap(text);  // the translation reads the scratch file
-    return Translate(header, opt, path);
+                const std::string& path, std::string* warning, FILE* progress,
+                std::vector<std::string>* leftOut, const std::string& songName) {
+    SheetText sheet(text);
+    std::string().swap(text);
+    sheet.append("\n", 1);
+    if (Error e = WriteScratch(sheet)) return e;
+    return Translate(sheet, header, opt, path, warning, progress, leftOut, songName);
 }
 
-Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
+Error WriteSongFrom(const std::string& first, std::FILE* in, const std::string& sheetName,
                     const std::string& header, const EffectiveOptions& opt,
                     const std::string& path, std::string* warning,
-                    std::vector<std::string>* leftOut) {
-    if (warning) *warning = opt.ch == 1 ? DictionaryWarning() : std::string();
-    if (Error e = WriteScratch(first, sheet, sheetName)) return e;
-    if (Error e = Translate(header, opt, path)) return e;
-    if (leftOut) *leftOut = LeftOutLines(sheetName, opt);
-    return Error();
+                    std::vector<std::string>* leftOut, FILE* progress) {
+    SheetText sheet(first);
+    if (!sheet.read(in)) return failed("cannot read the chord sheet", sheetName, errno ? errno : EIO);
+    sheet.append("\n", 1);
+    if (Error e = WriteScratch(sheet)) return e;
+    return Translate(sheet, header, opt, path, warning, progress, leftOut, sheetName);
 }
 
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
                   std::string* warning, std::vector<std::string>* leftOut) {
     const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
-    if (Error e = WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
-                            ToUtf8(path), warning))
-        return e;
-    if (leftOut) *leftOut = LeftOutLines(ToUtf8(song.getTitle()), opt);
-    return Error();
-}
-
-std::vector<std::string> LeftOutLines(const std::string& song, const EffectiveOptions& opt) {
-    const chordgrammar::Scope names(opt.ext);
-    return left_out_report(song, opt.onlyW, opt.onlyC);
+    return WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
+                     ToUtf8(path), warning, nullptr, leftOut, ToUtf8(song.getTitle()));
 }

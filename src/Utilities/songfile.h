@@ -37,32 +37,34 @@ std::string KeyField(const std::string& text, bool figure);
 // field as HeaderField writes it; "{}{}{}{}{}{}" for a song without options.
 std::string SongHeader(const SongOptions* opt, bool figure = false);
 
-// Writes `text` plus a line feed to "input.txt", translates it into the song
-// file `path` and, with chord figures on, rewrites that file with every "#"
-// escaped. The text is released once the scratch file is written. With
-// chord figures on, *warning tells when the chord dictionary gives no
-// fingerings (see DictionaryWarning); the song is written all the same.
+// Writes `text` plus a line feed to "input.txt" (a copy that nothing reads
+// back) and translates the same text into the song file `path`, with chord
+// figures "#"-escaped. With chord figures on, *warning tells when the chord
+// dictionary gives no fingerings (see DictionaryWarning); the song is
+// written all the same. The trace files go to the working directory, the
+// progress traces to `progress` (none when null). *leftOut (when given) gets
+// the messages about the lines of the sheet that the song file leaves out
+// (lines without chords while text lines are off, lines of chords only
+// while chord lines are off, a count each; lines that extended chord names
+// would read as chord lines while they are off, at most three named), the
+// song called `songName`.
 Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
-                const std::string& path, std::string* warning = nullptr);
-// WriteSong for a sheet read from a file as it goes: `first` is what was
-// read of `sheet` already (to tell an unreadable sheet before anything is
-// written), the rest is copied straight to the scratch file.
+                const std::string& path, std::string* warning = nullptr,
+                FILE* progress = nullptr, std::vector<std::string>* leftOut = nullptr,
+                const std::string& songName = std::string());
+// WriteSong for a sheet read from a file, named by `sheetName`: `first` is
+// what was read of `sheet` already, the rest is read before anything is
+// written.
 Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
                     const std::string& header, const EffectiveOptions& opt,
                     const std::string& path, std::string* warning = nullptr,
-                    std::vector<std::string>* leftOut = nullptr);
+                    std::vector<std::string>* leftOut = nullptr, FILE* progress = nullptr);
 
 // The whole preparation for a song of the list.
 // *leftOut (when given) gets the messages about the lines of the sheet that
-// the song file leaves out (see LeftOutLines), the song named by its title.
+// the song file leaves out (see WriteSong), the song named by its title.
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
                   std::string* warning = nullptr, std::vector<std::string>* leftOut = nullptr);
-
-// The lines of the song just written that the book leaves out, one message
-// each: lines without chords while text lines are off, lines of chords only
-// while chord lines are off (a count each), and lines that extended chord
-// names would read as chord lines while they are off (at most three named).
-std::vector<std::string> LeftOutLines(const std::string& song, const EffectiveOptions& opt);
 
 // Chord figures take their fingerings from "chords.txt" in the working
 // directory, or from the installed dictionary when the folder has none

@@ -30,10 +30,3 @@ void Arena::clear() {
     left_ = 0;
     total_ = 0;
 }
-
-Arena g_translation_arena;
-
-Arena& dictionary_arena() {
-    static Arena a;
-    return a;
-}

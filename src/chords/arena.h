@@ -1,7 +1,7 @@
 #pragma once
-// Bump allocation for the records of one translation: tokens, lines, name
-// copies, cache entries, notes. Everything goes at once when the next
-// translation starts (translation_reset) or the program ends.
+// Bump allocation for the records of one translation (tokens, lines, name
+// copies, cache entries, notes) or of one chord dictionary. Everything goes
+// at once when the arena is cleared or destroyed.
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -43,8 +43,3 @@ private:
     size_t total_ = 0;
 };
 
-// The arena of the translation under way.
-extern Arena g_translation_arena;
-inline Arena& translation_arena() { return g_translation_arena; }
-// The arena of the chord dictionary, which lives for the whole run.
-Arena& dictionary_arena();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "Text/text.h"
 
 namespace sheet {
 
@@ -118,10 +119,10 @@ void for_latex(std::string_view s, bool figure, Put&& put) {
 }
 
 // The "#" rewrite, a block at a time: line ends become line feeds, "#"
-// becomes "\#", and the text ends with a line feed.
-class HashEscaper {
+// becomes "\#", and the text ends with a line feed (finish).
+class HashEscaper : public WriteFilter {
 public:
-    void feed(const char* p, size_t n, std::string& out) {
+    void feed(const char* p, size_t n, std::string& out) override {
         size_t i = 0;
         while (i < n) {
             size_t j = i;

@@ -5,7 +5,6 @@
 
 namespace chordgrammar {
 
-bool g_extended = false;
 
 namespace {
 

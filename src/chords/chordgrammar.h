@@ -11,23 +11,6 @@
 
 namespace chordgrammar {
 
-// Whether the scanner reads extended chord names (off unless set).
-extern bool g_extended;
-
-inline bool extended() { return g_extended; }
-
-// Turns extended chord names on or off for as long as it lives.
-class Scope {
-public:
-    explicit Scope(bool on) : saved_(g_extended) { g_extended = on; }
-    ~Scope() { g_extended = saved_; }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    bool saved_;
-};
-
 // The longest extended chord name that starts at p and ends by `end`: its
 // length in bytes (0 when none) and, in *chars, in characters.
 size_t match(const unsigned char* p, const unsigned char* end, size_t* chars);

@@ -1,7 +1,6 @@
 #include "chords/fingerpos.h"
 #include <cstdio>
 #include <cstring>
-#include "chords/arena.h"
 #include "chords/chordarray.h"
 #include "chords/chordgrammar.h"
 #include "chords/chords.h"
@@ -15,12 +14,12 @@ namespace {
 const char* orNull(const char* s) { return s ? s : "(null)"; }
 
 // The fingering of one chord, with its traces in "co.txt" and "notes.txt".
-char* compute(const char* name, chord* dict, FILE* co, FILE* nf) {
+char* compute(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf) {
     if (co) std::fprintf(co, "Accordo: %s\n", name);
     // A slash chord is fingered as the chord without its bass.
     const size_t bass = chordgrammar::bass_at(name);
-    if (bass != std::string_view::npos) name = translation_arena().str(name, bass);
-    char** arr = get_chord_array(name);
+    if (bass != std::string_view::npos) name = arena.str(name, bass);
+    char** arr = get_chord_array(arena, name);
     if (!arr) {
         if (co) std::fprintf(co, "not recognized chord\n\n");
         return const_cast<char*>(NO_FINGERING);
@@ -34,28 +33,26 @@ char* compute(const char* name, chord* dict, FILE* co, FILE* nf) {
         if (co) std::fprintf(co, "[%s] ", i->note_alt);
     if (co) std::fprintf(co, "\n");
 
-    const char* ton = arr[1] ? append(arr[0], arr[1]) : arr[0];
-    get_notes(ton, degrees);
+    const char* ton = arr[1] ? append(arena, arr[0], arr[1]) : arr[0];
+    NoteList notes;
+    get_notes(arena, notes, ton, degrees);
     if (arr[1] && co) std::fprintf(co, "ton:%s\n", ton);
     if (nf) {
-        for (note* n = notes; n; n = n->next) std::fprintf(nf, "[%s] ", n->note);
+        for (note* n = notes.notes; n; n = n->next) std::fprintf(nf, "[%s] ", n->note);
         std::fprintf(nf, "\n");
     }
     if (!degrees) return const_cast<char*>(NO_FINGERING);
-    int* pos = get_fingerpos_array(notes);
+    int* pos = get_fingerpos_array(arena, notes.notes);
     if (pos && co)
         std::fprintf(co, "%d %d %d %d %d %d \n", pos[0], pos[1], pos[2], pos[3], pos[4], pos[5]);
-    return array_to_fingerpos(pos);
+    return array_to_fingerpos(arena, pos);
 }
 
 }  // namespace
 
-int construct_fingerpos(chordint* list, chord* dict) {
-    FILE* nf = AppendToOwnFile("notes.txt");
-    FILE* co = AppendToOwnFile("co.txt");
-    for (chordint* tmp = list; tmp; tmp = tmp->next) tmp->fingerpos = compute(tmp->name, dict, co, nf);
-    if (co) std::fclose(co);
-    if (nf) std::fclose(nf);
+int construct_fingerpos(Arena& arena, chordint* list, chord* dict, FILE* co, FILE* nf) {
+    for (chordint* tmp = list; tmp; tmp = tmp->next)
+        tmp->fingerpos = compute(arena, tmp->name, dict, co, nf);
     return 0;
 }
 
@@ -65,8 +62,37 @@ char* getfingerpos(chordint* list, const char* chord) {
     return const_cast<char*>(NO_FINGERING);
 }
 
-char* fingering_of(const char* name, chord* dict) {
+char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf) {
     chordint one{const_cast<char*>(name), nullptr, nullptr};
-    construct_fingerpos(&one, dict);
+    construct_fingerpos(arena, &one, dict, co, nf);
     return one.fingerpos;
+}
+
+void SongChords::inscoda(char* chord) {
+    chordint* e = arena_.make<chordint>();
+    e->name = chord;
+    e->fingerpos = nullptr;
+    e->next = nullptr;
+    (tail_ ? tail_->next : chord_list) = e;
+    tail_ = e;
+    index_.emplace(chord, e);
+}
+
+chordint* SongChords::add(std::string_view name) {
+    if (index_.count(name)) return nullptr;
+    inscoda(arena_.str(name.data(), name.size()));
+    return tail_;
+}
+
+void SongChords::reset() {
+    chord_list = tail_ = nullptr;
+    index_.clear();
+}
+
+int contains_chordint(const SongChords& chords, const char* chord) {
+    return chord && chords.find(chord) ? 1 : 0;
+}
+
+void inscoda_chordint(SongChords& chords, char* chord) {
+    if (chord) chords.inscoda(chord);
 }

@@ -1,13 +1,47 @@
 #pragma once
 // Fingerings of a song's distinct chords.
+#include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include "chords/arena.h"
 #include "chords/types.h"
 
-// Computes the fingering of every element of the list with the dictionary.
-int construct_fingerpos(chordint* list, chord* dict);
+// Computes the fingering of every element of the list with the dictionary,
+// in the arena; how each was found goes to the traces `co` ("co.txt") and
+// `nf` ("notes.txt"), either of which may be null.
+int construct_fingerpos(Arena& arena, chordint* list, chord* dict, FILE* co, FILE* nf);
 // The fingering of the first element named `chord`; "{x,x,x,x,x,x}" when
 // no element has that name.
 char* getfingerpos(chordint* list, const char* chord);
 // The fingering text of one chord name, computed with the dictionary.
-char* fingering_of(const char* name, chord* dict);
+char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co = nullptr,
+                   FILE* nf = nullptr);
 
 extern const char* const NO_FINGERING;
+
+// The distinct chords of a song, in the order first met, with their
+// fingerings. The entries go with the arena.
+class SongChords {
+public:
+    explicit SongChords(Arena& arena) : arena_(arena) {}
+    chordint* chord_list = nullptr;
+
+    // The entry named `name`, or null.
+    const chordint* find(std::string_view name) const {
+        auto it = index_.find(name);
+        return it == index_.end() ? nullptr : it->second;
+    }
+    // Adds `name` (copied) when it is not there yet: the new entry, or null.
+    chordint* add(std::string_view name);
+    // Appends an entry named `chord` (kept as it is).
+    void inscoda(char* chord);
+    void reset();
+
+private:
+    Arena& arena_;
+    chordint* tail_ = nullptr;
+    std::unordered_map<std::string_view, chordint*> index_;
+};
+
+int contains_chordint(const SongChords& chords, const char* chord);
+void inscoda_chordint(SongChords& chords, char* chord);

@@ -1,9 +1,7 @@
 #include "chords/leftout.h"
 #include <string_view>
 #include "chords/charclass.h"
-#include "chords/chordgrammar.h"
-#include "chords/traduttore.h"
-#include "chords/types.h"
+#include "chords/scanner.h"
 
 namespace {
 
@@ -13,9 +11,9 @@ constexpr int kNamedLines = 3;
 // The tokens of a line as the scanner reads it with or without extended
 // chord names.
 std::vector<token> tokens_of(const struct line* l, bool extended) {
-    const chordgrammar::Scope names(extended);
     struct line copy = *l;
     copy.tokens = nullptr;
+    copy.extended = extended;
     std::vector<token> out;
     visit_tokens(&copy, [&out](const token& t) { out.push_back(t); });
     return out;
@@ -25,11 +23,7 @@ std::vector<token> tokens_of(const struct line* l, bool extended) {
 // word without them, when every token of the line is then a chord: those
 // whose characters hold a word of the plain reading.
 std::vector<std::string> unread_chords(const struct line* l) {
-    if (!l->text) return {};
-    {
-        const chordgrammar::Scope names(true);
-        if (!chords_only(l->text, l->textlen)) return {};
-    }
+    if (!l->text || !chords_only(l->text, l->textlen, true)) return {};
     const std::vector<token> ext = tokens_of(l, true);
     const std::vector<token> plain = tokens_of(l, false);
     std::vector<std::string> names;
@@ -70,14 +64,15 @@ std::string count_of(int n, const char* one, const char* many) {
 
 }  // namespace
 
-std::vector<std::string> left_out_report(const std::string& song, int w_opt, int c_opt) {
+std::vector<std::string> left_out_report(const struct line* lines, const std::string& song,
+                                         int w_opt, int c_opt, bool extended) {
     std::vector<std::string> out;
     const int first = lines ? lines->line : 0;
     int textOut = 0, chordOut = 0, lyricLines = 0;
     bool paired = false;  // the line is the lyric line of the chord line before it
-    for (struct line* l = lines; l; l = l->next) {
+    for (const struct line* l = lines; l; l = l->next) {
         const bool tokens = has_tokens(l);
-        if (tokens && l->onlyC == 0 && !chordgrammar::extended()) {
+        if (tokens && l->onlyC == 0 && !extended) {
             const std::vector<std::string> names = unread_chords(l);
             if (!names.empty() && ++lyricLines <= kNamedLines)
                 out.push_back(song + ", line " + std::to_string(l->line - first + 1) + ": \"" +
@@ -86,7 +81,7 @@ std::vector<std::string> left_out_report(const std::string& song, int w_opt, int
                                                  : " are no chord names here") +
                               " (extended chord names are off)");
         }
-        struct line* nx = l->next;
+        const struct line* nx = l->next;
         if (tokens && l->onlyC == 1 && nx && has_tokens(nx) && nx->onlyC == 0) {
             paired = true;
             continue;

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-// The messages about the lines of the last translation (the scanned
-// `lines`), for the song called `song`, written with lone text lines (w_opt)
-// and lone chord lines (c_opt) on or off. Empty when nothing is left out.
-std::vector<std::string> left_out_report(const std::string& song, int w_opt, int c_opt);
+#include "chords/types.h"
+
+// The messages about the scanned lines from `first` on, for the song called
+// `song`, written with lone text lines (w_opt) and lone chord lines (c_opt)
+// on or off, and extended chord names on or off. Empty when nothing is left
+// out.
+std::vector<std::string> left_out_report(const struct line* first, const std::string& song,
+                                         int w_opt, int c_opt, bool extended);

@@ -1,15 +1,12 @@
 #include "chords/notes.h"
 #include <cstdio>
 #include <cstring>
-#include "chords/arena.h"
 
 const char* const natNotes[7] = {"C", "D", "E", "F", "G", "A", "B"};
 const int natDist[7] = {2, 2, 1, 2, 2, 2, 1};
 const char* const alt[4] = {"bb", "b", "#", "x"};
 const int altVal[4] = {-2, -1, 1, 2};
 const char* const strNotes[6] = {"E", "A", "D", "G", "B", "E"};
-
-note* notes = nullptr;
 
 namespace {
 
@@ -58,16 +55,16 @@ int pitch_class(const char* nota) {
 
 }  // namespace
 
-char* substr(const char* str, int begin, int len) {
+char* substr(Arena& arena, const char* str, int begin, int len) {
     if (!str || !*str || begin < 0 || len < 0) return nullptr;
     size_t n = std::strlen(str);
     if (n < static_cast<size_t>(begin) + static_cast<size_t>(len)) return nullptr;
-    return translation_arena().str(str + begin, static_cast<size_t>(len));
+    return arena.str(str + begin, static_cast<size_t>(len));
 }
 
-char* append(const char* s1, const char* s2) {
+char* append(Arena& arena, const char* s1, const char* s2) {
     size_t a = s1 ? std::strlen(s1) : 0, b = s2 ? std::strlen(s2) : 0;
-    char* p = static_cast<char*>(translation_arena().alloc(a + b + 1, 1));
+    char* p = static_cast<char*>(arena.alloc(a + b + 1, 1));
     if (a) std::memcpy(p, s1, a);
     if (b) std::memcpy(p + a, s2, b);
     p[a + b] = '\0';
@@ -94,13 +91,21 @@ int getIndiceCrom(const char* nota) {
     return k < 0 ? -1 : offset + altVal[k];
 }
 
-char* intervallo(const char* tonica, const char* grado) {
+namespace {
+// Every natural note with each alteration of `alt`, in table order.
+const char* const kSpelled[7][4] = {
+    {"Cbb", "Cb", "C#", "Cx"}, {"Dbb", "Db", "D#", "Dx"}, {"Ebb", "Eb", "E#", "Ex"},
+    {"Fbb", "Fb", "F#", "Fx"}, {"Gbb", "Gb", "G#", "Gx"}, {"Abb", "Ab", "A#", "Ax"},
+    {"Bbb", "Bb", "B#", "Bx"}};
+}  // namespace
+
+const char* intervallo(const char* tonica, const char* grado) {
     if (!tonica || !grado) return nullptr;
     // A tonic outside the seven letters has no note above it.
     const char letter[2] = {tonica[0], '\0'};
     int natIndTonica = getIndiceNat(letter);
     if (natIndTonica < 0) return nullptr;
-    if (std::strcmp(grado, "1") == 0) return const_cast<char*>(tonica);
+    if (std::strcmp(grado, "1") == 0) return tonica;
     int cromIndTonica = getIndiceCrom(tonica);
 
     // Degrees 1 to 9; 9 is the second an octave up. 0 or no digit: no note.
@@ -120,44 +125,40 @@ char* intervallo(const char* tonica, const char* grado) {
 
     // The alteration that gives the degree's pitch, taken into -6..5.
     int a = mod12(distInt - (cromIndGrado - cromIndTonica) + 6) - 6;
-    if (a == 0) return const_cast<char*>(natNotaGrado);
+    if (a == 0) return natNotaGrado;
     for (int k = 0; k < 4; ++k)
-        if (a == altVal[k]) return append(natNotaGrado, alt[k]);
-    return const_cast<char*>(natNotaGrado);
+        if (a == altVal[k]) return kSpelled[natIndGrado][k];
+    return natNotaGrado;
 }
 
-namespace {
-note* notes_tail = nullptr;
+void reset_notes(NoteList& list) {
+    list.notes = nullptr;
+    list.tail = nullptr;
 }
 
-void reset_notes() {
-    notes = nullptr;
-    notes_tail = nullptr;
-}
-
-void inscoda_notes(char* n) {
-    note* e = translation_arena().make<note>();
+void inscoda_notes(Arena& arena, NoteList& list, char* n) {
+    note* e = arena.make<note>();
     e->note = n;
     e->next = nullptr;
     e->pitch = pitch_class(n);
-    if (!notes)
-        notes = e;
+    if (!list.notes)
+        list.notes = e;
     else
-        notes_tail->next = e;
-    notes_tail = e;
+        list.tail->next = e;
+    list.tail = e;
 }
 
-void get_notes(const char* ton, interval* ints) {
-    reset_notes();
+void get_notes(Arena& arena, NoteList& list, const char* ton, interval* ints) {
+    reset_notes(list);
     // The fingering plays pitch classes: the root's and each degree's size
     // above it, whatever letters the spelling needs ("B#" sounds as "C").
     const int root = pitch_class(ton);
     for (interval* i = ints; i; i = i->next) {
-        char* n = intervallo(ton, i->note_alt);
+        const char* n = intervallo(ton, i->note_alt);
         if (!n) continue;
-        inscoda_notes(translation_arena().str(n));
+        inscoda_notes(arena, list, arena.str(n));
         int semis = 0;
-        if (root >= 0 && degree_semitones(i->note_alt, &semis)) notes_tail->pitch = mod12(root + semis);
+        if (root >= 0 && degree_semitones(i->note_alt, &semis)) list.tail->pitch = mod12(root + semis);
     }
 }
 
@@ -173,9 +174,9 @@ int in_chord(int i, int j, note* ns) {
     return 0;
 }
 
-int* get_fingerpos_array(note* ns) {
+int* get_fingerpos_array(Arena& arena, note* ns) {
     if (!ns) return nullptr;
-    int* pos = static_cast<int*>(translation_arena().alloc(6 * sizeof(int), alignof(int)));
+    int* pos = static_cast<int*>(arena.alloc(6 * sizeof(int), alignof(int)));
     for (int s = 0; s < 6; ++s) pos[s] = -1;
     int tonica = ns->pitch;
 
@@ -203,8 +204,8 @@ int* get_fingerpos_array(note* ns) {
     return pos;
 }
 
-char* array_to_fingerpos(const int* pos) {
-    if (!pos) return translation_arena().str("{x,x,x,x,x,x}");
+char* array_to_fingerpos(Arena& arena, const int* pos) {
+    if (!pos) return arena.str("{x,x,x,x,x,x}");
     char items[6][16];
     for (int s = 0; s < 6; ++s) {
         if (pos[s] < 0)
@@ -217,5 +218,5 @@ char* array_to_fingerpos(const int* pos) {
     char buf[128];
     std::snprintf(buf, sizeof buf, "{%s,%s,%s,%s,%s,%s}", items[0], items[1], items[2], items[3],
                   items[4], items[5]);
-    return translation_arena().str(buf);
+    return arena.str(buf);
 }

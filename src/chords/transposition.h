@@ -1,23 +1,51 @@
 #pragma once
 // Chord transposition by scale degree, with a per-translation cache.
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include "chords/arena.h"
 #include "chords/types.h"
 
 extern const char* const tr_arr1[12];
-extern chordtr* tr_chords;
-// Whether the chord tokens of this translation are transposed.
-extern bool chords_transposed;
+
+// The transposed names of one translation's chords: one entry per distinct
+// source name, in the order they were first met. Its texts go with the arena.
+class Transposition {
+public:
+    explicit Transposition(Arena& arena) : arena_(arena) {}
+    Arena& arena() { return arena_; }
+
+    chordtr* tr_chords = nullptr;  // the entries, in order
+
+    // The transposed name cached for `chord`, or null.
+    const char* transposed_name(std::string_view chord) const {
+        auto it = index_.find(chord);
+        return it == index_.end() ? nullptr : it->second->dest;
+    }
+    void add(char* chord, char* transp);
+    // Empties the cache.
+    void reset();
+
+private:
+    Arena& arena_;
+    chordtr* tail_ = nullptr;
+    // First entry of each source name, so that lookups stay constant time.
+    std::unordered_map<std::string_view, chordtr*> index_;
+};
 
 // New text: `chord` with its root moved up by tr semitones (any sign, taken
 // modulo 12) and spelled by degree; the rest of the name is kept.
-char* transp_chord(const char* chord, int tr);
-char* get_trad_chordtr(const char* chord);
-// The transposed name cached for `chord`, or null.
-const char* transposed_name(std::string_view chord);
-void inscoda_chordtr(char* chord, char* transp);
-// Gives a chord token its transposed name (in the cache, once per name).
-void transpose_token(const token& t, int tr);
-// Gives every chord token of `lines` its transposed name (token_text).
-void transpose_lines(struct line* first, int tr);
-// Empties the cache.
-void chordtr_reset();
+char* transp_chord(Arena& arena, const char* chord, int tr);
+char* get_trad_chordtr(const Transposition& t, const char* chord);
+void inscoda_chordtr(Transposition& t, char* chord, char* transp);
+// Gives a chord token its transposed name (in the cache, once per name),
+// with its progress traces appended to *trace (none when null).
+void transpose_token(Transposition& t, const token& tok, int tr, std::string* trace);
+
+// A token's current text: its transposed name when `t` is given and holds
+// one, else the text it was scanned from.
+inline std::string_view token_text(const Transposition* t, const token* tok) {
+    if (t && tok->type == 'c')
+        if (const char* dest = t->transposed_name({tok->name, tok->len})) return dest;
+    return {tok->name, tok->len};
+}

@@ -25,6 +25,7 @@ struct line {
     int line;       // the line's number
     int onlyC;      // 1 when the line holds no word
     int onlyW;      // 1 when the line holds no chord
+    bool extended;  // scanned with extended chord names
 };
 
 // One transposition cache entry.

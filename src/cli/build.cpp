@@ -5,7 +5,6 @@
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
-#include "chords/trace.h"
 #include "cli/commands.h"
 
 namespace {
@@ -76,7 +75,6 @@ int cmd_build(int argc, char** argv) {
     FolderLock lock;
     if (!lock.held()) return Fail(wxString::FromUTF8(lock.error().message.c_str()));
 
-    trace_out = nullptr;
     SongbookWriter writer(book, count, figures || book.getCh() == 1, printLine);
     if (writer.Begin()) {
         ProjectReader songs(bytes);

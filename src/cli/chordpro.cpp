@@ -11,8 +11,6 @@
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
-#include "chords/chordgrammar.h"
-#include "chords/trace.h"
 #include "cli/commands.h"
 
 namespace {
@@ -49,7 +47,6 @@ int cmd_import(int argc, char** argv) {
     if (argc < 2) return usage();
     for (int i = 0; i < argc; ++i)
         if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
-    trace_out = nullptr;
     const std::string book = argv[0];
     // A file may move thousands of chords, each said on a line of its own:
     // written a block at a time, not one write per line.
@@ -104,8 +101,7 @@ int cmd_import(int argc, char** argv) {
             std::fprintf(stderr, "cantorel-cli: %s: the file is empty; skipped\n", file.c_str());
             continue;
         }
-        const chordgrammar::Scope names(opts.getExtendedChords());
-        const ImportedSongs got = ImportSongText(text, Stem(file));
+        const ImportedSongs got = ImportSongText(text, Stem(file), opts.getExtendedChords());
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
                          note.text.c_str());
@@ -154,7 +150,6 @@ int cmd_export(int argc, char** argv) {
             pos.push_back(a);
     }
     if (pos.size() != 2) return usage();
-    trace_out = nullptr;
     const std::string book = pos[0], dir = pos[1];
 
     std::string bytes;

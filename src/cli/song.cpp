@@ -65,17 +65,15 @@ int cmd_song(int argc, char** argv) {
         }
     }
     if (pos.size() != 2) return usage();
-    trace_out = verbose ? stdout : nullptr;
 
     if (const std::string refusal = SongOutputRefusal(pos[1], pos[0]); !refusal.empty()) {
         std::fprintf(stderr, "cantorel-cli: %s\n", refusal.c_str());
         return 1;
     }
 
-    // The sheet is copied to the scratch file as it is read; its first
-    // block is read before anything is written, so a sheet that cannot be
-    // read changes nothing. Only a regular file is read (a FIFO is never
-    // waited on).
+    // The sheet's first block is read before anything is written, so a
+    // sheet that cannot be read changes nothing. Only a regular file is read
+    // (a FIFO is never waited on).
     const int fd = open(pos[0].c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     std::string why = fd < 0 ? SystemError(errno) : NotARegularFile(fd);
     std::FILE* sheet = nullptr;
@@ -118,9 +116,10 @@ int cmd_song(int argc, char** argv) {
     }
     std::string warning;
     std::vector<std::string> leftOut;
-    const Error e = wide ? WriteSong(std::move(first), header, opt, pos[1], &warning)
+    FILE* progress = verbose ? stdout : nullptr;
+    const Error e = wide ? WriteSong(std::move(first), header, opt, pos[1], &warning, progress)
                          : WriteSongFrom(first, sheet, pos[0], header, opt, pos[1], &warning,
-                                         &leftOut);
+                                         &leftOut, progress);
     std::fclose(sheet);
     if (!e && !warning.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
     for (const std::string& note : leftOut) std::fprintf(stderr, "cantorel-cli: %s\n", note.c_str());
@@ -133,11 +132,15 @@ int cmd_song(int argc, char** argv) {
 
 int cmd_fingering(int argc, char** argv) {
     if (argc < 1) return usage();
-    trace_out = nullptr;
     // Where the fingerings come from, when not from chords.txt of this folder.
     const std::string note = DictionaryWarning();
     if (!note.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", note.c_str());
-    chord* dict = load_chords();
-    for (int i = 0; i < argc; ++i) std::printf("%s\n", fingering_of(argv[i], dict));
+    Dictionary dictionary;
+    chord* dict = load_chords(dictionary);
+    TraceFiles traces;
+    FILE* co = traces.open(TraceFile::Fingering);
+    FILE* nf = traces.open(TraceFile::Notes);
+    Arena arena;
+    for (int i = 0; i < argc; ++i) std::printf("%s\n", fingering_of(arena, argv[i], dict, co, nf));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

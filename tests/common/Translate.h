@@ -2,41 +2,61 @@
 // Test helpers around the translation: scan a text, translate a text.
 #include <string>
 #include "TempDir.h"
-#include "chords/traduttore.h"
-#include "chords/trace.h"
+#include "Text/datafiles.h"
+#include "chords/scanner.h"
+#include "chords/translation.h"
 
-// The tokens of every scanned line as "c:Am@1 w:sole@4 | ..." with one
-// "|"-separated group per line record.
-inline std::string ScanToString(const std::string& text) {
-    WriteFile("scan-input.txt", text);
-    translation_reset();
-    FILE* in = std::fopen("scan-input.txt", "rb");
-    yyin = in;
-    yyout = nullptr;
-    yylex();
-    std::fclose(in);
-    yyin = nullptr;
+// The tokens of every line that `s` scanned as "c:Am@1 w:sole@4 | ..." with
+// one "|"-separated group per line record.
+inline std::string LinesToString(const Scanner& s) {
     std::string out;
-    for (struct line* l = lines; l; l = l->next) {
+    for (struct line* l = s.lines; l; l = l->next) {
         if (!out.empty()) out += " | ";
         std::string group;
         for (token* t = l->tokens; t; t = t->next) {
             if (!group.empty()) group += ' ';
-            group += std::string(1, t->type) + ":" + std::string(t->name, t->len) + "@" + std::to_string(t->col);
+            group += std::string(1, t->type) + ":" + std::string(t->name, t->len) + "@" +
+                     std::to_string(t->col);
         }
         out += group;
     }
     return out;
 }
 
+// The tokens of every scanned line of `text`, read by yylex from a file
+// (with extended chord names or not).
+inline std::string ScanToString(const std::string& text, bool extended = false) {
+    WriteFile("scan-input.txt", text);
+    Arena arena;
+    Scanner s(arena);
+    s.extended = extended;
+    s.yyin = std::fopen("scan-input.txt", "rb");
+    yylex(s);
+    std::fclose(s.yyin);
+    return LinesToString(s);
+}
+
 // The song file written for `sheet` with the header "{}{}{}{}{}{}", or
-// "<none>" when no file was written.
+// "<none>" when no file was written; the trace files and the dictionary as
+// traduci has them.
 inline std::string TranslateText(const std::string& sheet, int ch = 0, int w_opt = 0,
-                                 int c_opt = 0, int tr = 0, int* result = nullptr) {
-    trace_out = nullptr;
-    WriteFile("sheet.txt", sheet);
+                                 int c_opt = 0, int tr = 0, int* result = nullptr,
+                                 bool extended = false) {
     std::remove("song.tex");
-    int r = traduci("sheet.txt", "song.tex", "{}{}{}{}{}{}", ch, w_opt, c_opt, tr);
+    TranslationOptions opt;
+    opt.ch = ch;
+    opt.w_opt = w_opt;
+    opt.c_opt = c_opt;
+    opt.tr = tr;
+    opt.extended = extended;
+    std::string dictionary;
+    if (ch == 1 && !ReadWholeFile(ChordDictionaryPath(), &dictionary)) opt.dictionary = &dictionary;
+    int r = 0;
+    {
+        TraceFiles traces;
+        Translation t(&traces);
+        r = t.translate(SheetText(sheet), "song.tex", "{}{}{}{}{}{}", opt) ? 1 : 0;
+    }
     if (result) *result = r;
     return FileExists("song.tex") ? ReadFile("song.tex") : "<none>";
 }

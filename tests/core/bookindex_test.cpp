@@ -12,7 +12,6 @@
 #include "Utilities/bookindex.h"
 #include "Utilities/songbook.h"
 #include "Utilities/utils.h"
-#include "chords/trace.h"
 
 namespace {
 
@@ -35,15 +34,7 @@ void ExpectInOrder(const std::string& doc, const std::vector<std::string>& texts
     }
 }
 
-class BookIndex : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = trace_out;
-        trace_out = nullptr;
-    }
-    void TearDown() override { trace_out = saved_; }
-    FILE* saved_ = nullptr;
-};
+class BookIndex : public ::testing::Test {};
 
 }  // namespace
 

@@ -71,7 +71,6 @@ TEST_F(ChordProImport, ChordsStandOverTheCharacterTheyPreceded) {
 }
 
 TEST_F(ChordProImport, TheSongFilePairsEachChordWithTheWordItWasWrittenOn) {
-    trace_out = nullptr;
     struct Case {
         const char* line;
         const char* paragraph;
@@ -315,7 +314,6 @@ TEST_F(ChordProImport, CliFailuresWriteNothing) {
 
 class ChordProExport : public ::testing::Test {
 protected:
-    ChordProExport() { trace_out = nullptr; }
     TempDir dir;
 };
 

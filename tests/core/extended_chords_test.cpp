@@ -15,15 +15,14 @@
 
 namespace {
 
-std::string Scan(const std::string& text, bool extended) {
-    const chordgrammar::Scope names(extended);
-    return ScanToString(text);
-}
+std::string Scan(const std::string& text, bool extended) { return ScanToString(text, extended); }
 
 class ExtendedChords : public ::testing::Test {
 protected:
-    ExtendedChords() { trace_out = nullptr; }
+    char* Fingering(const char* name, chord* dict) { return fingering_of(arena, name, dict); }
     TempDir dir;
+    Arena arena;
+    Dictionary dictionary;
 };
 
 // Each line scanned with the switch off (as the plain scanner always read
@@ -68,7 +67,6 @@ TEST_F(ExtendedChords, TokenTable) {
         EXPECT_EQ(Scan(c.in, false), c.off) << c.in;
         EXPECT_EQ(Scan(c.in, true), c.on) << c.in;
     }
-    EXPECT_FALSE(chordgrammar::extended());  // each scope gives the switch back
 }
 
 TEST_F(ExtendedChords, VerbatimNamesAndBass) {
@@ -80,8 +78,8 @@ TEST_F(ExtendedChords, VerbatimNamesAndBass) {
     EXPECT_EQ(chordgrammar::bass_at("C6/9/E"), 4u);
     EXPECT_EQ(chordgrammar::bass_at("/F#"), 0u);
     // The bass moves with the root; "6/9" is no bass.
-    EXPECT_EQ(std::string(transp_chord("C6/9", 2)), "D6/9");
-    EXPECT_EQ(std::string(transp_chord("Am7b5/G", 2)), "Bm7b5/A");
+    EXPECT_EQ(std::string(transp_chord(arena, "C6/9", 2)), "D6/9");
+    EXPECT_EQ(std::string(transp_chord(arena, "Am7b5/G", 2)), "Bm7b5/A");
 }
 
 // Only the chords of chord lines are transposed: a lyric line prints as
@@ -98,36 +96,40 @@ TEST_F(ExtendedChords, TranspositionMovesChordLinesOnly) {
               "And G is where the song began\n\n"
               "N.C. G\n\n"
               "Intro: C G\n\n");
-    {
-        const chordgrammar::Scope on(true);
-        EXPECT_EQ(Body(TranslateText("N.C. G x2\nla la\n", 0, 0, 0, 2)),
-                  "\\Ch{N.C.}{la} \\Ch{A}{la}\\Ch{x2}{}\\ \\ \\ \\ \\ \n\n");
-    }
+    EXPECT_EQ(Body(TranslateText("N.C. G x2\nla la\n", 0, 0, 0, 2, nullptr, true)),
+              "\\Ch{N.C.}{la} \\Ch{A}{la}\\Ch{x2}{}\\ \\ \\ \\ \\ \n\n");
     // The cache (and its trace) holds the chords of chord lines only.
-    translate_lines("Am\nA Bb is la\nC  G\n", 2);
+    Translation t;
+    t.translate_lines("Am\nA Bb is la\nC  G\n", 2);
     std::vector<std::string> cached;
-    for (chordtr* c = tr_chords; c; c = c->next) cached.push_back(c->source);
+    for (chordtr* c = t.transposition().tr_chords; c; c = c->next) cached.push_back(c->source);
     EXPECT_EQ(cached, (std::vector<std::string>{"Am", "C", "G"}));
-    translation_reset();
 }
 
 // "N.C." and repeat marks have no diagram: written as in plain mode, also
 // with chord figures on.
 TEST_F(ExtendedChords, FiguresOfExtendedChords) {
-    WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
-    chords_clear();
-    const chordgrammar::Scope on(true);
-    const std::string song = Body(TranslateText("N.C.    Am7b5\nsilence here\n", 1, 0, 0, 0));
-    EXPECT_EQ(song,
-              "\\Ch{N.C.}{silence} \\upchord{\\chord{t}{x,n,p1,n,p1,p3}{Am7b5}} here \\ \\ \n\n");
-    for (chordint* c = chord_list; c; c = c->next) EXPECT_STRNE(c->name, "N.C.");
+    const std::string dict = ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt");
+    WriteFile("chords.txt", dict);
+    {
+        Translation t;
+        TranslationOptions opt;
+        opt.ch = 1;
+        opt.extended = true;
+        opt.dictionary = &dict;
+        ASSERT_FALSE(t.translate(SheetText("N.C.    Am7b5\nsilence here\n"), "song.tex",
+                                 "{}{}{}{}{}{}", opt));
+        EXPECT_EQ(Body(ReadFile("song.tex")),
+                  "\\Ch{N.C.}{silence} \\upchord{\\chord{t}{x,n,p1,n,p1,p3}{Am7b5}} here \\ \\ \n\n");
+        ASSERT_NE(t.song_chords().chord_list, nullptr);
+        for (chordint* c = t.song_chords().chord_list; c; c = c->next) EXPECT_STRNE(c->name, "N.C.");
+    }
     // "°" and "ø" go as LaTeX reads them inside a chord, in both forms.
-    EXPECT_EQ(Body(TranslateText("C\u00B07   C\u00F8\nla   la\n", 1, 0, 0, 0)),
+    EXPECT_EQ(Body(TranslateText("C\u00B07   C\u00F8\nla   la\n", 1, 0, 0, 0, nullptr, true)),
               "\\upchord{\\chord{t}{x,n,p1,p2,p1,p2}{C{\\textdegree}7}} la \\ \\ \\ \\    "
               "\\upchord{\\chord{t}{x,p1,p1,p3,p1,p2}{C{\\o}}} la \\ \\ \\ \\ \n\n");
-    EXPECT_EQ(Body(TranslateText("C\u00B07   C\u00F8\nla   la\n", 0, 0, 0, 2)),
+    EXPECT_EQ(Body(TranslateText("C\u00B07   C\u00F8\nla   la\n", 0, 0, 0, 2, nullptr, true)),
               "\\Ch{D{\\textdegree}7}{la}   \\Ch{D{\\o}}{la}\n\n");
-    chords_clear();
 }
 
 // The common extended types of the example dictionary: on every root, each
@@ -135,8 +137,7 @@ TEST_F(ExtendedChords, FiguresOfExtendedChords) {
 // gives, written here as semitones above the root).
 TEST_F(ExtendedChords, ExampleDictionaryDiagrams) {
     WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
-    chords_clear();
-    chord* dict = load_chords();
+    chord* dict = load_chords(dictionary);
     struct { const char* type; std::vector<int> semis; } types[] = {
         {"6", {0, 4, 7, 9}},        {"m6", {0, 3, 7, 9}},         {"69", {0, 2, 4, 7, 9}},
         {"6/9", {0, 2, 4, 7, 9}},   {"9", {0, 2, 4, 7, 10}},      {"m9", {0, 2, 3, 7, 10}},
@@ -156,7 +157,7 @@ TEST_F(ExtendedChords, ExampleDictionaryDiagrams) {
         ASSERT_NE(get_interval(t.type, dict), nullptr) << t.type;
         for (int r = 0; r < 12; ++r) {
             const std::string name = std::string(roots[r]) + t.type;
-            const std::string fp = fingering_of(name.c_str(), dict);
+            const std::string fp = Fingering(name.c_str(), dict);
             int sounding = 0, s = 0;
             for (size_t i = 1; i < fp.size() && s < 6; ++s) {
                 const size_t e = fp.find_first_of(",}", i);
@@ -179,16 +180,18 @@ TEST_F(ExtendedChords, ExampleDictionaryDiagrams) {
         {"D2", "{x,x,n,p2,p3,n}"},   {"Caug", "{x,p3,p2,p1,p1,n}"}, {"Bm7b5", "{x,p2,p3,p2,p3,x}"},
         {"Am7b5", "{x,n,p1,n,p1,p3}"}, {"Dsus2", "{x,x,n,p2,p3,n}"},
     };
-    for (auto& c : shapes) EXPECT_EQ(std::string(fingering_of(c.chord, dict)), c.fp) << c.chord;
-    chords_clear();
+    for (auto& c : shapes) EXPECT_EQ(std::string(Fingering(c.chord, dict)), c.fp) << c.chord;
 }
 
 std::vector<std::string> Report(const std::string& sheet, bool extended, int w_opt, int c_opt) {
-    const chordgrammar::Scope names(extended);
-    TranslateText(sheet, 0, w_opt, c_opt);
-    std::vector<std::string> r = left_out_report("La citt\u00E0", w_opt, c_opt);
-    translation_reset();
-    return r;
+    Translation t;
+    TranslationOptions opt;
+    opt.w_opt = w_opt;
+    opt.c_opt = c_opt;
+    opt.extended = extended;
+    const SheetText text(sheet);
+    if (t.translate(text, "song.tex", "{}{}{}{}{}{}", opt)) return {"<failed>"};
+    return left_out_report(t.lines(), "La citt\u00E0", w_opt, c_opt, extended);
 }
 
 TEST_F(ExtendedChords, WhatTheBookLeavesOutIsSaid) {

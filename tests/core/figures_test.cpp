@@ -1,5 +1,6 @@
 // Chord dictionary, fingering builder and the chord-figure form of songs.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Translate.h"
@@ -7,6 +8,7 @@
 #include "chords/chords.h"
 #include "chords/fingerpos.h"
 #include "chords/notes.h"
+#include "chords/paragraph.h"
 
 namespace {
 
@@ -20,16 +22,11 @@ const char* const EXAMPLE_DICT =
 
 class Figures : public ::testing::Test {
 protected:
-    Figures() {
-        trace_out = nullptr;
-        chords_clear();
-    }
-    ~Figures() override { chords_clear(); }
-
     chord* Load(const std::string& text) {
         WriteFile("chords.txt", text);
-        return load_chords();
+        return load_chords(dict_);
     }
+    char* Fingering(const char* name, chord* dict) { return fingering_of(arena_, name, dict); }
 
     // "name: d1 d2 ...; name: ..." for every dictionary entry.
     static std::string Dump(chord* dict) {
@@ -43,6 +40,8 @@ protected:
     }
 
     TempDir dir;
+    Dictionary dict_;
+    Arena arena_;
 };
 
 TEST_F(Figures, DictionaryLines) {
@@ -56,19 +55,19 @@ TEST_F(Figures, DictionaryLines) {
         {"7 | 1 3 5 7b", "7: 1 3 5 7b"},  // no line end on the last line
     };
     for (auto& c : cases) {
-        chords_clear();
+        dict_.clear();
         EXPECT_EQ(Dump(Load(c.file)), c.dump) << c.file;
     }
 }
 
 TEST_F(Figures, DictionaryFailures) {
-    EXPECT_EQ(load_chords(), nullptr);  // no chords.txt
+    EXPECT_EQ(load_chords(dict_), nullptr);  // no chords.txt
     EXPECT_EQ(Load("m | 1 3b 5\n7 | 1 3 5 | 7b\nM | 1 3 5\n"), nullptr);
-    EXPECT_EQ(Dump(chords), "m: 1 3b 5");  // the lines before the error stay
-    chords_clear();
+    EXPECT_EQ(Dump(dict_.chords), "m: 1 3b 5");  // the lines before the error stay
+    dict_.clear();
     EXPECT_EQ(Load("\n|||\n"), nullptr);
     // A line of any length is read whole.
-    chords_clear();
+    dict_.clear();
     std::string longName(5000, 'q');
     EXPECT_EQ(Dump(Load(longName + " | 1 3 5\n")), longName + ": 1 3 5");
 }
@@ -76,14 +75,14 @@ TEST_F(Figures, DictionaryFailures) {
 TEST_F(Figures, ReloadingDoesNotGrow) {
     chord* first = Load(EXAMPLE_DICT);
     std::string once = Dump(first);
-    EXPECT_EQ(load_chords(), first);
-    EXPECT_EQ(Dump(chords), once);
+    EXPECT_EQ(load_chords(dict_), first);
+    EXPECT_EQ(Dump(dict_.chords), once);
     // A name added to the file during a run comes with the next load; the
     // names loaded before keep their degrees.
     Load(std::string("m | 1 3 5\nsus4 | 1 4 5\n") + EXAMPLE_DICT);
-    EXPECT_EQ(Dump(chords), once + "; sus4: 1 4 5");
-    EXPECT_EQ(get_interval("Min", chords), nullptr);
-    EXPECT_EQ(std::string(get_interval("\"\"", chords)->note_alt), "1");
+    EXPECT_EQ(Dump(dict_.chords), once + "; sus4: 1 4 5");
+    EXPECT_EQ(get_interval("Min", dict_.chords), nullptr);
+    EXPECT_EQ(std::string(get_interval("\"\"", dict_.chords)->note_alt), "1");
 }
 
 TEST_F(Figures, FingeringTable) {
@@ -95,18 +94,18 @@ TEST_F(Figures, FingeringTable) {
         {"Cmaj7", "{x,p2,p2,n,n,n}"}, {"C#m", "{x,p4,x,x,x,p4}"},  {"Xyz", "{x,x,x,x,x,x}"},
         {"H7", "{x,x,x,x,x,x}"},      {"", "{x,x,x,x,x,x}"},
     };
-    for (auto& c : cases) EXPECT_EQ(std::string(fingering_of(c.chord, dict)), c.fp) << c.chord;
-    EXPECT_EQ(std::string(fingering_of("C", nullptr)), "{x,x,x,x,x,x}");
+    for (auto& c : cases) EXPECT_EQ(std::string(Fingering(c.chord, dict)), c.fp) << c.chord;
+    EXPECT_EQ(std::string(Fingering("C", nullptr)), "{x,x,x,x,x,x}");
 }
 
 TEST_F(Figures, FingeringPieces) {
     const int all[6] = {-1, 0, 1, 2, 3, 4};
-    EXPECT_EQ(std::string(array_to_fingerpos(all)), "{x,n,p1,p2,p3,p4}");
-    EXPECT_EQ(std::string(array_to_fingerpos(nullptr)), "{x,x,x,x,x,x}");
+    EXPECT_EQ(std::string(array_to_fingerpos(arena_, all)), "{x,n,p1,p2,p3,p4}");
+    EXPECT_EQ(std::string(array_to_fingerpos(arena_, nullptr)), "{x,x,x,x,x,x}");
     EXPECT_EQ(get_index_fret(0, 3), 7);
     EXPECT_EQ(get_index_fret(4, 1), 0);
     EXPECT_EQ(get_index_fret(6, 0), -1);
-    EXPECT_EQ(get_fingerpos_array(nullptr), nullptr);
+    EXPECT_EQ(get_fingerpos_array(arena_, nullptr), nullptr);
     chordint list{const_cast<char*>("Am"), const_cast<char*>("{fp}"), nullptr};
     EXPECT_EQ(std::string(getfingerpos(&list, "Am")), "{fp}");
     EXPECT_EQ(std::string(getfingerpos(&list, "G")), "{x,x,x,x,x,x}");
@@ -114,22 +113,22 @@ TEST_F(Figures, FingeringPieces) {
 
 TEST_F(Figures, ExampleDictionaryCoversEverySuffix) {
     WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
-    chord* dict = load_chords();
+    chord* dict = load_chords(dict_);
     const char* suffixes[] = {"\"\"", "5", "9", "7", "7sus", "7sus4", "M", "M7", "MA", "MA7", "Ma",
                               "m", "m7", "mi", "mi7", "ma", "ma7", "maj7", "dim", "dim7", "sus",
                               "sus2", "sus4", "add9"};
     for (const char* s : suffixes) EXPECT_NE(get_interval(s, dict), nullptr) << s;
-    EXPECT_EQ(std::string(fingering_of("Cadd9", dict)), "{x,p3,n,n,p1,n}");
-    EXPECT_EQ(std::string(fingering_of("Asus2", dict)), "{x,n,p2,p2,n,n}");
+    EXPECT_EQ(std::string(Fingering("Cadd9", dict)), "{x,p3,n,n,p1,n}");
+    EXPECT_EQ(std::string(Fingering("Asus2", dict)), "{x,n,p2,p2,n,n}");
     // The open B string is the diminished seventh "Cb".
-    EXPECT_EQ(std::string(fingering_of("Ddim7", dict)), "{x,x,n,p1,n,p1}");
+    EXPECT_EQ(std::string(Fingering("Ddim7", dict)), "{x,x,n,p1,n,p1}");
 }
 
 // A root spelled with any alteration plays the notes of its pitch: every
 // spelling of the same pitch draws the same diagram for every chord type.
 TEST_F(Figures, EnharmonicRootsDrawTheSameDiagram) {
     WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
-    chord* dict = load_chords();
+    chord* dict = load_chords(dict_);
     ASSERT_NE(dict, nullptr);
     const char* letters[] = {"C", "D", "E", "F", "G", "A", "B"};
     const int natural[] = {0, 2, 4, 5, 7, 9, 11};
@@ -140,17 +139,17 @@ TEST_F(Figures, EnharmonicRootsDrawTheSameDiagram) {
     for (chord* type = dict; type; type = type->next) {
         const std::string suffix = std::string(type->name) == "\"\"" ? "" : type->name;
         for (auto& roots : byPitch) {
-            const std::string first = fingering_of((roots[0] + suffix).c_str(), dict);
+            const std::string first = Fingering((roots[0] + suffix).c_str(), dict);
             EXPECT_NE(first, "{x,x,x,x,x,x}") << roots[0] + suffix;
             for (auto& r : roots)
-                EXPECT_EQ(std::string(fingering_of((r + suffix).c_str(), dict)), first) << r + suffix;
+                EXPECT_EQ(std::string(Fingering((r + suffix).c_str(), dict)), first) << r + suffix;
         }
     }
     // The cases that drew a diagram without the root.
     const std::pair<const char*, const char*> same[] = {
         {"B#", "C"}, {"Cbb", "Bb"}, {"Fx7", "G7"}, {"E#m", "Fm"}, {"Fb", "E"}, {"Cbmaj7", "Bmaj7"}};
     for (auto& p : same)
-        EXPECT_EQ(std::string(fingering_of(p.first, dict)), std::string(fingering_of(p.second, dict))) << p.first;
+        EXPECT_EQ(std::string(Fingering(p.first, dict)), std::string(Fingering(p.second, dict))) << p.first;
 }
 
 TEST_F(Figures, FigureFormsInTheSongFile) {
@@ -178,7 +177,6 @@ TEST_F(Figures, FigureFormsInTheSongFile) {
 
 TEST_F(Figures, HashEscapeInFigureMode) {
     WriteFile("chords.txt", EXAMPLE_DICT);
-    trace_out = nullptr;
     EffectiveOptions fig;
     fig.ch = 1;
     ASSERT_FALSE(WriteSong("F#\nla\r\n", "{C# blues}{\\#}{}{}{}{}", fig, "out.tex"));
@@ -215,10 +213,10 @@ TEST_F(Figures, EmptySheetStillMakesASong) {
     EXPECT_EQ(ReadFile("plain.tex"), "\\begin{song}{}{}{}{}{}{}\n\n\n\\end{song}");
 }
 
-// A song is written while its sheet is scanned, transposed and fingered line
-// by line; with the progress traces on, each step runs over the whole sheet
-// first. Both give the same song file and the same trace files.
-TEST_F(Figures, WritingDuringTheScanGivesWhatTheStepsGive) {
+// A song is written in one pass while its sheet is scanned, transposed and
+// fingered line by line. The progress traces change none of the files, and
+// still show each step over the whole sheet in turn.
+TEST_F(Figures, ProgressTracesChangeNoFile) {
     WriteFile("chords.txt", EXAMPLE_DICT);
     std::string sheet = "Intro: C G\n\nAm   F/A  C#m7/G#\nla città, perché #1\nG\n\nD/F# Bb/Ab\n";
     for (int i = 0; i < 200; ++i) sheet += "Em  C\nsole mio\nx2 Am\n";
@@ -229,23 +227,48 @@ TEST_F(Figures, WritingDuringTheScanGivesWhatTheStepsGive) {
     const struct { int ch, w, c, tr; } cases[] = {
         {0, 0, 0, 0}, {0, 1, 1, 0}, {0, 1, 0, 5}, {1, 0, 1, 0}, {1, 1, 1, -3}, {1, 0, 0, 2},
     };
-    auto run = [&](bool steps, const char* out, int ch, int w, int c, int tr) {
+    const std::string dictionary = EXAMPLE_DICT;
+    auto run = [&](bool progress, int ch, int w, int c, int tr) {
         for (const char* trace : {"co.txt", "notes.txt", "intervals.txt"}) std::remove(trace);
-        FILE* progress = steps ? std::fopen("progress.txt", "w") : nullptr;
-        trace_out = progress;
-        yylineno = 1;  // the line counter goes on from run to run otherwise
-        WriteFile("sheet.txt", sheet);
-        EXPECT_EQ(traduci("sheet.txt", out, "{}{}{}{}{}{}", ch, w, c, tr), 0);
-        trace_out = nullptr;
-        if (progress) std::fclose(progress);
-        std::string all = ReadFile(out);
+        FILE* out = progress ? std::fopen("progress.txt", "w") : nullptr;
+        {
+            TraceFiles traces(out);
+            Translation t(&traces);
+            TranslationOptions opt;
+            opt.ch = ch;
+            opt.w_opt = w;
+            opt.c_opt = c;
+            opt.tr = tr;
+            opt.dictionary = &dictionary;
+            EXPECT_FALSE(t.translate(SheetText(sheet), "a.tex", "{}{}{}{}{}{}", opt));
+        }
+        if (out) std::fclose(out);
+        std::string all = ReadFile("a.tex");
         for (const char* trace : {"out1.txt", "log.txt", "co.txt", "notes.txt", "intervals.txt"})
             all += std::string("\n--") + trace + "\n" + (FileExists(trace) ? ReadFile(trace) : "-");
         return all;
     };
-    for (const auto& k : cases)
-        EXPECT_EQ(run(false, "a.tex", k.ch, k.w, k.c, k.tr), run(true, "a.tex", k.ch, k.w, k.c, k.tr))
+    for (const auto& k : cases) {
+        EXPECT_EQ(run(false, k.ch, k.w, k.c, k.tr), run(true, k.ch, k.w, k.c, k.tr))
             << "ch=" << k.ch << " w=" << k.w << " c=" << k.c << " tr=" << k.tr;
+        // Every line first, then every transposition, then the figures,
+        // then the paragraphs.
+        const std::string p = ReadFile("progress.txt");
+        const size_t lastLine = p.rfind("\nline ");
+        const size_t firstPara = std::min(p.find("processo c:"), p.find("processo w:"));
+        ASSERT_NE(lastLine, std::string::npos);
+        ASSERT_NE(firstPara, std::string::npos);
+        EXPECT_LT(lastLine, firstPara);
+        if (k.tr != 0) {
+            EXPECT_LT(lastLine, p.find("controllo: "));
+            EXPECT_LT(p.rfind("transp: "), firstPara);
+        }
+        if (k.ch == 1) {
+            EXPECT_LT(p.rfind("transp: ") == std::string::npos ? 0 : p.rfind("transp: "),
+                      p.find("genero lista accordi"));
+            EXPECT_LT(p.rfind("acc: "), firstPara);
+        }
+    }
 }
 
 }  // namespace

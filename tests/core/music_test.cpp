@@ -10,6 +10,11 @@ namespace {
 
 std::string S(const char* s) { return s ? s : "<none>"; }
 
+class Arenas : public ::testing::Test {
+protected:
+    Arena arena;
+};
+
 TEST(Notes, NaturalAndChromaticIndices) {
     const std::pair<const char*, int> nat[] = {{"A", 5}, {"B", 6}, {"C", 0}, {"D", 1},
                                                {"c", -1}, {"Db", -1}, {"", -1}, {"H", -1}};
@@ -47,14 +52,14 @@ TEST(Notes, IntervalloSpellsByDegree) {
     EXPECT_EQ(intervallo("C", nullptr), nullptr);
 }
 
-TEST(Notes, SubstrAndAppend) {
-    EXPECT_EQ(S(substr("abcdef", 1, 3)), "bcd");
-    EXPECT_EQ(S(substr("abc", 2, 2)), "<none>");
-    EXPECT_EQ(S(substr("", 0, 0)), "<none>");
-    EXPECT_EQ(S(append("ab", "cd")), "abcd");
+TEST_F(Arenas, SubstrAndAppend) {
+    EXPECT_EQ(S(substr(arena, "abcdef", 1, 3)), "bcd");
+    EXPECT_EQ(S(substr(arena, "abc", 2, 2)), "<none>");
+    EXPECT_EQ(S(substr(arena, "", 0, 0)), "<none>");
+    EXPECT_EQ(S(append(arena, "ab", "cd")), "abcd");
 }
 
-TEST(ChordNames, GetChordArray) {
+TEST_F(Arenas, GetChordArray) {
     struct { const char* chord; const char* n; const char* a; const char* t; } cases[] = {
         {"A", "A", nullptr, "\"\""},  {"Ab", "A", "b", "\"\""}, {"Abb", "A", "bb", "\"\""},
         {"Ax", "A", "x", "\"\""},     {"AMa7", "A", nullptr, "Ma7"}, {"AbMa7", "A", "b", "Ma7"},
@@ -62,30 +67,30 @@ TEST(ChordNames, GetChordArray) {
         {"Cbm", "C", "b", "m"},       {"Bb/F", "B", "b", "/F"},
     };
     for (auto& c : cases) {
-        char** arr = get_chord_array(c.chord);
+        char** arr = get_chord_array(arena, c.chord);
         ASSERT_NE(arr, nullptr) << c.chord;
         EXPECT_EQ(S(arr[0]), c.n) << c.chord;
         EXPECT_EQ(S(arr[1]), S(c.a)) << c.chord;
         EXPECT_EQ(S(arr[2]), c.t) << c.chord;
     }
-    EXPECT_EQ(get_chord_array(""), nullptr);
-    EXPECT_EQ(get_chord_array(nullptr), nullptr);
+    EXPECT_EQ(get_chord_array(arena, ""), nullptr);
+    EXPECT_EQ(get_chord_array(arena, nullptr), nullptr);
 }
 
-TEST(ChordNames, SepNoteChord) {
+TEST_F(Arenas, SepNoteChord) {
     struct { const char* chord; const char* note; const char* rest; } cases[] = {
         {"C", "C", "\"\""},  {"Bb", "Bb", "\"\""}, {"Cm", "C", "m"},   {"C#m7", "C#", "m7"},
         {"Abb", "Abb", "\"\""}, {"Ax", "A", "x"},  {"AxMa7", "A", "xMa7"}, {"Cmb", "Cmb", "\"\""},
     };
     for (auto& c : cases) {
-        char** arr = sep_note_chord(c.chord);
+        char** arr = sep_note_chord(arena, c.chord);
         ASSERT_NE(arr, nullptr);
         EXPECT_EQ(S(arr[0]), c.note) << c.chord;
         EXPECT_EQ(S(arr[1]), c.rest) << c.chord;
     }
 }
 
-TEST(Transposition, WorkedValues) {
+TEST_F(Arenas, TranspositionWorkedValues) {
     struct { const char* chord; int tr; const char* want; } cases[] = {
         {"Bb/F", 2, "C/G"}, {"E7sus4", 2, "F#7sus4"}, {"Cm", 3, "Ebm"}, {"C#m7", 1, "Dm7"},
         {"Am/C", 5, "Dm/F"}, {"F#m7", 6, "Cm7"}, {"Gsus4/A", 7, "Dsus4/E"}, {"Db", 1, "Ebb"},
@@ -97,22 +102,24 @@ TEST(Transposition, WorkedValues) {
         {"C", 6, "Gb"}, {"C", 7, "G"}, {"C", 8, "Ab"}, {"C", 9, "A"}, {"C", 10, "Bb"},
         {"C", 11, "B"}, {"C", -3, "A"}, {"C", -1, "B"}, {"C", -12, "C"}, {"C", -25, "B"},
     };
-    for (auto& c : cases) EXPECT_EQ(S(transp_chord(c.chord, c.tr)), c.want) << c.chord << " " << c.tr;
+    for (auto& c : cases) EXPECT_EQ(S(transp_chord(arena, c.chord, c.tr)), c.want) << c.chord << " " << c.tr;
 }
 
-TEST(Transposition, CacheKeepsFirstEntry) {
-    chordtr_reset();
+TEST_F(Arenas, TranspositionCacheKeepsFirstEntry) {
+    Transposition cache(arena);
     char am[] = "Am", bm[] = "Bm", other[] = "X";
-    EXPECT_EQ(get_trad_chordtr(am), nullptr);
-    inscoda_chordtr(am, bm);
-    inscoda_chordtr(am, other);
-    inscoda_chordtr(nullptr, other);
-    EXPECT_EQ(S(get_trad_chordtr("Am")), "Bm");
-    EXPECT_EQ(get_trad_chordtr(nullptr), nullptr);
-    ASSERT_NE(tr_chords, nullptr);
-    EXPECT_EQ(tr_chords->next->dest, other);
-    EXPECT_EQ(tr_chords->next->next, nullptr);
-    chordtr_reset();
+    EXPECT_EQ(get_trad_chordtr(cache, am), nullptr);
+    inscoda_chordtr(cache, am, bm);
+    inscoda_chordtr(cache, am, other);
+    inscoda_chordtr(cache, nullptr, other);
+    EXPECT_EQ(S(get_trad_chordtr(cache, "Am")), "Bm");
+    EXPECT_EQ(get_trad_chordtr(cache, nullptr), nullptr);
+    ASSERT_NE(cache.tr_chords, nullptr);
+    EXPECT_EQ(cache.tr_chords->next->dest, other);
+    EXPECT_EQ(cache.tr_chords->next->next, nullptr);
+    cache.reset();
+    EXPECT_EQ(cache.tr_chords, nullptr);
+    EXPECT_EQ(get_trad_chordtr(cache, "Am"), nullptr);
 }
 
 }  // namespace

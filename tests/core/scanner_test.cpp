@@ -61,32 +61,40 @@ TEST_F(ScannerTest, LinesColumnsAndKinds) {
         "Hello, world!\r\n"    // text, CR LF ends the line once
         "a\rb\n"               // a lone CR takes one column
         "tail without end";    // no line record
-    translation_reset();
-    ScanToString(text);
+    WriteFile("kinds.txt", text);
+    Arena arena;
+    Scanner scanner(arena);
+    scanner.yyin = std::fopen("kinds.txt", "rb");
+    ASSERT_EQ(yylex(scanner), 0);
+    std::fclose(scanner.yyin);
     struct Kind { int onlyC, onlyW; bool tokens; };
     const Kind want[] = {{1, 0, true}, {0, 0, true}, {1, 1, false},
                          {1, 1, false}, {0, 1, true}, {0, 1, true}};
     int n = 0;
-    for (struct line* l = lines; l; l = l->next, ++n) {
+    for (struct line* l = scanner.lines; l; l = l->next, ++n) {
         ASSERT_LT(n, 6);
         EXPECT_EQ(l->onlyC, want[n].onlyC) << "line " << n;
         EXPECT_EQ(l->onlyW, want[n].onlyW) << "line " << n;
         EXPECT_EQ(l->tokens != nullptr, want[n].tokens) << "line " << n;
+        EXPECT_EQ(l->line, n + 1);
     }
     EXPECT_EQ(n, 6);
     EXPECT_EQ(ScanToString(text),
               "c:C@1 c:G@4 c:Am@7 c:F@11 | w:Intro@1 c:C@8 c:G@10 |  |  | "
               "w:Hello@1 w:world@8 | w:a@1 w:b@3");
     EXPECT_EQ(ScanToString(""), "");
-    EXPECT_EQ(lines, nullptr);
     EXPECT_EQ(ScanToString("A te\nE poi\nAm  x2\n"), "c:A@1 w:te@3 | c:E@1 w:poi@3 | c:Am@1 w:x2@5");
 }
 
 TEST_F(ScannerTest, LineNumbersKeepCountingAcrossRuns) {
-    ScanToString("a\nb\n");
-    int first = lines->next->line;
-    ScanToString("c\n");
-    EXPECT_EQ(lines->line, first + 1);
+    Arena arena;
+    Scanner s(arena);
+    scan_text(s, "a\nb\n", 4);
+    const int first = s.lines->next->line;
+    s.reset();
+    scan_text(s, "c\n", 2);
+    EXPECT_EQ(s.lines->line, first + 1);
+    EXPECT_EQ(s.yylineno, first + 2);
 }
 
 TEST_F(ScannerTest, CharacterUnitUtf8And8BitBytes) {
@@ -126,13 +134,13 @@ TEST_F(ScannerTest, TokensOfAnyLength) {
 
 TEST_F(ScannerTest, TokenTraceGoesToYyout) {
     WriteFile("in.txt", "Am sole\n");
-    translation_reset();
-    yyin = std::fopen("in.txt", "rb");
-    yyout = std::fopen("trace.txt", "w");
-    yylex();
-    std::fclose(yyin);
-    std::fclose(yyout);
-    yyin = yyout = nullptr;
+    Arena arena;
+    Scanner s(arena);
+    s.yyin = std::fopen("in.txt", "rb");
+    s.yyout = std::fopen("trace.txt", "w");
+    yylex(s);
+    std::fclose(s.yyin);
+    std::fclose(s.yyout);
     std::string trace = ReadFile("trace.txt");
     EXPECT_NE(trace.find("c:Am riga:"), std::string::npos);
     EXPECT_NE(trace.find(" colonna:1\nw:sole riga:"), std::string::npos);

@@ -32,15 +32,7 @@ struct Lines {
 
 bool HasPdflatex() { return std::system("command -v pdflatex >/dev/null 2>&1") == 0; }
 
-class SongbookBuild : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = trace_out;
-        trace_out = nullptr;
-    }
-    void TearDown() override { trace_out = saved_; }
-    FILE* saved_ = nullptr;
-};
+class SongbookBuild : public ::testing::Test {};
 
 }  // namespace
 

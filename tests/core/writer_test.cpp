@@ -131,28 +131,34 @@ TEST_F(WriterTest, TracesAndFailures) {
     EXPECT_EQ(ReadFile("out1.txt").substr(0, 9), "song.tex\n");
     EXPECT_EQ(ReadFile("log.txt"), "inizio");
 
-    trace_out = nullptr;
-    EXPECT_NE(traduci("missing.txt", "song.tex", "{}", 0, 0, 0, 0), 0);
-    EXPECT_NE(std::string(traduci_error()).find("missing.txt"), std::string::npos);
+    Error why;
+    EXPECT_NE(traduci("missing.txt", "song.tex", "{}", 0, 0, 0, 0, &why), 0);
+    EXPECT_EQ(why.message, "cannot read the chord sheet missing.txt: No such file or directory");
 
     WriteFile("sheet.txt", "Am\nsole\n");
-    EXPECT_NE(traduci("sheet.txt", "no/such/dir/song.tex", "{}", 0, 0, 0, 0), 0);
-    EXPECT_NE(std::string(traduci_error()).find("no/such/dir/song.tex"), std::string::npos);
+    EXPECT_NE(traduci("sheet.txt", "no/such/dir/song.tex", "{}", 0, 0, 0, 0, &why), 0);
+    EXPECT_EQ(why.message,
+              "cannot create the song file no/such/dir/song.tex: No such file or directory");
     // A song file that cannot be written completely is a failure too.
-    EXPECT_NE(traduci("sheet.txt", "/dev/full", "{}", 0, 0, 0, 0), 0);
+    EXPECT_NE(traduci("sheet.txt", "/dev/full", "{}", 0, 0, 0, 0, &why), 0);
+    EXPECT_EQ(why.message, "cannot write the song file /dev/full: No space left on device");
     // A folder as input: reading fails, the process goes on.
     mkdir("folder", 0755);
-    EXPECT_NE(traduci("folder", "song.tex", "{}", 0, 0, 0, 0), 0);
+    EXPECT_NE(traduci("folder", "song.tex", "{}", 0, 0, 0, 0, &why), 0);
+    EXPECT_EQ(why.message.rfind("cannot read the chord sheet folder", 0), 0u) << why.message;
 }
 
 TEST_F(WriterTest, RecordsAreReleasedByTheNextTranslation) {
     std::string big;
     for (int i = 0; i < 2000; ++i) big += "C   G   Am   F\nla la la la la la\n";
-    TranslateText(big, 0, 0, 0, 3);
-    TranslateText("C\nx\n");
-    EXPECT_EQ(Body(TranslateText("C\nx\n")), "\\Ch{C}{x}\n\n");
+    Translation t;
+    TranslationOptions opt;
+    opt.tr = 3;
+    ASSERT_FALSE(t.translate(SheetText(big), "big.tex", "{}", opt));
+    ASSERT_FALSE(t.translate(SheetText("C\nx\n"), "song.tex", "{}{}{}{}{}{}", TranslationOptions()));
+    EXPECT_EQ(Body(ReadFile("song.tex")), "\\Ch{C}{x}\n\n");
     // A few pages at most: the big run's records are gone.
-    EXPECT_LE(translation_arena().bytes(), 256u * 1024u);
+    EXPECT_LE(t.arena().bytes(), 256u * 1024u);
 }
 
 }  // namespace

@@ -9,11 +9,9 @@
 #include "Text/text.h"
 #include "Utilities/chordpro.h"
 #include "Utilities/project.h"
-#include "chords/trace.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     EnterFuzzDir();
-    trace_out = nullptr;
     return 0;
 }
 

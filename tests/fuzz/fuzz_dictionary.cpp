@@ -6,12 +6,9 @@
 #include "FuzzDir.h"
 #include "chords/chords.h"
 #include "chords/fingerpos.h"
-#include "chords/trace.h"
-#include "chords/traduttore.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     EnterFuzzDir();
-    trace_out = nullptr;
     return 0;
 }
 
@@ -21,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    translation_reset();
-    chords_clear();
-    chord* dict = load_chords();
-    dict = load_chords();  // a second load adds nothing
+    Dictionary dictionary;
+    Arena arena;
+    chord* dict = load_chords(dictionary);
+    dict = load_chords(dictionary);  // a second load adds nothing
     size_t nl = text.rfind('\n');
     std::string names = nl == std::string::npos ? text : text.substr(nl + 1);
     size_t start = 0;
@@ -32,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t end = names.find(' ', start);
         if (end == std::string::npos) end = names.size();
         std::string name = names.substr(start, end - start);
-        if (name.find('\0') == std::string::npos) fingering_of(name.c_str(), dict);
+        if (name.find('\0') == std::string::npos) fingering_of(arena, name.c_str(), dict);
         start = end + 1;
     }
     std::remove("co.txt");

@@ -6,12 +6,9 @@
 #include <string>
 #include "FuzzDir.h"
 #include "Utilities/songfile.h"
-#include "chords/chords.h"
-#include "chords/trace.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     EnterFuzzDir();
-    trace_out = nullptr;
     return 0;
 }
 
@@ -33,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fwrite(rest, 1, dictLen, f);
             std::fclose(f);
         }
-        chords_clear();
     }
     std::string sheet(rest + dictLen, restLen - dictLen);
     WriteSong(sheet, "{t}{k}{}{}{}{}", opt, "song.tex");

@@ -1,0 +1,317 @@
+#include "chords/scanner.h"
+#include <sys/stat.h>
+#include <cstring>
+#include "chords/charclass.h"
+#include "chords/chordname.h"
+
+using uchar = unsigned char;
+using scan::Found;
+using scan::next_token;
+
+namespace {
+
+constexpr size_t kPadding = 8;
+constexpr size_t kWindowTokens = 1 << 16;
+
+// Decimal digits of v (not negative) written at d; returns the end.
+char* put_decimal(char* d, unsigned long v) {
+    int n = 1;
+    for (unsigned long t = v; t >= 10; t /= 10) ++n;
+    char* e = d + n;
+    do {
+        *--e = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    return d + n;
+}
+
+}  // namespace
+
+// ---- Sheet text ----
+
+void SheetText::clear() {
+    buf_.assign(1 + kPadding, '\0');
+    buf_[0] = '\n';
+    size_ = 0;
+}
+
+void SheetText::pad() { buf_.resize(1 + size_ + kPadding, '\0'); }
+
+void SheetText::append(const char* p, size_t n) {
+    buf_.resize(1 + size_);
+    buf_.insert(buf_.end(), p, p + n);
+    size_ += n;
+    pad();
+}
+
+bool SheetText::read(FILE* in) {
+    buf_.resize(1 + size_);
+    struct stat st {};
+    if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        buf_.reserve(buf_.size() + static_cast<size_t>(st.st_size) + 4096 + kPadding);
+    for (;;) {
+        if (buf_.capacity() - buf_.size() < 4096) buf_.reserve(buf_.capacity() * 2 + 65536);
+        const size_t room = buf_.capacity() - buf_.size();
+        const size_t at = buf_.size();
+        buf_.resize(buf_.capacity());
+        const size_t n = std::fread(buf_.data() + at, 1, room, in);
+        buf_.resize(at + n);
+        size_ += n;
+        if (n < room) break;
+    }
+    const bool ok = !std::ferror(in);
+    pad();
+    return ok;
+}
+
+// ---- Scanner ----
+
+void Scanner::reset() {
+    lines = lines_tail_ = nullptr;
+    curr_words = words_tail_ = nullptr;
+    col_ = 1;
+    onlyC_ = onlyW_ = 1;
+    texts_.clear();
+}
+
+void Scanner::ins_coda_token(char type, int c) {
+    token* t = arena_.make<token>();
+    t->type = type;
+    t->col = c;
+    t->len = static_cast<unsigned>(yyleng);
+    t->chars = static_cast<unsigned>(token_chars_ ? token_chars_ : char_count(yytext, yyleng));
+    token_chars_ = 0;
+    t->name = yytext;
+    t->next = nullptr;
+    (words_tail_ ? words_tail_->next : curr_words) = t;
+    words_tail_ = t;
+}
+
+void Scanner::ins_coda_lines(int ln, int c, int w, token* words) {
+    struct line* l = arena_.make<struct line>();
+    l->tokens = words;
+    l->line = ln;
+    l->onlyC = c;
+    l->onlyW = w;
+    l->next = nullptr;
+    l->text = nullptr;
+    l->textlen = 0;
+    l->extended = extended;
+    (lines_tail_ ? lines_tail_->next : lines) = l;
+    lines_tail_ = l;
+}
+
+void Scanner::emit_token(char type, size_t chars) {
+    token_chars_ = chars;
+    if (window) {
+        if (window->size() < kWindowTokens)
+            window->push_back(token{yytext, nullptr, col_, static_cast<unsigned>(yyleng),
+                                    static_cast<unsigned>(chars), type});
+        else
+            window_full_ = true;
+    } else if (keep_tokens) {
+        ins_coda_token(type, col_);
+    }
+    if (yyout) {
+        if (trace_middle_line_ != yylineno) {
+            char* m = trace_middle_;
+            std::memcpy(m, " riga:", 6);
+            m = put_decimal(m + 6, static_cast<unsigned long>(yylineno));
+            std::memcpy(m, " colonna:", 9);
+            trace_middle_len_ = static_cast<size_t>(m + 9 - trace_middle_);
+            trace_middle_line_ = yylineno;
+        }
+        const size_t need = 2 + yyleng + trace_middle_len_ + 24;
+        if (char* d = trace_.reserve(need)) {
+            *d++ = type;
+            *d++ = ':';
+            std::memcpy(d, yytext, yyleng);
+            d += yyleng;
+            std::memcpy(d, trace_middle_, trace_middle_len_);
+            d += trace_middle_len_;
+            d = put_decimal(d, static_cast<unsigned long>(col_));
+            *d++ = '\n';
+            trace_.commit(d);
+        } else {
+            trace_.put(type);
+            trace_.put(':');
+            trace_.put(yytext, yyleng);
+            trace_.put(trace_middle_, trace_middle_len_);
+            trace_.put(static_cast<long>(col_));
+            trace_.put('\n');
+        }
+    }
+    col_ += static_cast<int>(chars);
+}
+
+// Scans the characters of one line (valid UTF-8 in NFC).
+void Scanner::scan_line(const uchar* p, const uchar* end) {
+    line_text_ = p;
+    line_textlen_ = static_cast<size_t>(end - p);
+    Found f;
+    while (next_token(p, end, &f, extended)) {
+        col_ += static_cast<int>(f.skipped);
+        (f.type == 'c' ? onlyW_ : onlyC_) = 0;
+        yytext = reinterpret_cast<const char*>(f.at);
+        yyleng = f.bytes;
+        emit_token(f.type, f.chars);
+        p = f.at + f.bytes;
+    }
+}
+
+// A line's characters as the scanner takes them: the bytes themselves when
+// they are NFC UTF-8 already, else their converted form, kept with the
+// scanner between two line feeds.
+void Scanner::scan_line_bytes(const uchar* p, const uchar* end) {
+    if (sheet::scan_ready(p, static_cast<size_t>(end - p))) {
+        scan_line(p, end);
+        return;
+    }
+    std::string form = sheet::scan_form(p, static_cast<size_t>(end - p));
+    std::vector<char>& text = texts_.emplace_back();
+    text.reserve(form.size() + kPadding);
+    text.push_back('\n');
+    text.insert(text.end(), form.begin(), form.end());
+    text.push_back('\n');
+    text.resize(form.size() + kPadding, '\0');
+    const uchar* q = reinterpret_cast<const uchar*>(text.data()) + 1;
+    scan_line(q, q + form.size());
+}
+
+// Scans `size` bytes at `text`; a line feed stands before them and NUL
+// padding after.
+void Scanner::scan_sheet(const char* text, size_t size) {
+    col_ = 1;
+    onlyC_ = onlyW_ = 1;
+    trace_.attach(yyout);
+    words_tail_ = nullptr;
+    for (token* t = curr_words; t; t = t->next) words_tail_ = t;
+    lines_tail_ = nullptr;
+    for (struct line* l = lines; l; l = l->next) lines_tail_ = l;
+
+    const uchar* p = reinterpret_cast<const uchar*>(text);
+    const uchar* end = p + size;
+    while (p < end) {
+        const uchar* nl = static_cast<const uchar*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const uchar* le = nl ? nl : end;
+        if (nl && le > p && le[-1] == '\r') --le;  // CR LF ends the line once
+        scan_line_bytes(p, le);
+        if (!nl) break;  // the last line has no line end: no record
+        if (window && !window_full_ && !window->empty()) {
+            std::vector<token>& w = *window;
+            for (size_t k = 0; k + 1 < w.size(); ++k) w[k].next = &w[k + 1];
+            curr_words = &w[0];
+        }
+        window_full_ = false;
+        ins_coda_lines(yylineno, onlyC_, onlyW_, curr_words);
+        lines_tail_->text = reinterpret_cast<const char*>(line_text_);
+        lines_tail_->textlen = static_cast<unsigned>(line_textlen_);
+        if (listener) listener->done(lines_tail_);
+        ++yylineno;
+        curr_words = words_tail_ = nullptr;
+        col_ = 1;
+        onlyC_ = onlyW_ = 1;
+        p = nl + 1;
+    }
+    yytext = nullptr;
+    yyleng = 0;
+    trace_.attach(nullptr);
+}
+
+void Scanner::scan(const SheetText& text) { scan_sheet(text.data(), text.size()); }
+
+void Scanner::scan(const char* data, size_t n) {
+    std::vector<char>& text = texts_.emplace_back();
+    text.reserve(n + 1 + kPadding);
+    text.push_back('\n');
+    text.insert(text.end(), data, data + n);
+    text.resize(n + 1 + kPadding, '\0');
+    scan_sheet(text.data() + 1, n);
+}
+
+int yylex(Scanner& s) {
+    if (!s.yyin) return -1;
+    SheetText text;
+    if (!text.read(s.yyin)) return -1;
+    s.scan(text.data(), text.size());
+    return 0;
+}
+
+int scan_text(Scanner& s, const char* data, size_t n) {
+    s.scan(data, n);
+    return 0;
+}
+
+// ---- Lines and tokens ----
+
+size_t char_count(const char* s, size_t n) {
+    size_t chars = 0;
+    for (size_t i = 0; i < n; ++i) chars += (static_cast<uchar>(s[i]) & 0xC0) != 0x80;
+    return chars;
+}
+
+namespace {
+void print_token(std::string* out, const token& t) {
+    out->append("[");
+    out->append(t.name, t.len);
+    out->append("][t=");
+    out->push_back(t.type);
+    out->append("][c=");
+    out->append(std::to_string(t.col));
+    out->append("] ");
+}
+}  // namespace
+
+void print_tokens(std::string* out, const token* tokens) {
+    if (!out) return;
+    for (const token* t = tokens; t; t = t->next) print_token(out, *t);
+    out->push_back('\n');
+}
+
+void print_line(std::string* out, const struct line* l) {
+    if (!out) return;
+    out->append("line ");
+    out->append(std::to_string(l->line));
+    out->append("  ");
+    out->append(l->onlyC ? "riga di soli accordi!" : l->onlyW ? "riga di solo testo!" : "riga mista!");
+    visit_tokens(l, [out](const token& t) { print_token(out, t); });
+    out->push_back('\n');
+}
+
+void print_lines(std::string* out, const struct line* first) {
+    for (const struct line* l = first; l; l = l->next) print_line(out, l);
+}
+
+bool has_tokens(const struct line* l) {
+    return l->tokens || (l->text && !(l->onlyC == 1 && l->onlyW == 1));
+}
+
+TokenSeq::TokenSeq(const struct line* l) : TokenSeq(l ? l->tokens : nullptr) {
+    chordLine_ = l && l->onlyC == 1;
+    extended_ = l && l->extended;
+    if (l && !l->tokens && l->text) {
+        scanned_ = true;
+        p_ = reinterpret_cast<const uchar*>(l->text);
+        end_ = p_ + l->textlen;
+    }
+}
+
+
+bool chords_only(const char* s, size_t n, bool extended) {
+    const uchar* p = reinterpret_cast<const uchar*>(s);
+    const uchar* end = p + n;
+    Found found;
+    bool any = false;
+    while (next_token(p, end, &found, extended)) {
+        if (found.type != 'c') return false;
+        any = true;
+        p = found.at + found.bytes;
+    }
+    return any;
+}
+
+void visit_tokens(const struct line* l, const std::function<void(const token&)>& f) {
+    TokenSeq seq(l);
+    token t{};
+    while (seq.next(&t)) f(t);
+}
