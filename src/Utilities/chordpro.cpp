@@ -394,8 +394,8 @@ bool IsSheetChord(const std::string& name, bool extended) {
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return false;
     // Chords repeat within a file: the answers for a few short names are
     // kept, and forgotten all at once before they grow. Extended chord
-    // names read more names as chords.
-    static std::map<std::string, bool> known;
+    // names read more names as chords. Each thread keeps its own answers.
+    static thread_local std::map<std::string, bool> known;
     const std::string key = (extended ? "x" : "-") + name;
     const bool keep = name.size() <= 32;
     if (keep) {
