@@ -17,28 +17,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const ImportedSongs got = ImportSongText(DecodeFileText(bytes), wxT("fuzz"));
-    if (got.refused || got.songs.empty()) return 0;
+    // As cantorel-cli import makes a book: extended chord names and text lines on.
+    const ImportedSongs got = ImportSongText(DecodeFileText(bytes), wxT("fuzz"), true);
+    if (got.refusal || got.songs.empty()) return 0;
 
-    SongbookOptions book;
-    book.setCh(0);
-    book.setOnlyC(1);
+    SongbookOptions book = FreshSongbookOptions();
     book.setOnlyW(1);
-    book.setName(wxT("songbook.tex"));
-    book.setTransposition(0);
+    book.setExtendedChords(true);
     SongList songs(got.songs.begin(), got.songs.end());
     if (CheckSavable(book, songs)) return 0;
     const std::string saved = ProjectBytes(book, songs);
     SongbookOptions book2;
     SongList songs2;
-    if (ReadProjectBytes(saved, book2, songs2) != ProjectRead::Ok) std::abort();
+    if (LoadProjectBytes(saved, book2, songs2)) std::abort();
     if (songs2.size() != songs.size()) std::abort();
 
     for (const auto& song : songs2) {
         const std::string cho = ExportChordPro(*song, book2);
         // A sheet line "SONG_END " comes back trimmed and is refused then,
         // with a message: only crashes and runaway runs are faults here.
-        ImportSongText(DecodeText(cho), song->getTitle());
+        ImportSongText(DecodeText(cho), song->getTitle(), book2.getExtendedChords());
     }
     return 0;
 }
