@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -531,4 +532,24 @@ void BufferedWriter::emit(const char* s, size_t n) {
 void BufferedWriter::flush() {
     if (f_ && used_) emit(buf_, used_);
     used_ = 0;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()))
+        if (pw->pw_dir) return pw->pw_dir;
+    return std::string();
+}
+
+int MakeFolders(const std::string& folder, unsigned mode) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        const int err = MakeFolders(folder.substr(0, slash), mode);
+        if (err != 0) return err;
+    }
+    if (mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return errno;
+    return 0;
 }

@@ -189,6 +189,14 @@ void RemoveStaleTemporaries(const std::string& target);
 // The reason of a failed system call, for messages.
 std::string SystemError(int err);
 
+// The user's home folder: $HOME, else the password database's; empty when
+// neither tells.
+std::string HomeFolder();
+
+// Makes `folder` and the folders above it that are missing, each with
+// `mode`. Returns 0 or the errno of the step that failed.
+int MakeFolders(const std::string& folder, unsigned mode);
+
 // Output to a stdio file through a large buffer, without format parsing;
 // remembers the first write error.
 // Rewrites what a BufferedWriter passes on to its file, a block at a time.

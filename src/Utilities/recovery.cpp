@@ -7,11 +7,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "Text/text.h"
 #include "Utilities/project.h"
 
 namespace recovery {
@@ -39,28 +39,6 @@ std::string NameFor(std::time_t when) {
     char name[64];
     std::strftime(name, sizeof name, "%Y-%m-%d_%H-%M-%S.ctp", &local);
     return name;
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()))
-        if (pw->pw_dir) return pw->pw_dir;
-    return std::string();
-}
-
-// Makes `folder` and the folders above it that are missing (private to the
-// user). Returns 0 or the errno of the step that failed.
-int MakeFolders(const std::string& folder) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    const size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        const int err = MakeFolders(folder.substr(0, slash));
-        if (err != 0) return err;
-    }
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    return 0;
 }
 
 wxString OneLine(wxString value) {
@@ -169,7 +147,7 @@ void MakeWritable(SongbookOptions& opts, SongList& songs) {
 Error Save(const SongbookOptions& opts, const SongList& songs, const std::string& folder,
            std::time_t when, std::string* saved) {
     if (const std::string why = LinkedFolder(folder); !why.empty()) return Error(why, folder);
-    if (const int err = MakeFolders(folder))
+    if (const int err = MakeFolders(folder, 0700))
         return Error("cannot make the folder " + folder + ": " + std::strerror(err), folder);
     if (const std::string why = LinkedFolder(folder); !why.empty()) return Error(why, folder);
 

@@ -1,5 +1,4 @@
 #include "Utilities/songbookfolder.h"
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -8,14 +7,6 @@
 #include "Text/text.h"
 
 namespace {
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()))
-        if (pw->pw_dir) return pw->pw_dir;
-    return std::string();
-}
 
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -49,20 +40,6 @@ std::string DocumentsFromUserDirs(const std::string& file, const std::string& ho
     return value;
 }
 
-// Makes `folder` and the folders above it that are missing. Returns 0 or the
-// errno of the step that failed.
-int MakeFolders(const std::string& folder) {
-    struct stat st {};
-    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    const size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        const int err = MakeFolders(folder.substr(0, slash));
-        if (err != 0) return err;
-    }
-    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
-    return 0;
-}
-
 }  // namespace
 
 std::string DefaultSongbookFolder() {
@@ -86,7 +63,7 @@ Error EnterSongbookFolder(const std::string& folder, const std::string& installe
         return Error("Cannot use the songbook folder \"" + folder + "\": " + why);
     };
     if (folder.empty()) return failed("no folder is given");
-    if (const int err = MakeFolders(folder)) return failed(SystemError(err));
+    if (const int err = MakeFolders(folder, 0777)) return failed(SystemError(err));
     const std::string dictionary = folder + "/chords.txt";
     struct stat st {};
     if (!installedDictionary.empty() && stat(dictionary.c_str(), &st) != 0 && errno == ENOENT) {
