@@ -1,7 +1,10 @@
 #include "chords/charclass.h"
 #include <utf8proc.h>
 #include "Text/text.h"
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <new>
 
 namespace sheet {
@@ -43,6 +46,12 @@ const T1Form T1_FORMS[] = {
 bool scan_ready(const unsigned char* p, size_t n) {
     const unsigned char* e = p + n;
     while (p < e) {
+        // Eight ASCII bytes at a time.
+        uint64_t eight;
+        if (e - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080ull) == 0)) {
+            p += 8;
+            continue;
+        }
         if (*p < 0x80) {
             ++p;
             continue;
@@ -149,9 +158,10 @@ const char* latex_special(uint32_t cp, bool figure) {
         case '|': return "\\textbar{}";
         default: break;
     }
-    for (const T1Form& f : T1_FORMS)
-        if (f.cp == cp) return f.form;
-    return nullptr;
+    // The table is in code point order.
+    const T1Form* f = std::lower_bound(std::begin(T1_FORMS), std::end(T1_FORMS), cp,
+                                       [](const T1Form& a, uint32_t c) { return a.cp < c; });
+    return f != std::end(T1_FORMS) && f->cp == cp ? f->form : nullptr;
 }
 
 }  // namespace sheet

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include "chords/chordname.h"
 
 namespace chordgrammar {
 
@@ -72,8 +73,12 @@ public:
     Matcher(const uchar* p, const uchar* end)
         : p_(p), n_(static_cast<size_t>(end - p) < kMaxLen ? static_cast<size_t>(end - p) : kMaxLen) {}
 
+    // The texts are a few bytes long: compared here, without a call.
     bool at(size_t i, std::string_view text) const {
-        return i + text.size() <= n_ && std::memcmp(p_ + i, text.data(), text.size()) == 0;
+        if (i + text.size() > n_) return false;
+        for (size_t k = 0; k < text.size(); ++k)
+            if (p_[i + k] != static_cast<uchar>(text[k])) return false;
+        return true;
     }
 
     // The ends of one alternative of `table` after each position of `from`.
@@ -202,6 +207,13 @@ size_t match(const uchar* p, const uchar* end, size_t* chars) {
         const size_t n = verbatim_len(p, end);
         *chars = n;
         return n;
+    }
+    // Most chords are names of the plain rule, which this grammar holds
+    // too: when one ends the word, no longer name is there.
+    const size_t plain = chordname::match(p);
+    if (plain <= static_cast<size_t>(end - p) && (p + plain == end || p[plain] == ' ' || p[plain] == '\t')) {
+        *chars = plain;
+        return plain;
     }
     const size_t q = (end - p > 1 && (p[1] == '#' || p[1] == 'b')) ? 2 : 1;
     // Most chords end at their root: nothing that can follow one is there.

@@ -183,7 +183,9 @@ void walk(TokenSeq chords, TokenSeq words, ParagraphSink& sink, const Transposit
         if (hasChord) {
             chordName = token_text(names, &chord);
             begChord = chord.col;
-            ChordLen = static_cast<long>(char_count(chordName.data(), chordName.size()));
+            ChordLen = chordName.data() == chord.name && chordName.size() == chord.len
+                           ? static_cast<long>(chord.chars)
+                           : static_cast<long>(char_count(chordName.data(), chordName.size()));
         }
         if (hasWord) {
             begWord = word.col;

@@ -13,15 +13,49 @@ namespace {
 constexpr size_t kPadding = 8;
 constexpr size_t kWindowTokens = 1 << 16;
 
-// Decimal digits of v (not negative) written at d; returns the end.
+// Decimal digits of v (not negative) written at d; returns the end. Columns
+// are mostly one or two digits; longer numbers go two digits at a time.
 char* put_decimal(char* d, unsigned long v) {
-    int n = 1;
-    for (unsigned long t = v; t >= 10; t /= 10) ++n;
+    if (v < 10) {
+        *d = static_cast<char>('0' + v);
+        return d + 1;
+    }
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    int n = 2;
+    for (unsigned long t = v / 100; t; t /= 10) ++n;
     char* e = d + n;
-    do {
-        *--e = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v);
+    while (v >= 100) {
+        const unsigned long r = v % 100;
+        v /= 100;
+        e -= 2;
+        e[0] = kPairs[2 * r];
+        e[1] = kPairs[2 * r + 1];
+    }
+    if (v >= 10) {
+        e -= 2;
+        e[0] = kPairs[2 * v];
+        e[1] = kPairs[2 * v + 1];
+    } else {
+        *--e = static_cast<char>('0' + v);
+    }
+    return d + n;
+}
+
+// Copies the n bytes of a token at s; short ones (most) by fixed-size
+// copies, which need no call. Up to 8 bytes are read: the text of a line
+// is followed by at least 8 more (its line end and the padding), and the
+// destination has room for 8 beyond n.
+inline char* put_token(char* d, const char* s, size_t n) {
+    if (n <= 8) {
+        std::memcpy(d, s, 8);
+    } else if (n <= 16) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else {
+        std::memcpy(d, s, n);
+    }
     return d + n;
 }
 
@@ -121,13 +155,14 @@ void Scanner::emit_token(char type, size_t chars) {
             trace_middle_len_ = static_cast<size_t>(m + 9 - trace_middle_);
             trace_middle_line_ = yylineno;
         }
-        const size_t need = 2 + yyleng + trace_middle_len_ + 24;
+        // The middle part is copied whole (a fixed size copies without a
+        // call) and the end moved back to its length.
+        const size_t need = 2 + yyleng + 8 + sizeof trace_middle_ + 24;
         if (char* d = trace_.reserve(need)) {
             *d++ = type;
             *d++ = ':';
-            std::memcpy(d, yytext, yyleng);
-            d += yyleng;
-            std::memcpy(d, trace_middle_, trace_middle_len_);
+            d = put_token(d, yytext, yyleng);
+            std::memcpy(d, trace_middle_, sizeof trace_middle_);
             d += trace_middle_len_;
             d = put_decimal(d, static_cast<unsigned long>(col_));
             *d++ = '\n';
@@ -169,11 +204,11 @@ void Scanner::scan_line_bytes(const uchar* p, const uchar* end) {
     }
     std::string form = sheet::scan_form(p, static_cast<size_t>(end - p));
     std::vector<char>& text = texts_.emplace_back();
-    text.reserve(form.size() + kPadding);
+    text.reserve(form.size() + 1 + kPadding);
     text.push_back('\n');
     text.insert(text.end(), form.begin(), form.end());
     text.push_back('\n');
-    text.resize(form.size() + kPadding, '\0');
+    text.resize(form.size() + 1 + kPadding, '\0');
     const uchar* q = reinterpret_cast<const uchar*>(text.data()) + 1;
     scan_line(q, q + form.size());
 }
@@ -296,10 +331,31 @@ TokenSeq::TokenSeq(const struct line* l) : TokenSeq(l ? l->tokens : nullptr) {
     }
 }
 
+bool TokenSeq::next_scanned(token* t) {
+    scan::Found f;
+    if (!scan::next_token(p_, end_, &f, extended_)) return false;
+    col_ += static_cast<int>(f.skipped);
+    t->type = f.type;
+    t->col = col_;
+    t->name = reinterpret_cast<const char*>(f.at);
+    t->len = static_cast<unsigned>(f.bytes);
+    t->chars = static_cast<unsigned>(f.chars);
+    t->next = nullptr;
+    col_ += static_cast<int>(f.chars);
+    p_ = f.at + f.bytes;
+    return true;
+}
 
 bool chords_only(const char* s, size_t n, bool extended) {
     const uchar* p = reinterpret_cast<const uchar*>(s);
     const uchar* end = p + n;
+    // Most lines start with a word that no chord can start like: they are
+    // told at their first character.
+    const uchar* first = p;
+    while (first < end && *first < 0x80 && sheet::kAscii.cls[*first] != sheet::WORD) ++first;
+    if (first < end && *first < 0x80 &&
+        !(extended ? chordgrammar::can_start(*first) : chordname::note_letter(*first)))
+        return false;
     Found found;
     bool any = false;
     while (next_token(p, end, &found, extended)) {

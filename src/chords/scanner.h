@@ -100,7 +100,7 @@ private:
     int onlyW_ = 1;
     token* words_tail_ = nullptr;
     struct line* lines_tail_ = nullptr;
-    char trace_middle_[48];
+    char trace_middle_[48] = {};
     size_t trace_middle_len_ = 0;
     int trace_middle_line_ = -1;
     bool window_full_ = false;
@@ -161,7 +161,9 @@ struct Found {
 };
 
 // With `extended`, chords are read by the extended chord names' rule.
-inline bool next_token(const unsigned char* p, const unsigned char* end, Found* f, bool extended) {
+// Inlined wherever it is called: it runs once for every token.
+[[gnu::always_inline]] inline bool next_token(const unsigned char* p, const unsigned char* end,
+                                              Found* f, bool extended) {
     size_t skipped = 0;
     while (p < end) {
         // Chords and words both start with a word character.
@@ -172,8 +174,9 @@ inline bool next_token(const unsigned char* p, const unsigned char* end, Found* 
             continue;
         }
         size_t chordChars = 0;
-        size_t chordLen = extended ? chordgrammar::match(p, end, &chordChars)
-                                   : (chordChars = chordname::match(p));
+        size_t chordLen = !extended                   ? (chordChars = chordname::match(p))
+                          : chordgrammar::can_start(*p) ? chordgrammar::match(p, end, &chordChars)
+                                                        : 0;
         if (p + chordLen > end) chordLen = 0;  // never past the line
         size_t wordChars = 0;
         size_t wordBytes = match_word(p, end, &wordChars);
@@ -202,27 +205,16 @@ public:
     // (transposed); on any other line a chord-like token is a word.
     bool chord_line() const { return chordLine_; }
     bool next(token* t) {
-        if (!scanned_) {
-            if (!list_) return false;
-            *t = *list_;
-            list_ = list_->next;
-            return true;
-        }
-        scan::Found f;
-        if (!scan::next_token(p_, end_, &f, extended_)) return false;
-        col_ += static_cast<int>(f.skipped);
-        t->type = f.type;
-        t->col = col_;
-        t->name = reinterpret_cast<const char*>(f.at);
-        t->len = static_cast<unsigned>(f.bytes);
-        t->chars = static_cast<unsigned>(f.chars);
-        t->next = nullptr;
-        col_ += static_cast<int>(f.chars);
-        p_ = f.at + f.bytes;
+        if (scanned_) return next_scanned(t);
+        if (!list_) return false;
+        *t = *list_;
+        list_ = list_->next;
         return true;
     }
 
 private:
+    bool next_scanned(token* t);
+
     const token* list_;
     bool scanned_ = false;
     bool extended_ = false;

@@ -2,12 +2,15 @@
 // file leaves out of its sheet.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "Books.h"
 #include "Translate.h"
 #include "Utilities/project.h"
 #include "chords/chordgrammar.h"
+#include "chords/chordname.h"
+#include "chords/scanner.h"
 #include "chords/chords.h"
 #include "chords/fingerpos.h"
 #include "chords/leftout.h"
@@ -67,6 +70,45 @@ TEST_F(ExtendedChords, TokenTable) {
         EXPECT_EQ(Scan(c.in, false), c.off) << c.in;
         EXPECT_EQ(Scan(c.in, true), c.on) << c.in;
     }
+}
+
+// A line whose first character no chord starts with is told at once: the
+// quick test must agree with the grammar for every first byte.
+TEST_F(ExtendedChords, FirstCharacterOfAChord) {
+    for (int c = 1; c < 256; ++c) {
+        const unsigned char name[] = {static_cast<unsigned char>(c), '7', '\n', 0, 0, 0, 0, 0};
+        size_t chars = 0;
+        if (!chordgrammar::can_start(static_cast<unsigned char>(c))) {
+            EXPECT_EQ(chordgrammar::match(name, name + 2, &chars), 0u) << c;
+        }
+    }
+    for (const char* line : {"F2 G", "(F2 G)", "  ..F2 G", "\u00A0F2 G", "x2 F2", "4x F2", "N.C. F2"})
+        EXPECT_TRUE(chords_only(line, std::strlen(line), true)) << line;
+    for (const char* line : {"la F2", "(la) F2", "\u00E8 F2", "F2 la", ""})
+        EXPECT_FALSE(chords_only(line, std::strlen(line), true)) << line;
+}
+
+// Every name of the plain rule is an extended name too, read whole whatever
+// follows it.
+TEST_F(ExtendedChords, PlainNamesAreExtendedNames) {
+    const char* suffixes[] = {"", "5", "9", "7", "77", "777", "7sus", "7sus4", "M", "M7", "MA",
+                              "MA7", "Ma", "m", "m7", "mi", "mi7", "ma", "ma7", "maj7", "dim",
+                              "dim7", "sus", "sus2", "sus4", "add9"};
+    for (char root = 'A'; root <= 'G'; ++root)
+        for (const char* accidental : {"", "#", "b"})
+            for (const char* suffix : suffixes)
+                for (const char* bass : {"", "/E", "/F#", "/Bb"}) {
+                    const std::string name = std::string(1, root) + accidental + suffix + bass;
+                    for (const char* after : {"\n", " x\n", "(\n", "\u00E8\n"}) {
+                        const std::string text = name + after + std::string(8, '\0');
+                        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+                        const auto* end = p + text.find('\n');
+                        size_t chars = 0;
+                        EXPECT_EQ(chordname::match(p), name.size()) << name << after;
+                        EXPECT_EQ(chordgrammar::match(p, end, &chars), name.size()) << name << after;
+                        EXPECT_EQ(chars, name.size()) << name << after;
+                    }
+                }
 }
 
 TEST_F(ExtendedChords, VerbatimNamesAndBass) {

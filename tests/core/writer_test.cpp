@@ -48,6 +48,7 @@ TEST_F(WriterTest, PairsChordsWithWordsByColumn) {
 TEST_F(WriterTest, LyricsKeepEveryCharacter) {
     const std::string T1L = "{\\fontencoding{T1}\\selectfont \xC2\xAB}";
     const std::string T1R = "{\\fontencoding{T1}\\selectfont \xC2\xBB}";
+    auto T1 = [](const std::string& c) { return "{\\fontencoding{T1}\\selectfont " + c + "}"; };
     // The ASCII characters themselves, not a rule or an accent.
     const std::string UNDER = "{\\fontencoding{T1}\\selectfont \\_}";
     const std::string CARET = "{\\fontencoding{T1}\\selectfont \\textasciicircum}";
@@ -72,6 +73,11 @@ TEST_F(WriterTest, LyricsKeepEveryCharacter) {
         {"E\nperch\xE9 \x93no\x94\n", "\\Ch{E}{perch\xC3\xA9} \xE2\x80\x9Cno\xE2\x80\x9D\n\n"},
         // Chords of a lyric line are words, written with their marks.
         {"G\nIntro: (C#) x2\n", "\\Ch{G}{Intro:} (C\\#) x2\n\n"},
+        // Letters and quotes that only T1 has, from the first of them to
+        // the last.
+        {"F\n\xC2\xAB\xC4\x84\xC4\x85 \xC3\x90 \xE2\x80\x9Ex\xE2\x80\xBA\n",
+         T1L + "\\Ch{F}{" + T1("\xC4\x84") + T1("\xC4\x85") + "} " + T1("\xC3\x90") + " " +
+             T1("\xE2\x80\x9E") + "x" + T1("\xE2\x80\xBA") + "\n\n"},
     };
     for (const PairCase& c : cases) EXPECT_EQ(Body(TranslateText(c.sheet)), c.body) << c.sheet;
     // A text line alone keeps its punctuation.
