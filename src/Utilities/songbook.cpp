@@ -516,6 +516,11 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
     const ProcessResult run =
         RunProgram(argv, {{"openin_any", "p"}, {"openout_any", "p"}, {"shell_escape", "f"}}, stop);
     if (run.stopped) {
+        // pdflatex writes the PDF page by page: what it left is no PDF a
+        // viewer can open.
+        if (modified(pdf, &after) && !(existed && sameTime(before, after)) &&
+            std::remove(ToUtf8(pdf).c_str()) == 0)
+            progress("The unfinished PDF " + quoted(pdf) + " is removed.");
         progress(kStopped);
         return failure(r, BuildStatus::Stopped, kStopped);
     }

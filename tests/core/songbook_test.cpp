@@ -341,26 +341,38 @@ TEST(SongbookPdf, NoNewPdfIsAFailureEvenWithExitStatusZero) {
     EXPECT_NE(r.message().Find(wxT("wrote no PDF")), wxNOT_FOUND) << r.message();
 }
 
-// A stop ends pdflatex and whatever it started, without waiting for it.
+// A stop ends pdflatex and whatever it started, without waiting for it; a
+// PDF it had begun is removed, one it had not touched stays.
 TEST(SongbookPdf, StopEndsPdflatexAndWhatItStarted) {
-    TempDir tmp;
-    ASSERT_EQ(mkdir("bin", 0755), 0);
-    WriteFile("bin/pdflatex", "#!/bin/sh\nsleep 60\ntouch finished\n");
-    ASSERT_EQ(chmod("bin/pdflatex", 0755), 0);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (tmp.path() + "/bin:" + oldPath).c_str(), 1);
-    StopFlag stop{false};
-    Lines lines;
-    std::thread asker([&] {
-        usleep(300 * 1000);  // pdflatex is running by then, or stops before it starts
-        stop = true;
-    });
-    BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn(), &stop);
-    asker.join();
-    setenv("PATH", oldPath.c_str(), 1);
-    EXPECT_EQ(r.status, BuildStatus::Stopped);
-    ASSERT_FALSE(lines.all.empty());
-    EXPECT_EQ(lines.all.back(), "Stopped");
-    usleep(100 * 1000);
-    EXPECT_FALSE(FileExists("finished")) << "the script went on after the stop";
+    for (const bool writes : {false, true}) {
+        TempDir tmp;
+        ASSERT_EQ(mkdir("bin", 0755), 0);
+        WriteFile("bin/pdflatex", std::string("#!/bin/sh\n") +
+                                      (writes ? "printf '%%PDF-1.5 half' > book.pdf\n" : "") +
+                                      "sleep 60\ntouch finished\n");
+        ASSERT_EQ(chmod("bin/pdflatex", 0755), 0);
+        WriteFile("book.pdf", "an old PDF");
+        const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (tmp.path() + "/bin:" + oldPath).c_str(), 1);
+        StopFlag stop{false};
+        Lines lines;
+        std::thread asker([&] {
+            usleep(300 * 1000);  // pdflatex is running by then, or stops before it starts
+            stop = true;
+        });
+        BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn(), &stop);
+        asker.join();
+        setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_EQ(r.status, BuildStatus::Stopped);
+        ASSERT_FALSE(lines.all.empty());
+        EXPECT_EQ(lines.all.back(), "Stopped");
+        usleep(100 * 1000);
+        EXPECT_FALSE(FileExists("finished")) << "the script went on after the stop";
+        if (writes) {
+            EXPECT_FALSE(FileExists("book.pdf")) << "the unfinished PDF was left";
+            EXPECT_EQ(lines.all[lines.all.size() - 2], "The unfinished PDF \"book.pdf\" is removed.");
+        } else {
+            EXPECT_EQ(ReadFile("book.pdf"), "an old PDF");
+        }
+    }
 }

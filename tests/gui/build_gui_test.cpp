@@ -421,6 +421,78 @@ TEST_F(GenerateSongbook, CancelStopsAfterTheCurrentSong) {
     EXPECT_TRUE(lock.held());
 }
 
+// The benchmark book of 500 songs with its PDF, pdflatex's part taking a
+// minute and more: the main window keeps repainting and moving while the
+// songs are written and while pdflatex runs, and "Cancel" in the progress
+// window ends pdflatex, with every song file whole and no half-written PDF.
+TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsIt) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    const int count = 500;
+    LoadBenchBook(frame, count);
+    songbookOpt.setName("bench.tex");
+    const auto whole = HeadlessSongFiles(dir->path() + "/whole", count);
+    ASSERT_EQ(whole.size(), static_cast<size_t>(count) + 1);
+    WriteFile("chords.txt", ExampleDictionary());
+
+    wxWindow* panel = frame->FindWindow("panel");
+    ASSERT_NE(panel, nullptr);
+    int paints = 0;
+    panel->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    });
+    int paintsWhileSongs = 0, paintsWhilePdflatex = 0, moves = 0;
+    bool cancelled = false;
+    std::chrono::steady_clock::time_point pdflatexSeen{};
+    wxString beforeCancel;
+    EXPECT_NO_DIALOG({
+        Click(frame, ID_GEN_SONGBOOK);
+        ASSERT_TRUE(frame->BuildRunning());
+        WaitForBuild(frame, [&] {
+            ProgressDialog* p = Progress();
+            if (!frame->BuildRunning() || !p || cancelled) return;
+            const bool pdflatex = p->text->GetValue().Find("pdflatex -interaction") != wxNOT_FOUND;
+            // Asks for a repaint and counts the ones that come.
+            const int before = paints;
+            panel->Refresh();
+            panel->Update();
+            Flush();
+            (pdflatex ? paintsWhilePdflatex : paintsWhileSongs) += paints - before;
+            const wxPoint at = frame->GetPosition();
+            frame->Move(at + wxPoint(moves % 2 ? -3 : 3, 0));
+            ++moves;
+            if (!pdflatex) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (pdflatexSeen == std::chrono::steady_clock::time_point{}) pdflatexSeen = now;
+            // Once pdflatex has run a while and the window has painted
+            // meanwhile, "Cancel".
+            if (now - pdflatexSeen < std::chrono::seconds(2) || paintsWhilePdflatex < 3) return;
+            beforeCancel = p->text->GetValue();
+            wxCommandEvent click(wxEVT_BUTTON, p->cancelButton->GetId());
+            click.SetEventObject(p->cancelButton);
+            p->cancelButton->GetEventHandler()->ProcessEvent(click);
+            cancelled = true;
+        });
+    });
+    ASSERT_TRUE(cancelled) << "pdflatex never ran";
+    EXPECT_GT(paintsWhilePdflatex, 2) << "the window did not repaint while pdflatex ran";
+    EXPECT_GT(moves, 10) << paintsWhileSongs << " repaints while the songs were written";
+    const wxString lastSong = wxString::Format("[%d/%d] generating song: \"Bench Band - Song %d.tex\"",
+                                               count, count, count);
+    EXPECT_NE(beforeCancel.Find(lastSong), wxNOT_FOUND);
+    ProgressDialog* p = Progress();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(LastLine(p->text->GetValue()), "Stopped");
+    // pdflatex had begun the PDF: no half of it is left.
+    EXPECT_TRUE(p->text->GetValue().EndsWith("The unfinished PDF \"bench.pdf\" is removed.\nStopped\n"))
+        << p->text->GetValue().Right(300);
+    EXPECT_FALSE(FileExists("bench.pdf"));
+    size_t same = 0;
+    for (const auto& [name, text] : TexFiles(".")) same += whole.count(name) && whole.at(name) == text;
+    EXPECT_EQ(same, whole.size()) << "a song file or the master document is not whole";
+    EXPECT_TRUE(FindButton(frame, ID_GEN_SONGBOOK)->IsEnabled());
+}
+
 namespace {
 
 // A pdflatex on the PATH that would take a minute, then leave the file
