@@ -466,7 +466,7 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
             if (pdflatexSeen == std::chrono::steady_clock::time_point{}) pdflatexSeen = now;
             // Once pdflatex has run a while and the window has painted
             // meanwhile, "Cancel".
-            if (now - pdflatexSeen < std::chrono::seconds(2) || paintsWhilePdflatex < 3) return;
+            if (now - pdflatexSeen < std::chrono::seconds(1) || paintsWhilePdflatex < 3) return;
             beforeCancel = p->text->GetValue();
             wxCommandEvent click(wxEVT_BUTTON, p->cancelButton->GetId());
             click.SetEventObject(p->cancelButton);
