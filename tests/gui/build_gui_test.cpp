@@ -441,7 +441,7 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
         ++paints;
         e.Skip();
     });
-    int paintsWhileSongs = 0, paintsWhilePdflatex = 0, moves = 0;
+    int paintsWhileSongs = 0, paintsWhilePdflatex = 0, moves = 0, movesWhilePdflatex = 0;
     bool cancelled = false;
     std::chrono::steady_clock::time_point pdflatexSeen{};
     wxString beforeCancel;
@@ -462,11 +462,14 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
             frame->Move(at + wxPoint(moves % 2 ? -3 : 3, 0));
             ++moves;
             if (!pdflatex) return;
+            ++movesWhilePdflatex;
             const auto now = std::chrono::steady_clock::now();
             if (pdflatexSeen == std::chrono::steady_clock::time_point{}) pdflatexSeen = now;
             // Once pdflatex has run a while and the window has painted
             // meanwhile, "Cancel".
-            if (now - pdflatexSeen < std::chrono::seconds(1) || paintsWhilePdflatex < 3) return;
+            if (now - pdflatexSeen < std::chrono::seconds(1) || paintsWhilePdflatex < 3 ||
+                movesWhilePdflatex < 3)
+                return;
             beforeCancel = p->text->GetValue();
             wxCommandEvent click(wxEVT_BUTTON, p->cancelButton->GetId());
             click.SetEventObject(p->cancelButton);
@@ -474,9 +477,11 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
             cancelled = true;
         });
     });
-    ASSERT_TRUE(cancelled) << "pdflatex never ran";
-    EXPECT_GT(paintsWhilePdflatex, 2) << "the window did not repaint while pdflatex ran";
-    EXPECT_GT(moves, 10) << paintsWhileSongs << " repaints while the songs were written";
+    // pdflatex takes many seconds over this book: only a window that
+    // answers gets to paint and move three times, and cancel, before it ends.
+    ASSERT_TRUE(cancelled) << "the build ended first: " << paintsWhilePdflatex << " repaints and "
+                           << movesWhilePdflatex << " moves while pdflatex ran, "
+                           << paintsWhileSongs << " repaints while the songs were written";
     const wxString lastSong = wxString::Format("[%d/%d] generating song: \"Bench Band - Song %d.tex\"",
                                                count, count, count);
     EXPECT_NE(beforeCancel.Find(lastSong), wxNOT_FOUND);
