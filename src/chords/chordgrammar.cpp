@@ -200,9 +200,7 @@ size_t verbatim_len(const uchar* p, const uchar* end) {
 
 }  // namespace
 
-size_t match(const uchar* p, const uchar* end, size_t* chars) {
-    *chars = 0;
-    if (p >= end) return 0;
+size_t match_from(const uchar* p, const uchar* end, size_t* chars) {
     if (p[0] < 'A' || p[0] > 'G') {
         const size_t n = verbatim_len(p, end);
         *chars = n;
@@ -211,7 +209,8 @@ size_t match(const uchar* p, const uchar* end, size_t* chars) {
     // Most chords are names of the plain rule, which this grammar holds
     // too: when one ends the word, no longer name is there.
     const size_t plain = chordname::match(p);
-    if (plain <= static_cast<size_t>(end - p) && (p + plain == end || p[plain] == ' ' || p[plain] == '\t')) {
+    if (plain <= static_cast<size_t>(end - p) &&
+        (p + plain == end || p[plain] == ' ' || p[plain] == '\t')) {
         *chars = plain;
         return plain;
     }

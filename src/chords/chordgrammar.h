@@ -11,15 +11,25 @@
 
 namespace chordgrammar {
 
-// The longest extended chord name that starts at p and ends by `end`: its
-// length in bytes (0 when none) and, in *chars, in characters. The byte at
-// `end` is a line feed, a carriage return or NUL, as in the scanner's texts.
-size_t match(const unsigned char* p, const unsigned char* end, size_t* chars);
-
 // Whether an extended chord name (or "N.C." or a repeat mark) can start
 // with the byte c: "A" to "G", "N", "x" or a digit.
 inline bool can_start(unsigned char c) {
     return (c >= 'A' && c <= 'G') || c == 'N' || c == 'x' || (c >= '0' && c <= '9');
+}
+
+// match() at a byte that can start a name.
+size_t match_from(const unsigned char* p, const unsigned char* end, size_t* chars);
+
+// The longest extended chord name that starts at p and ends by `end`: its
+// length in bytes (0 when none) and, in *chars, in characters. The byte at
+// `end` is a line feed, a carriage return or NUL, as in the scanner's texts.
+// Most words start with a byte that no name starts with: they are told here.
+inline size_t match(const unsigned char* p, const unsigned char* end, size_t* chars) {
+    if (p >= end || !can_start(*p)) {
+        *chars = 0;
+        return 0;
+    }
+    return match_from(p, end, chars);
 }
 
 // Whether a chord token is a name that is written as it stands: "N.C.",

@@ -349,13 +349,6 @@ bool TokenSeq::next_scanned(token* t) {
 bool chords_only(const char* s, size_t n, bool extended) {
     const uchar* p = reinterpret_cast<const uchar*>(s);
     const uchar* end = p + n;
-    // Most lines start with a word that no chord can start like: they are
-    // told at their first character.
-    const uchar* first = p;
-    while (first < end && *first < 0x80 && sheet::kAscii.cls[*first] != sheet::WORD) ++first;
-    if (first < end && *first < 0x80 &&
-        !(extended ? chordgrammar::can_start(*first) : chordname::note_letter(*first)))
-        return false;
     Found found;
     bool any = false;
     while (next_token(p, end, &found, extended)) {

@@ -174,9 +174,8 @@ struct Found {
             continue;
         }
         size_t chordChars = 0;
-        size_t chordLen = !extended                   ? (chordChars = chordname::match(p))
-                          : chordgrammar::can_start(*p) ? chordgrammar::match(p, end, &chordChars)
-                                                        : 0;
+        size_t chordLen = extended ? chordgrammar::match(p, end, &chordChars)
+                                   : (chordChars = chordname::match(p));
         if (p + chordLen > end) chordLen = 0;  // never past the line
         size_t wordChars = 0;
         size_t wordBytes = match_word(p, end, &wordChars);

@@ -72,14 +72,18 @@ TEST_F(ExtendedChords, TokenTable) {
     }
 }
 
-// A line whose first character no chord starts with is told at once: the
-// quick test must agree with the grammar for every first byte.
+// A word whose first byte no name starts with is told without the grammar:
+// the grammar itself must read no name from any such byte. Lines of chords
+// with marks and blanks of any kind before them are chord lines.
 TEST_F(ExtendedChords, FirstCharacterOfAChord) {
     for (int c = 1; c < 256; ++c) {
-        const unsigned char name[] = {static_cast<unsigned char>(c), '7', '\n', 0, 0, 0, 0, 0};
-        size_t chars = 0;
-        if (!chordgrammar::can_start(static_cast<unsigned char>(c))) {
-            EXPECT_EQ(chordgrammar::match(name, name + 2, &chars), 0u) << c;
+        if (chordgrammar::can_start(static_cast<unsigned char>(c))) continue;
+        for (const std::string rest : {"", "7", ".C.", "C", "2x", "maj7", "#m7/E"}) {
+            const std::string text = std::string(1, static_cast<char>(c)) + rest + "\n" +
+                                     std::string(8, '\0');
+            const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+            size_t chars = 0;
+            EXPECT_EQ(chordgrammar::match_from(p, p + 1 + rest.size(), &chars), 0u) << c << rest;
         }
     }
     for (const char* line : {"F2 G", "(F2 G)", "  ..F2 G", "\u00A0F2 G", "x2 F2", "4x F2", "N.C. F2"})

@@ -1,5 +1,7 @@
 // Chord-sheet scanner: tokens, columns, line kinds and the character unit.
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include "Translate.h"
 
 namespace {
@@ -145,6 +147,44 @@ TEST_F(ScannerTest, TokenTraceGoesToYyout) {
     EXPECT_NE(trace.find("c:Am riga:"), std::string::npos);
     EXPECT_NE(trace.find(" colonna:1\nw:sole riga:"), std::string::npos);
     EXPECT_NE(trace.find(" colonna:4\n"), std::string::npos);
+}
+
+// The whole trace, for tokens of every length the trace writer copies in
+// its own way (up to 8 bytes, up to 16, more), columns and line numbers of
+// one to five digits, and a line that is converted before it is scanned.
+TEST_F(ScannerTest, TokenTraceOfLongTokensAndLargeNumbers) {
+    const std::string p16 = "abcdefghijklmnop", p17 = p16 + "q", x40(40, 'x');
+    const std::string sheet = "x\n"
+                              "abcdefgh abcdefghi\n" +
+                              std::string(94, ' ') + p16 + " " + p17 + "\n"
+                              "C#m7/G# " + x40 + "\n"
+                              "cafe\xCC\x81\n";
+    struct Token { char type; std::string name; int col; };
+    const std::vector<std::vector<Token>> lines = {
+        {{'w', "x", 1}},
+        {{'w', "abcdefgh", 1}, {'w', "abcdefghi", 10}},
+        {{'w', p16, 95}, {'w', p17, 112}},
+        {{'c', "C#m7/G#", 1}, {'w', x40, 9}},
+        {{'w', "caf\xC3\xA9", 1}},
+    };
+    for (const int first : {1, 98, 9998}) {
+        std::string expected;
+        for (size_t k = 0; k < lines.size(); ++k)
+            for (const Token& t : lines[k])
+                expected += std::string(1, t.type) + ":" + t.name + " riga:" +
+                            std::to_string(first + static_cast<int>(k)) +
+                            " colonna:" + std::to_string(t.col) + "\n";
+        WriteFile("in.txt", sheet);
+        Arena arena;
+        Scanner s(arena);
+        s.yylineno = first;
+        s.yyin = std::fopen("in.txt", "rb");
+        s.yyout = std::fopen("trace.txt", "w");
+        yylex(s);
+        std::fclose(s.yyin);
+        std::fclose(s.yyout);
+        EXPECT_EQ(ReadFile("trace.txt"), expected) << "from line " << first;
+    }
 }
 
 }  // namespace
