@@ -321,7 +321,8 @@ bool has_tokens(const struct line* l) {
     return l->tokens || (l->text && !(l->onlyC == 1 && l->onlyW == 1));
 }
 
-TokenSeq::TokenSeq(const struct line* l) : TokenSeq(l ? l->tokens : nullptr) {
+TokenSeq::TokenSeq(const struct line* l) : list_(l ? l->tokens : nullptr) {
+    // The scanner told already whether the line holds chords only.
     chordLine_ = l && l->onlyC == 1;
     extended_ = l && l->extended;
     if (l && !l->tokens && l->text) {
