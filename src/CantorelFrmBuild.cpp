@@ -127,7 +127,8 @@ void CantorelFrm::OnGenSong(wxCommandEvent&) {
     dialog->SetStopHandler([this] {
         if (build_) build_->worker.Stop();
     });
-    dialog->Show();
+    // Beside the window, which keeps the keyboard.
+    dialog->ShowWithoutActivating();
     for (int id : kTranslating)
         if (wxWindow* button = FindWindow(id)) button->Disable();
 
@@ -182,7 +183,6 @@ void CantorelFrm::FinishBuild() {
     // leaves out, the PDF's path) until the user closes it; it stands
     // beside the main window, and the final box over the middle of the main
     // window, so the box covers none of its text.
-    if (progress) progress->Raise();
     bool told = true;
     switch (result.status) {
     case BuildStatus::Ok:
