@@ -171,6 +171,7 @@ CantorelFrm::CantorelFrm(wxWindow* parent, wxWindowID id, const wxString& title,
 }
 
 CantorelFrm::~CantorelFrm() {
+    CloseDownload();
     CloseBuild();
     // The song text area goes with the window; nobody may reach it afterwards.
     if (songCtrl && songCtrl->GetParent() && songCtrl->GetParent()->GetParent() == this)
@@ -310,7 +311,8 @@ void CantorelFrm::initProxy() { ps.setEnabled(false); }
 
 void CantorelFrm::OnClose(wxCloseEvent&) {
     // A build still running stops (after its current song) and its progress
-    // window goes with the program.
+    // window goes with the program; so does a download.
+    CloseDownload();
     CloseBuild();
     // Unsaved changes go to a recovery file first; a failure there never
     // keeps the window open.

@@ -1,8 +1,10 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 #include <wx/wx.h>
 #include <wx/listbox.h>
+#include <wx/weakref.h>
 #include <memory>
 #include "Settings/ProxySettings.h"
 #include "Settings/Song.h"
@@ -12,6 +14,7 @@
 class FolderLock;
 class ListControlPanel;
 struct BuildRun;
+struct DownloadRun;
 
 // Control ids of the main window.
 enum {
@@ -88,9 +91,15 @@ public:
     // pdflatex) and waits until it has.
     void StopBuild();
 
-    // Web import (CantorelFrmWeb.cpp)
+    // Web import (CantorelFrmWeb.cpp). "Download" runs wget on a worker
+    // thread, one page after the other, with a progress window whose
+    // "Cancel" ends it; a page that takes longer than downloadTimeLimit is
+    // given up. GetURLPage fetches at once, on this thread.
     wxString GetURLPage(wxString URL);
     void OnDownload(wxCommandEvent& event);
+    // From the click until its end has been told.
+    bool DownloadRunning() const;
+    std::chrono::milliseconds downloadTimeLimit{std::chrono::seconds(60)};
     wxArrayString Parse(wxString page);
     wxString GetLongestPRE(wxString page);
     wxString FilterTags(wxString text);
@@ -126,6 +135,22 @@ private:
         void operator()(BuildRun* run) const;
     };
     std::unique_ptr<BuildRun, BuildRunDelete> build_;
+    // The progress window of the last build, open until the user closes
+    // it or the next build starts.
+    wxWeakRef<wxDialog> lastProgress_;
+
+    // The download's steps: a page fetched beside the window, what came
+    // back, the end told to the user (the song field as it was when
+    // `restore`).
+    void StartFetch(const wxString& url);
+    void PollDownload();
+    void FinishDownload(const wxString& message, long icon, bool restore);
+    // With the window: ends wget and closes the progress window.
+    void CloseDownload();
+    struct DownloadRunDelete {
+        void operator()(DownloadRun* run) const;
+    };
+    std::unique_ptr<DownloadRun, DownloadRunDelete> download_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -80,6 +80,7 @@ void CantorelFrm::StopBuild() {
 
 void CantorelFrm::CloseBuild() {
     StopBuild();
+    if (lastProgress_) lastProgress_->Destroy();
     if (!build_) return;
     if (build_->progress) build_->progress->Destroy();
     build_.reset();
@@ -117,12 +118,17 @@ void CantorelFrm::OnGenSong(wxCommandEvent&) {
     run.focus = focus && wxGetTopLevelParent(focus) == this ? focus
                                                              : FindWindow(ID_GEN_SONGBOOK);
 
+    // The window of an earlier build goes; the new one stands beside this.
+    if (lastProgress_) lastProgress_->Destroy();
     ProgressDialog* dialog = new ProgressDialog();
+    lastProgress_ = dialog;
+    dialog->PlaceBeside(this);
     run.progress = dialog;
     dialog->SetStopHandler([this] {
         if (build_) build_->worker.Stop();
     });
-    dialog->Show();
+    // Beside the window, which keeps the keyboard.
+    dialog->ShowWithoutActivating();
     for (int id : kTranslating)
         if (wxWindow* button = FindWindow(id)) button->Disable();
 
@@ -173,29 +179,30 @@ void CantorelFrm::FinishBuild() {
         progress->AppendText(result.pdf.empty() ? wxString(wxT("No PDF was made."))
                                                 : wxT("PDF: ") + result.pdf);
 
-    // The final box belongs to the progress window, so it shows on top of it.
-    wxWindow* boxParent = progress ? static_cast<wxWindow*>(progress) : this;
+    // The progress window stays open with its last lines (what the book
+    // leaves out, the PDF's path) until the user closes it; it stands
+    // beside the main window, and the final box over the middle of the main
+    // window, so the box covers none of its text.
+    bool told = true;
     switch (result.status) {
     case BuildStatus::Ok:
-        if (progress) progress->Raise();
         wxMessageBox(wxT("fine trad"), wxT("Informazioni songList"), wxOK | wxICON_INFORMATION,
-                     boxParent);
-        if (progress) progress->Destroy();
+                     this);
         break;
     case BuildStatus::SongFailed:
     case BuildStatus::Stopped:
-        // The progress window stays open; its last line says where it ended.
+        // Its last line says where it ended.
+        told = false;
         break;
     default:
-        // The progress window stays open with pdflatex's output.
-        if (progress) progress->Raise();
-        wxMessageBox(result.message(), wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, boxParent);
+        // With pdflatex's output.
+        wxMessageBox(result.message(), wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, this);
         break;
     }
 
-    // Back to where the user was, so that the keys of the window work at once.
-    // A progress window that stays open to show how the build ended stays
-    // in front.
-    if (!progress || Closing(progress)) Raise();
+    // Back to where the user was, so that the keys of the window work at once
+    // (the progress window stays in view beside it). A progress window that
+    // shows how a stopped build ended, with no box, stays in front.
+    if (told || !progress || Closing(progress)) Raise();
     if (wxWindow* focus = run->focus) focus->SetFocus();
 }

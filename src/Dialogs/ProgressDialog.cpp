@@ -1,5 +1,7 @@
 #include "Dialogs/ProgressDialog.h"
 #include "Dialogs/Keys.h"
+#include <algorithm>
+#include <wx/display.h>
 
 wxBEGIN_EVENT_TABLE(ProgressDialog, wxDialog)
     EVT_CLOSE(ProgressDialog::OnClose)
@@ -23,15 +25,33 @@ void ProgressDialog::CreateGUIControls() {
     SetTitle(wxT("Work in progress"));
     SetIcon(wxNullIcon);
     // The text keeps its 300 x 300 at the top; the button sits under it on
-    // the right, and the window grows by the button's row.
+    // the right, and the window's inside grows by the button's row (set as
+    // the inside's size: the frame's borders are not known before it shows).
     const wxSize button = cancelButton->GetBestSize();
     const int gap = 6;
     text->SetSize(0, 0, 300, 300);
     cancelButton->SetSize(300 - gap - button.x, 300 + gap, button.x, button.y);
-    SetSize(8, 8, 320, 334);
-    const wxSize extra = GetSize() - GetClientSize();
-    SetSize(8, 8, 300 + extra.x, 300 + 2 * gap + button.y + extra.y);
+    SetClientSize(300, 300 + 2 * gap + button.y);
+    SetMinClientSize(GetClientSize());
     Center();
+}
+
+void ProgressDialog::PlaceBeside(wxWindow* main) {
+    if (!main) return;
+    const int n = wxDisplay::GetFromWindow(main);
+    const wxRect area = wxDisplay(n == wxNOT_FOUND ? 0 : static_cast<unsigned>(n)).GetClientArea();
+    const wxRect m = main->GetScreenRect();
+    const wxSize size = GetSize();
+    int x;
+    if (m.GetRight() + 1 + size.x <= area.GetRight() + 1)
+        x = m.GetRight() + 1;  // to the right of the window
+    else if (m.x - size.x >= area.x)
+        x = m.x - size.x;  // to its left
+    else
+        x = area.GetRight() + 1 - size.x;  // at the right edge, clear of its middle
+    const int y = std::max(area.y, std::min(m.y + (m.height - size.y) / 2,
+                                            area.GetBottom() + 1 - size.y));
+    Move(std::max(area.x, x), y);
 }
 
 void ProgressDialog::AppendText(wxString line) {

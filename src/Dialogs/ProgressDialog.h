@@ -19,6 +19,10 @@ public:
     // While a handler is set, the build runs: "Cancel" (and the close box)
     // call it. Finished() clears it and greys "Cancel".
     void SetStopHandler(std::function<void()> stop);
+    // Moves the window beside `main` (right, else left, else to the right
+    // edge of the screen), so that a message box over the middle of `main`
+    // leaves its text in view.
+    void PlaceBeside(wxWindow* main);
     void Finished();
     bool Running() const { return static_cast<bool>(stop_); }
 

@@ -1,4 +1,5 @@
 #include "Text/text.h"
+#include <algorithm>
 
 #include <cerrno>
 #include <climits>
@@ -113,6 +114,12 @@ ByteOrderMark FindByteOrderMark(std::string_view b) {
     if (starts("\xFF\xFE", 2)) return ByteOrderMark::Utf16LE;
     if (starts("\xFE\xFF", 2)) return ByteOrderMark::Utf16BE;
     return ByteOrderMark::None;
+}
+
+bool LooksLikeWideText(std::string_view bytes) {
+    const std::string_view head = bytes.substr(0, 4096);
+    const size_t nul = static_cast<size_t>(std::count(head.begin(), head.end(), '\0'));
+    return nul > 0 && nul * 4 >= head.size();
 }
 
 const char* ByteOrderMarkName(ByteOrderMark bom) {
@@ -405,7 +412,7 @@ void NewFile::Discard() {
     f_ = nullptr;
 }
 
-Error NewFile::Commit() {
+Error NewFile::Commit(bool toDisk) {
     if (!f_) return StepFailed("writing failed", EBADF, target_);
     int err = 0;
     const char* step = "";
@@ -416,7 +423,7 @@ Error NewFile::Commit() {
     } else if (std::fflush(f_) != 0) {
         err = errno;
         step = "writing failed";
-    } else if (fsync(fileno(f_)) != 0) {
+    } else if (toDisk && fsync(fileno(f_)) != 0) {
         err = errno;
         step = "flushing to disk failed";
     } else if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
@@ -434,6 +441,7 @@ Error NewFile::Commit() {
     // The content was flushed to disk before the rename; a failed close
     // loses nothing.
     (void)closed;
+    if (!toDisk) return Error();
     SyncFolder(target_);
     RemoveStaleTemporaries(target_);
     return Error();

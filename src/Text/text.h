@@ -66,6 +66,11 @@ void AppendDecoded(std::wstring& out, std::string_view bytes, bool utf8);
 enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 ByteOrderMark FindByteOrderMark(std::string_view bytes);
 const char* ByteOrderMarkName(ByteOrderMark bom);
+// Whether text without a byte-order mark is UTF-16 or UTF-32 all the same:
+// at least a quarter of its first 4096 bytes are NUL (in UTF-16 every
+// other byte of Latin text is, in UTF-32 three of four; a text file has
+// none).
+bool LooksLikeWideText(std::string_view bytes);
 
 // The characters of a file read as its byte-order mark says (UTF-8, UTF-16
 // or UTF-32, either byte order), the mark left out; a file without one as
@@ -159,7 +164,10 @@ Error ReplaceFile(const std::string& target, std::string_view bytes,
 
 // A file made as ReplaceFile makes it, written piece by piece: Open, write
 // to file(), then Commit (renames it over the target) or let it go
-// (removes the new file; the target stays as it was).
+// (removes the new file; the target stays as it was). Commit(false) leaves
+// out the flush to disk and the look for what killed writes left, for
+// files that a run makes again and again (song files): a failed or killed
+// write still leaves the old file whole.
 class NewFile {
 public:
     NewFile() = default;
@@ -169,7 +177,7 @@ public:
 
     Error Open(const std::string& target, Links links = Links::Replace);
     FILE* file() const { return f_; }
-    Error Commit();
+    Error Commit(bool toDisk = true);
     void Discard();
 
 private:

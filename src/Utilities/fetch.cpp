@@ -1,8 +1,10 @@
 #include "Utilities/fetch.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include "Text/text.h"
+#include "Utilities/htmlentities.h"
 #include "Utilities/process.h"
 #include "Utilities/utils.h"
 
@@ -31,23 +33,39 @@ std::vector<std::pair<std::string, std::string>> WgetEnvironment(const ProxySett
 
 wxString PageText(const std::string& bytes) { return FromFileBytes(LfLines(bytes)); }
 
-Error FetchPage(const wxString& url, const ProxySettings& ps, wxString* page) {
-    page->clear();
+Error FetchBytes(const std::vector<std::string>& argv,
+                 const std::vector<std::pair<std::string, std::string>>& env, std::string* bytes,
+                 const StopFlag* stop, bool* stopped) {
+    bytes->clear();
+    if (stopped) *stopped = false;
     // An old page must never pass for the new one.
     if (std::remove(kPageFile) != 0 && errno != ENOENT)
         return Error(std::string("Download stopped: the page of an earlier fetch cannot be "
                                  "removed (") + SystemError(errno) + ").",
                      kPageFile);
-    ProcessResult run = RunProgram(WgetArguments(url, ps.getEnabled()), WgetEnvironment(ps));
+    ProcessResult run = RunProgram(argv, env, stop);
     if (run.error)
         return Error("Could not start wget (" + run.error.message +
                      "). Install wget and make sure it is on the PATH.");
+    if (run.stopped) {
+        if (stopped) *stopped = true;
+        std::remove(kPageFile);  // what wget had of the page is no page
+        return Error("Download stopped.");
+    }
     if (run.exitStatus != 0) {
         // With "-O" the page goes to the file, so all wget says is its log.
         return Error(ToUtf8(FailureText(run.exitStatus, LastLines(run.output, 1))));
     }
+    ReadWholeFile(kPageFile, bytes);
+    return Error();
+}
+
+Error FetchPage(const wxString& url, const ProxySettings& ps, wxString* page) {
+    page->clear();
     std::string bytes;
-    if (!ReadWholeFile(kPageFile, &bytes)) *page = PageText(bytes);
+    if (Error e = FetchBytes(WgetArguments(url, ps.getEnabled()), WgetEnvironment(ps), &bytes))
+        return e;
+    *page = PageText(bytes);
     return Error();
 }
 
@@ -109,18 +127,18 @@ wxString FilterTags(wxString text) {
 
 namespace {
 
-// The character of the reference that starts at text[at] ('&') and ends at
-// text[end] (';'); 0 when there is none.
-char32_t Referenced(const std::wstring& text, size_t at, size_t end) {
+// The characters of the reference that starts at text[at] ('&') and ends
+// at text[end] (';'), written to `chars`; returns how many (0: none).
+int Referenced(const std::wstring& text, size_t at, size_t end, char32_t* chars) {
     const std::wstring name = text.substr(at + 1, end - at - 1);
-    static const struct {
-        const wchar_t* name;
-        char32_t cp;
-    } named[] = {{L"amp", U'&'},  {L"lt", U'<'},   {L"gt", U'>'},
-                 {L"quot", U'"'}, {L"apos", U'\''}, {L"nbsp", U'\u00A0'}};
-    for (const auto& n : named)
-        if (name == n.name) return n.cp;
-    if (name.size() < 2 || name[0] != L'#') return 0;
+    if (name.size() < 2 || name[0] != L'#') {
+        std::string ascii;
+        for (wchar_t c : name) {
+            if (c <= 0 || c >= 0x80) return 0;
+            ascii += static_cast<char>(c);
+        }
+        return NamedReference(ascii, chars);
+    }
     const bool hex = name[1] == L'x' || name[1] == L'X';
     const size_t first = hex ? 2 : 1;
     if (first >= name.size() || name.size() - first > 8) return 0;
@@ -138,9 +156,10 @@ char32_t Referenced(const std::wstring& text, size_t at, size_t end) {
             return 0;
         cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(digit);
     }
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     if (cp >= 0x80 && cp <= 0x9F) cp = Windows1252CodePoint(static_cast<unsigned char>(cp));
-    return cp;
+    chars[0] = cp;
+    return 1;
 }
 
 }  // namespace
@@ -155,11 +174,13 @@ wxString DecodeReferences(const wxString& text) {
         if (amp == std::wstring::npos) break;
         out.append(in, i, amp - i);
         // Names and numbers are short; a ";" far away ends no reference.
-        const size_t semi = in.find(L';', amp + 1);
-        const char32_t cp =
-            semi != std::wstring::npos && semi - amp <= 12 ? Referenced(in, amp, semi) : 0;
-        if (cp != 0) {
-            out += static_cast<wchar_t>(cp);
+        size_t semi = amp + 1;
+        const size_t limit = std::min(in.size(), amp + kLongestEntityName + 2);
+        while (semi < limit && in[semi] != L';' && in[semi] != L'&') ++semi;
+        char32_t chars[2] = {};
+        const int n = semi < limit && in[semi] == L';' ? Referenced(in, amp, semi, chars) : 0;
+        if (n != 0) {
+            for (int k = 0; k < n; ++k) out += static_cast<wchar_t>(chars[k]);
             i = semi + 1;
         } else {
             out += L'&';

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 #include "Settings/ProxySettings.h"
 #include "Text/error.h"
+#include "Utilities/process.h"
 
 namespace web {
 
@@ -34,6 +35,15 @@ std::vector<std::pair<std::string, std::string>> WgetEnvironment(const ProxySett
 // wget's exit status and the last line of its messages.
 Error FetchPage(const wxString& url, const ProxySettings& ps, wxString* page);
 
+// FetchPage's run of wget, with what it needs as bytes, so that it can run
+// on a thread beside the window: removes an old "search.html", runs
+// `argv` with `env` added and gives the bytes wget wrote (none when it
+// wrote no page). Raising `stop` ends wget: the error then says "Download
+// stopped." and *stopped is set.
+Error FetchBytes(const std::vector<std::string>& argv,
+                 const std::vector<std::pair<std::string, std::string>>& env, std::string* bytes,
+                 const StopFlag* stop = nullptr, bool* stopped = nullptr);
+
 // What to tell the user about a wget that ran and ended with `status` (not
 // 0), `lastLine` being the last line of its messages.
 wxString FailureText(int status, const std::string& lastLine);
@@ -53,11 +63,12 @@ wxString GetLongestPRE(const wxString& page, bool* found = nullptr);
 wxString FilterTags(wxString text);
 
 // The text with its HTML character references replaced by the characters
-// they stand for: "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&nbsp;" and
-// numeric ones ("&#39;", "&#x2019;"; 128 to 159 as a browser shows them, by
-// Windows-1252). A reference without its ";", of an unknown name or of no
-// character (0, a surrogate, beyond U+10FFFF) stays as it is. One pass:
-// "&amp;lt;" gives "&lt;".
+// they stand for: every named reference of HTML ("&amp;", "&lt;", "&nbsp;",
+// "&eacute;", "&hellip;"...; case counts) and numeric ones ("&#39;",
+// "&#x2019;"; 128 to 159 as a browser shows them, by Windows-1252). A
+// reference without its ";", of an unknown name or of no character (0, a
+// surrogate, beyond U+10FFFF) stays as it is. One pass: "&amp;lt;" gives
+// "&lt;".
 wxString DecodeReferences(const wxString& text);
 
 // The tab site's base address from CANTOREL_TAB_SITE, read at each call,

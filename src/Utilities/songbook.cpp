@@ -246,14 +246,33 @@ wxString SongFileNames::Next(const wxString& author, const wxString& title) {
 }
 
 MasterNameCheck::MasterNameCheck(const wxString& master, const wxString& project)
-    : master_(master), project_(project) {}
+    : master_(master), project_(project) {
+    struct stat st;
+    projectExists_ = !project_.empty() && stat(ToUtf8(project_).c_str(), &st) == 0;
+    if (projectExists_) {
+        projectDev_ = st.st_dev;
+        projectIno_ = st.st_ino;
+    }
+}
 
 void MasterNameCheck::AddSong(const Song& song) {
     ++songs_;
-    if (names_.Next(song.getAuthor(), song.getTitle()) == master_ && clash_ == 0) clash_ = songs_;
+    const wxString name = names_.Next(song.getAuthor(), song.getTitle());
+    if (name == master_ && clash_ == 0) clash_ = songs_;
+    struct stat st;
+    if (projectExists_ && projectSong_ == 0 && stat(ToUtf8(name).c_str(), &st) == 0 &&
+        st.st_dev == projectDev_ && st.st_ino == projectIno_) {
+        projectSong_ = songs_;
+        projectSongFile_ = name;
+    }
 }
 
 wxString MasterNameCheck::Refusal() const {
+    if (projectSong_ != 0)
+        return wxString::Format("The song file %s of song %zu would overwrite the project file ",
+                                quoted(projectSongFile_), projectSong_) +
+               quoted(project_) +
+               ". Save the project under another name, or change the song's author or title.";
     if (master_.empty()) return wxString();
     const wxString start = "The songbook name " + quoted(master_) + " would overwrite ";
     const wxString end = ". Choose another name in the songbook settings.";
@@ -414,10 +433,8 @@ bool SongbookWriter::Add(const Song& song) {
     const int k = static_cast<int>(++added_), n = static_cast<int>(count_);
     const wxString file = names_->Next(song.getAuthor(), song.getTitle());
     progress_(wxString::Format("[%d/%d] ", k, n) + "generating song: \"" + file + "\"...");
-    // Replaced by removing it first (the name is confined to this folder):
-    // truncating a file that holds data makes file systems such as ext4 write
-    // it out on close, which costs milliseconds per song.
-    unlink(ToUtf8(file).c_str());
+    // The song is written to a new file that then replaces the old one (a
+    // failed write keeps it; a link of that name is replaced).
     std::string warning;
     std::vector<std::string> leftOut;
     const Error error = ProcessSong(song, book_, file, &warning, &leftOut);

@@ -49,7 +49,8 @@ private:
 // Checks, before anything is written, that the master document does not
 // replace a file that the build did not make: the project file being built,
 // the chord dictionary "chords.txt", a scratch or trace file, or a song file
-// of the same build. Feed it every song, in build order.
+// of the same build; and that no song file would replace the project file.
+// Feed it every song, in build order.
 class MasterNameCheck {
 public:
     // `master` as MasterDocumentName gives it; `project` the project file's
@@ -63,6 +64,11 @@ private:
     wxString master_, project_;
     SongFileNames names_;
     size_t songs_ = 0, clash_ = 0;  // clash_: the song (from 1) whose file it is
+    // The project file, and the first song (from 1) whose song file it is.
+    bool projectExists_ = false;
+    unsigned long long projectDev_ = 0, projectIno_ = 0;
+    size_t projectSong_ = 0;
+    wxString projectSongFile_;
 };
 
 // Why a single song file may not be written at `out` (a path of the

@@ -76,11 +76,16 @@ std::string KeyField(const std::string& text, bool figure) {
     const std::string typed = AsTyped(text);
     std::string key;
     key.reserve(typed.size() * 2);
+    unsigned char before = 0;
     for (size_t i = 0; i < typed.size();) {
         const unsigned char c = static_cast<unsigned char>(typed[i]);
         const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         const std::string form = latex_lyric(typed.substr(i, len), figure);
-        if (form.size() == 1 && form[0] != ' ')
+        // A character that TeX would join with the one before ("--") is
+        // kept apart in a group too.
+        const bool joined = sheet::joins(before, c);
+        before = c;
+        if (form.size() == 1 && form[0] != ' ' && !joined)
             key += form;
         else
             key += "{" + form + "}";
@@ -106,13 +111,10 @@ namespace {
 Error RewriteHashes(const std::string& path) {
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return failed("cannot read the song file back", path, errno);
-    const std::string tmp = path + ".cantorel-tmp";
-    std::remove(tmp.c_str());
-    FILE* out = std::fopen(tmp.c_str(), "wb");
-    if (!out) {
-        int err = errno;
+    NewFile out;
+    if (Error e = out.Open(path, Links::Replace)) {
         std::fclose(in);
-        return failed("cannot rewrite the song file", path, err);
+        return Error(path + ": cannot rewrite the song file: " + e.message);
     }
     sheet::HashEscaper esc;
     std::string block;
@@ -122,7 +124,7 @@ Error RewriteHashes(const std::string& path) {
     while (ok && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
         block.clear();
         esc.feed(buf.data(), n, block);
-        ok = std::fwrite(block.data(), 1, block.size(), out) == block.size();
+        ok = std::fwrite(block.data(), 1, block.size(), out.file()) == block.size();
     }
     int err = errno;
     if (std::ferror(in)) ok = false;
@@ -130,21 +132,11 @@ Error RewriteHashes(const std::string& path) {
     if (ok) {
         block.clear();
         esc.finish(block);
-        ok = std::fwrite(block.data(), 1, block.size(), out) == block.size();
+        ok = std::fwrite(block.data(), 1, block.size(), out.file()) == block.size();
         err = errno;
     }
-    if (std::fclose(out) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        std::remove(tmp.c_str());
-        return failed("cannot rewrite the song file", path, err);
-    }
+    if (!ok) return failed("cannot rewrite the song file", path, err);
+    if (Error e = out.Commit(false)) return Error(path + ": cannot rewrite the song file: " + e.message);
     return Error();
 }
 

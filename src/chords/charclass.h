@@ -56,6 +56,7 @@ struct AsciiTables {
     CharClass cls[128] = {};
     bool special[128] = {};
     bool hashStop[256] = {};  // what the "#" rewrite changes: "#", CR, LF
+    bool joinsBefore[128] = {};  // what TeX may join with the character before it
     constexpr AsciiTables() {
         for (int c = 0; c <= 0x20; ++c) cls[c] = BLANK;
         cls[0x7F] = BLANK;
@@ -67,9 +68,19 @@ struct AsciiTables {
             special[static_cast<int>(c)] = true;
         hashStop[static_cast<int>('#')] = hashStop[static_cast<int>('\r')] =
             hashStop[static_cast<int>('\n')] = true;
+        for (char c : {'-', '\'', '`'}) joinsBefore[static_cast<int>(c)] = true;
     }
 };
 inline constexpr AsciiTables kAscii{};
+
+// Whether TeX's fonts join the ASCII character c with the one before it
+// into a glyph of its own: "--" and "---" dashes, "``" and "''" double
+// quotes, "!`" and "?`" the inverted marks. An empty group between the two
+// keeps each character as it is.
+inline bool joins(unsigned char before, unsigned char c) {
+    return (c == '-' && before == '-') || (c == '\'' && before == '\'') ||
+           (c == '`' && (before == '`' || before == '!' || before == '?'));
+}
 
 // Class of the character at p (valid UTF-8) and its length.
 inline CharClass class_at(const unsigned char* p, size_t* len) {
@@ -87,7 +98,8 @@ inline CharClass class_at(const unsigned char* p, size_t* len) {
 const char* latex_special(uint32_t cp, bool figure);
 
 // Hands the lyric text `s` (valid UTF-8) to put(const char*, size_t) as
-// LaTeX prints it, in runs.
+// LaTeX prints it, in runs: every character as typed, so two characters
+// that TeX would join (see joins) get an empty group between them.
 template <class Put>
 void for_latex(std::string_view s, bool figure, Put&& put) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -97,6 +109,11 @@ void for_latex(std::string_view s, bool figure, Put&& put) {
         unsigned char c = *p;
         if (c < 0x80) {
             if (!kAscii.special[c] || (c == '#' && figure)) {
+                if (kAscii.joinsBefore[c] && p > run && joins(p[-1], c)) {
+                    put(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+                    put("{}", 2);
+                    run = p;
+                }
                 ++p;
                 continue;
             }

@@ -17,38 +17,68 @@ std::string latex_lyric(std::string_view text, bool figure) {
 }
 
 void LatexParagraph::text(std::string_view s) {
-    if (s.size() == 1 && s[0] == ' ')
-        out_.put(' ');  // the usual gap
+    if (!figure_) {
+        if (s.size() == 1 && s[0] == ' ')
+            out_.put(' ');  // the usual gap
+        else
+            lyric(s);
+        return;
+    }
+    // Blanks are single spaces here: the text before the first one belongs
+    // to the run before, the text after the last one to the next run.
+    const size_t first = s.find(' ');
+    if (first == std::string_view::npos) {
+        run_text(s);
+        return;
+    }
+    const size_t last = s.rfind(' ');
+    run_text(s.substr(0, first));
+    end_run();
+    const std::string_view gap = s.substr(first, last + 1 - first);
+    if (gap.size() == 1)
+        out_.put(' ');
     else
-        lyric(s);
+        lyric(gap);
+    run_text(s.substr(last + 1));
 }
 
 void LatexParagraph::chord_alone(std::string_view chord) {
     if (figure_ && !chordgrammar::is_verbatim(chord)) {
+        end_run();
         figure(chord);
         out_.lit(CH_SPACES9);
-    } else {
-        out_.lit("\\Ch{");
-        put_chord(chord);
-        out_.lit("}{}");
-        out_.lit(CH_SPACES5);
+        return;
     }
+    // A name written as it stands ends a diagram's run as a diagram does.
+    if (figure_) end_run();
+    out_.lit("\\Ch{");
+    put_chord(chord);
+    out_.lit("}{}");
+    out_.lit(CH_SPACES5);
 }
 
 void LatexParagraph::word(std::string_view chord, std::string_view word, std::string_view tail) {
     if (chord.empty()) {
-        lyric(word);
-        lyric(tail);
+        if (figure_) {
+            run_text(word);
+            run_text(tail);
+        } else {
+            lyric(word);
+            lyric(tail);
+        }
     } else if (figure_ && !chordgrammar::is_verbatim(chord)) {
+        // A second diagram in the same run ends what the first one holds.
+        if (figured_) end_run();
         figure(chord);
         out_.put(' ');
-        lyric(word);
-        lyric(tail);
-        out_.put(' ');
-        long chars = static_cast<long>(char_count(word.data(), word.size()) +
-                                       char_count(tail.data(), tail.size()));
-        for (long k = chars; k < 6; ++k) out_.lit("\\ ");
+        out_.put(head_);
+        head_.clear();
+        figured_ = true;
+        run_text(word);
+        run_text(tail);
     } else {
+        if (figured_) end_run();
+        flush_head();
         out_.lit("\\Ch{");
         put_chord(chord);
         out_.lit("}{");
@@ -61,6 +91,33 @@ void LatexParagraph::word(std::string_view chord, std::string_view word, std::st
 void LatexParagraph::lyric(std::string_view s) {
     if (!s.empty())
         sheet::for_latex(s, figure_, [this](const char* p, size_t n) { out_.put(p, n); });
+}
+
+void LatexParagraph::run_text(std::string_view s) {
+    if (s.empty()) return;
+    runChars_ += static_cast<long>(char_count(s.data(), s.size()));
+    if (figured_)
+        lyric(s);
+    else
+        sheet::for_latex(s, figure_, [this](const char* p, size_t n) { head_.append(p, n); });
+}
+
+void LatexParagraph::flush_head() {
+    // What is written before a diagram is no part of its run.
+    if (!figured_) runChars_ = 0;
+    if (head_.empty()) return;
+    out_.put(head_);
+    head_.clear();
+}
+
+void LatexParagraph::end_run() {
+    if (figured_) {
+        out_.put(' ');
+        for (long k = runChars_; k < 6; ++k) out_.lit("\\ ");
+    }
+    flush_head();
+    runChars_ = 0;
+    figured_ = false;
 }
 
 void LatexParagraph::figure(std::string_view chord) {

@@ -20,7 +20,10 @@ struct FigureSource {
 };
 
 // Writes a paragraph as LaTeX to `out`: "\Ch" chords in plain mode (ch 0),
-// chord diagrams in figure mode (ch 1).
+// chord diagrams in figure mode (ch 1). In figure mode a diagram stands
+// before the whole run of characters between two blanks that holds its
+// word ("Rock_n_Roll", "$5", "(Hello"), and the control spaces after it
+// follow that run, so a word is never cut. finish() ends the paragraph.
 class LatexParagraph : public ParagraphSink {
 public:
     LatexParagraph(BufferedWriter& out, int ch, const FigureSource& figures = {})
@@ -29,15 +32,26 @@ public:
     void text(std::string_view s) override;
     void chord_alone(std::string_view chord) override;
     void word(std::string_view chord, std::string_view word, std::string_view tail) override;
+    void finish() { end_run(); }
 
 private:
     void lyric(std::string_view s);
     void figure(std::string_view chord);
     void put_chord(std::string_view chord);
+    // Figure mode: lyric text of the run that holds no blank.
+    void run_text(std::string_view s);
+    // Figure mode: the run ends (a blank, a lone chord, the paragraph's end).
+    void end_run();
+    // Figure mode: the text of the run written so far, when no diagram
+    // opened it.
+    void flush_head();
 
     BufferedWriter& out_;
     bool figure_;
     FigureSource figures_;
+    std::string head_;      // LaTeX of the run before its diagram
+    long runChars_ = 0;     // characters of the run
+    bool figured_ = false;  // a diagram stands before the run
 };
 
 // Writes one paragraph and the blank line after it.
@@ -46,6 +60,7 @@ void write_paragraph(BufferedWriter& out, const Line* chordLine, const Line* wor
                      const FigureSource& figures, const Transposition* names) {
     LatexParagraph latex(out, ch, figures);
     walk_paragraph(chordLine, wordLine, latex, names);
+    latex.finish();
     out.lit("\n\n");
 }
 

@@ -26,10 +26,14 @@ std::vector<std::string> unread_chords(const struct line* l) {
     if (!l->text || !chords_only(l->text, l->textlen, true)) return {};
     const std::vector<token> ext = tokens_of(l, true);
     const std::vector<token> plain = tokens_of(l, false);
+    // Both readings are in line order and their tokens never overlap, so
+    // one walk over each finds the words inside every chord.
     std::vector<std::string> names;
+    size_t w = 0;
     for (const token& c : ext) {
-        for (const token& w : plain) {
-            if (w.type != 'w' || w.name < c.name || w.name >= c.name + c.len) continue;
+        while (w < plain.size() && plain[w].name < c.name) ++w;
+        for (size_t k = w; k < plain.size() && plain[k].name < c.name + c.len; ++k) {
+            if (plain[k].type != 'w') continue;
             names.emplace_back(c.name, c.len);
             break;
         }

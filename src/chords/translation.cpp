@@ -1,4 +1,5 @@
 #include "chords/translation.h"
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include "Text/datafiles.h"
@@ -43,7 +44,7 @@ public:
         if (!out_) return;
         song_.discard();
         intervals_.discard();
-        std::fclose(out_);
+        if (!file_.file()) std::fclose(out_);  // the new file goes with file_
     }
 
     // The scanner keeps each line's tokens for as long as they are needed.
@@ -105,8 +106,25 @@ private:
     enum class State { Waiting, Open, Failed };
 
     // Creates the file and writes its head; false when it cannot be created.
+    // The song goes to a new file beside the path that replaces what is
+    // there once it is whole, so a failed write keeps the old file and a
+    // link of that name is replaced, never written through. Only a device
+    // or a FIFO at the path (/dev/stdout) is written into.
     bool open() {
-        out_ = std::fopen(path_.c_str(), "w");
+        struct stat st {};
+        const bool exists = lstat(path_.c_str(), &st) == 0;
+        if (exists && S_ISDIR(st.st_mode)) {
+            err_ = EISDIR;
+            return false;
+        }
+        if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            out_ = std::fopen(path_.c_str(), "w");
+        } else if (!file_.Open(path_, Links::Replace)) {
+            out_ = file_.file();
+        } else {
+            err_ = errno;  // the folder is missing or closed to us
+            return false;
+        }
         if (!out_) {
             err_ = errno;
             return false;
@@ -136,6 +154,19 @@ private:
         intervals_.attach(nullptr);
         bool bad = std::ferror(out_) != 0 || song_.error() != 0;
         int err = song_.error() ? song_.error() : errno;
+        if (file_.file()) {
+            out_ = nullptr;
+            if (!bad && std::fflush(file_.file()) != 0) {
+                bad = true;
+                err = errno;
+            }
+            if (bad) {
+                file_.Discard();
+                return failure("cannot write the song file", path_, err);
+            }
+            if (Error e = file_.Commit(false)) return Error("cannot write the song file " + path_ + ": " + e.message);
+            return Error();
+        }
         if (std::fclose(out_) != 0 && !bad) {
             bad = true;
             err = errno;
@@ -154,6 +185,7 @@ private:
     FILE* nf_;
     LineStepper stepper_;
     FigureSource figures_;
+    NewFile file_;
     FILE* out_ = nullptr;
     int err_ = 0;
     BufferedWriter song_;

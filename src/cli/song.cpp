@@ -93,9 +93,19 @@ int cmd_song(int argc, char** argv) {
         return 1;
     }
     // A sheet in UTF-16 or UTF-32 is read whole, as its byte-order mark
-    // says, and translated from UTF-8.
+    // says, and translated from UTF-8. Without the mark it would be read
+    // byte by byte, its NUL bytes as blanks: it is refused.
     const ByteOrderMark bom = FindByteOrderMark(first);
     const bool wide = bom != ByteOrderMark::None && bom != ByteOrderMark::Utf8;
+    if (!wide && LooksLikeWideText(first)) {
+        std::fprintf(stderr,
+                     "cantorel-cli: %s: the chord sheet looks like UTF-16 or UTF-32 text without "
+                     "a byte-order mark; nothing was written. Save it as UTF-8 (or with a "
+                     "byte-order mark) and try again.\n",
+                     pos[0].c_str());
+        std::fclose(sheet);
+        return 1;
+    }
     if (wide) {
         std::vector<char> buf(1 << 16);
         size_t n;
@@ -117,7 +127,8 @@ int cmd_song(int argc, char** argv) {
     std::string warning;
     std::vector<std::string> leftOut;
     FILE* progress = verbose ? stdout : nullptr;
-    const Error e = wide ? WriteSong(std::move(first), header, opt, pos[1], &warning, progress)
+    const Error e = wide ? WriteSong(std::move(first), header, opt, pos[1], &warning, progress,
+                                     &leftOut, pos[0])
                          : WriteSongFrom(first, sheet, pos[0], header, opt, pos[1], &warning,
                                          &leftOut, progress);
     std::fclose(sheet);

@@ -100,9 +100,15 @@ TEST(DecodeReferences, KnownReferencesBecomeTheirCharactersOthersStay) {
         {"&#128512;", "\U0001F600"},
         {"&#150; &#x80;", "\u2013 \u20AC"},  // 128-159 as Windows-1252, as browsers do
         {"&amp;lt; stays one pass", "&lt; stays one pass"},
+        // every named reference of HTML, of one or two characters
+        {"caf&eacute; &copy; &hellip;&rsquo;&Eacute; &euro;5 &ntilde;&Ntilde;",
+         "caf\u00E9 \u00A9 \u2026\u2019\u00C9 \u20AC5 \u00F1\u00D1"},
+        {"&NotEqualTilde; &fjlig; &CounterClockwiseContourIntegral; &AElig;&zwnj;&zopf;",
+         "\u2242\u0338 fj \u2233 \u00C6\u200C\U0001D56B"},
         // unknown, unfinished or impossible references stay as they are
-        {"&eacute; &copy; & x &amp &#; &#x; &#12a; &#0; &#xD800; &#x110000;",
-         "&eacute; &copy; & x &amp &#; &#x; &#12a; &#0; &#xD800; &#x110000;"},
+        {"&EACUTE; &eacute & x &amp &#; &#x; &#12a; &#0; &#xD800; &#x110000; &nosuchname;",
+         "&EACUTE; &eacute & x &amp &#; &#x; &#12a; &#0; &#xD800; &#x110000; &nosuchname;"},
+        {"&CounterClockwiseContourIntegralX; &a&amp;", "&CounterClockwiseContourIntegralX; &a&"},
         {"R&B; AC&DC &&amp;", "R&B; AC&DC &&"},
         {"&#999999999999;", "&#999999999999;"},
         {"", ""},

@@ -175,6 +175,33 @@ TEST_F(Figures, FigureFormsInTheSongFile) {
     EXPECT_EQ(ReadFile("intervals.txt"), "Am\nnote: A\nchord: m\nC\nnote: C\nchord: \"\"\n");
 }
 
+// A diagram stands before the whole run of characters between two blanks
+// that holds its word, and its control spaces after that run, so no word is
+// cut by the room left for the diagram.
+TEST_F(Figures, DiagramsKeepTheirWordWhole) {
+    WriteFile("chords.txt", EXAMPLE_DICT);
+    const std::string G = "\\upchord{\\chord{t}{p3,p2,n,n,n,p3}{G}} ";
+    const std::string C = "\\upchord{\\chord{t}{x,p3,p2,n,p1,n}{C}} ";
+    const std::string UNDER = "{\\fontencoding{T1}\\selectfont \\_}";
+    const std::string CARET = "{\\fontencoding{T1}\\selectfont \\textasciicircum}";
+    const struct {
+        const char* sheet;
+        std::string body;
+    } cases[] = {
+        {"G\nRock_n_Roll tonight\n", G + "Rock" + UNDER + "n" + UNDER + "Roll  tonight\n\n"},
+        {"G\nx^2 y\n", G + "x" + CARET + "2 \\ \\ \\  y\n\n"},
+        {"G\nback\\slash\n", G + "back\\textbackslash{}slash \n\n"},
+        {"G\n$5\n", G + "\\$5 \\ \\ \\ \\ \n\n"},
+        {"G\nRock-and-roll\n", G + "Rock-and-roll \n\n"},
+        {"G\n(Hello) there\n", G + "(Hello)  there\n\n"},
+        // A chord over the middle of the run draws before the run.
+        {"     G\nRock_n_Roll\n", G + "Rock" + UNDER + "n" + UNDER + "Roll \n\n"},
+        // A second diagram in the same run starts where its word starts.
+        {"G   C\nab_cd_ef\n", G + "ab" + UNDER + " \\ \\ \\ " + C + "cd" + UNDER + "ef \\ \n\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Body(TranslateText(c.sheet, 1)), c.body) << c.sheet;
+}
+
 TEST_F(Figures, HashEscapeInFigureMode) {
     WriteFile("chords.txt", EXAMPLE_DICT);
     EffectiveOptions fig;

@@ -142,6 +142,24 @@ TEST_F(OwnFiles, BuildWritesNoFileThroughALink) {
     EXPECT_NE(ReadFile("A - T.tex").find("\\begin{song}"), std::string::npos);
 }
 
+// A project file whose name is the song file of one of its songs is never
+// written over: the build refuses, naming both.
+TEST_F(OwnFiles, BuildRefusesAProjectNamedLikeOneOfItsSongFiles) {
+    const SongList songs{MakeSong(wxT("One"), wxT("X"), wxT("D\nla")),
+                         MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))};
+    WriteBook("A - T.tex", wxT("book.tex"), songs);
+    const std::string project = ReadFile("A - T.tex");
+    const auto before = Entries();
+    const CliRun r = Cli("build 'A - T.tex' --no-pdf");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The song file \"A - T.tex\" of song 2 would overwrite the project "
+                         "file \"A - T.tex\""),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(Entries() == before);
+    EXPECT_EQ(ReadFile("A - T.tex"), project);
+}
+
 // ---- song ----
 
 TEST_F(OwnFiles, SongRefusesToWriteOverTheSheetTheDictionaryAScratchOrTheLockFile) {
@@ -163,6 +181,40 @@ TEST_F(OwnFiles, SongRefusesToWriteOverTheSheetTheDictionaryAScratchOrTheLockFil
     // A name of another folder is not one of these.
     EXPECT_EQ(Cli("song s.txt sub/log.txt").status, 0);
     EXPECT_NE(ReadFile("sub/log.txt").find("\\Ch{C}{la}"), std::string::npos);
+}
+
+// OUT is written to a new file that replaces what is there: a link named
+// OUT (also one to nothing) becomes a file of its own, what it points to
+// stays as it was (or is never made), and a write that fails keeps the old
+// song file whole.
+TEST_F(OwnFiles, SongReplacesALinkNamedOutAndAFailedWriteKeepsTheOldFile) {
+    WriteFile("s.txt", "C G\nla la\n");
+    ASSERT_EQ(symlink("outside/victim.txt", "to-victim.tex"), 0);
+    ASSERT_EQ(symlink("chords.txt", "to-dictionary.tex"), 0);  // there is none
+    ASSERT_EQ(symlink("outside/nothing.txt", "to-nothing.tex"), 0);
+    for (const char* out : {"to-victim.tex", "to-dictionary.tex", "to-nothing.tex"}) {
+        const CliRun r = Cli(std::string("song s.txt ") + out);
+        ASSERT_EQ(r.status, 0) << out << ": " << r.err;
+        struct stat st;
+        ASSERT_EQ(lstat(out, &st), 0) << out;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << out;
+        EXPECT_NE(ReadFile(out).find("\\Ch{C}{la}"), std::string::npos) << out;
+    }
+    EXPECT_EQ(ReadFile("outside/victim.txt"), "someone else's file\n");
+    EXPECT_FALSE(FileExists("chords.txt"));
+    EXPECT_FALSE(FileExists("outside/nothing.txt"));
+
+    // A song file larger than the file-size limit (the sheet is smaller).
+    std::string sheet;
+    while (sheet.size() < 6000) sheet += "C  G  Am  F  C  G\nla la la la la la\n";
+    WriteFile("big.txt", sheet);
+    WriteFile("old.tex", "the old song\n");
+    const CliRun r = RunCli("song big.txt old.tex", "ulimit -f 16; ");  // 8 KB
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("old.tex"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile("old.tex"), "the old song\n");
+    for (const auto& entry : Entries())
+        EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos) << entry.first;
 }
 
 // ---- reading what is not a regular file, and other encodings ----
@@ -248,6 +300,47 @@ TEST_F(OwnFiles, SongReadsAUtf16Sheet) {
     const CliRun r = Cli("song s.txt out.tex");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ReadFile("out.tex").find("\\Ch{C}{là}"), std::string::npos) << ReadFile("out.tex");
+}
+
+// A UTF-16 or UTF-32 sheet says what the song file leaves out, as a UTF-8
+// one does; one without its byte-order mark is refused, never read as
+// bytes with NULs.
+TEST_F(OwnFiles, WideSheetsSayWhatIsLeftOutOrAreRefused) {
+    auto wide = [](const std::string& text, int width, bool big) {
+        std::string out;
+        for (unsigned char c : text)
+            for (int k = 0; k < width; ++k)
+                out += static_cast<char>((big ? k == width - 1 : k == 0) ? c : 0);
+        return out;
+    };
+    const std::string text = "C\nla\nno chords here\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } sheets[] = {
+        {"UTF-16LE", std::string("\xFF\xFE", 2) + wide(text, 2, false)},
+        {"UTF-16BE", std::string("\xFE\xFF", 2) + wide(text, 2, true)},
+        {"UTF-32LE", std::string("\xFF\xFE\0\0", 4) + wide(text, 4, false)},
+        {"UTF-8", text},
+    };
+    for (const auto& sheet : sheets) {
+        WriteFile("s.txt", sheet.bytes);
+        const CliRun r = Cli("song s.txt out.tex");
+        ASSERT_EQ(r.status, 0) << sheet.what << ": " << r.err;
+        EXPECT_NE(r.err.find("s.txt: 1 line without chords is not printed (text lines are off)"),
+                  std::string::npos)
+            << sheet.what << ": " << r.err;
+    }
+    for (const auto& sheet : {wide(text, 2, false), wide(text, 4, true)}) {
+        WriteFile("s.txt", sheet);
+        std::remove("out.tex");
+        const CliRun r = Cli("song s.txt out.tex");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("looks like UTF-16 or UTF-32 text without a byte-order mark"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(FileExists("out.tex"));
+    }
 }
 
 // ---- export ----

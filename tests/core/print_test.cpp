@@ -118,7 +118,11 @@ SongList PrintSongs() {
     auto ascii = MakeSong(wxT("x^2"), wxT("Rock_n_Roll"), wxT("G\nla Rock_n_Roll x^2 ~ 5 min\n"));
     ascii->getOptions()->setCopyright(wxT("~ 5 min"));
     ascii->getOptions()->setKey(wxT("G_^~"));
-    return {specials, letters, ascii};
+    // Pairs that TeX would join into a dash, double quotes or an inverted mark.
+    auto joined = MakeSong(wxT("a--b"), wxT("``Quoted''"),
+                           wxT("                         C\nsay a--b --- ``q'' !` ?` now\n"));
+    joined->getOptions()->setCopyright(wxT("1--2 !`x"));
+    return {specials, letters, ascii, joined};
 }
 
 class PrintTest : public ::testing::TestWithParam<int> {
@@ -143,16 +147,14 @@ TEST_P(PrintTest, EveryLyricAndHeaderCharacterPrints) {
           "100% Love {#1} $5", "quotes”", "single’", "– dash — long", "€5", "™", "c#d",
           "{x}", "$y$", "<u>", "|t|", "D#m / Ré ", "© 2026 Ærø <ß> | &", "Ps 1,2 – «è»",
           "CC–BY ½ ¿sí? 10%", "Am", "G/B", "~z ^w", "$5 ~ ^_^ \\o/", "Ré ~^_",
-          "Rock_n_Roll x^2 ~ 5 min", "Rock_n_Roll", "x^2", "~ 5 min", "G_^~"})
+          "Rock_n_Roll x^2 ~ 5 min", "Rock_n_Roll", "x^2", "~ 5 min", "G_^~",
+          // A diagram stands before the whole word, marks and all.
+          "«ciao»", "a_b",
+          // Each character of the pairs TeX would join, as a single one prints.
+          "say a--b --- ‘‘q’’ !‘ ?‘ now", "a--b", "‘‘Quoted’’", "1--2 !‘x"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
     // pdftotext spells some letters of the old encoding its own way ("Ł" as
     // "L" and a stroke); the Latin-1 letters come back as they are.
-    // In figure mode a chord's word is followed by room for its diagram,
-    // also before the rest of "a_b".
-    if (ch == 0) {
-        EXPECT_NE(text.find("«ciao»"), std::string::npos) << text;
-        EXPECT_NE(text.find("a_b"), std::string::npos) << text;
-    }
     for (const char* expected : {"ÀÁÂÃÄÅÆÇÈÉ", "ÔÕÖ×ØÙÚÛÜÝ", "üýþÿĀāĂăĄą"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
     EXPECT_EQ(BitmapFonts("book.pdf"), "");

@@ -349,7 +349,7 @@ TEST(SongbookPdf, StopEndsPdflatexAndWhatItStarted) {
         ASSERT_EQ(mkdir("bin", 0755), 0);
         WriteFile("bin/pdflatex", std::string("#!/bin/sh\n") +
                                       (writes ? "printf '%%PDF-1.5 half' > book.pdf\n" : "") +
-                                      "sleep 60\ntouch finished\n");
+                                      "touch started\nsleep 60\ntouch finished\n");
         ASSERT_EQ(chmod("bin/pdflatex", 0755), 0);
         WriteFile("book.pdf", "an old PDF");
         const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -357,7 +357,8 @@ TEST(SongbookPdf, StopEndsPdflatexAndWhatItStarted) {
         StopFlag stop{false};
         Lines lines;
         std::thread asker([&] {
-            usleep(300 * 1000);  // pdflatex is running by then, or stops before it starts
+            // Once pdflatex runs (and has begun its PDF), however busy the machine.
+            for (int i = 0; i < 60000 && !FileExists("started"); ++i) usleep(1000);
             stop = true;
         });
         BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn(), &stop);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include "Translate.h"
+#include "Utilities/songfile.h"
 #include "chords/arena.h"
 
 namespace {
@@ -82,6 +83,25 @@ TEST_F(WriterTest, LyricsKeepEveryCharacter) {
     for (const PairCase& c : cases) EXPECT_EQ(Body(TranslateText(c.sheet)), c.body) << c.sheet;
     // A text line alone keeps its punctuation.
     EXPECT_EQ(Body(TranslateText("Hello, world!\n", 0, 1)), "Hello, world!\n\n");
+}
+
+// Two characters that TeX would join into one glyph ("--" a dash, "``" and
+// "''" curly double quotes, "!`" and "?`" inverted marks) are kept apart by
+// an empty group; a single one, and every other pair, stays as it is.
+TEST_F(WriterTest, CharactersThatTexWouldJoinPrintAsTyped) {
+    const PairCase cases[] = {
+        {"C\na--b --- ``q'' !` ?` don't -x- 'y' `z`\n",
+         "\\Ch{C}{a-{}-}b -{}-{}- `{}`q'{}' !{}` ?{}` don't -x- 'y' `z`\n\n"},
+        {"C\nrock''n'roll wait!`` ?!`\n", "\\Ch{C}{rock'{}'n'roll} wait!{}`{}` ?!{}`\n\n"},
+    };
+    for (const PairCase& c : cases) {
+        EXPECT_EQ(Body(TranslateText(c.sheet)), c.body) << c.sheet;
+        EXPECT_EQ(Body(TranslateText(c.sheet, 0, 1, 1)), c.body) << c.sheet;
+    }
+    // Headers, the key (one token at a time) and the index the same way.
+    EXPECT_EQ(HeaderField("A--B ``x''", false), "A-{}-B `{}`x'{}'");
+    EXPECT_EQ(KeyField("D--m", false), "D-{-}m");
+    EXPECT_EQ(KeyField("D-m", false), "D-m");
 }
 
 TEST_F(WriterTest, LoneLinesFollowTheOptions) {

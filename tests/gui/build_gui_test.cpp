@@ -141,13 +141,27 @@ TEST_F(GenerateSongbook, ExampleBookWritesTheSameFilesAsTheHeadlessBuild) {
     EXPECT_EQ(box.message, "fine trad");
     EXPECT_EQ(box.caption, "Informazioni songList");
     EXPECT_TRUE(box.style & wxICON_INFORMATION);
-    EXPECT_TRUE(onProgress) << "the box belongs to the progress window, on top of it";
+    // The box shows over the middle of the main window; the progress window
+    // stands clear of it and stays open, its last lines (the PDF's path) in
+    // view, with its Cancel button whole inside it.
+    EXPECT_FALSE(onProgress) << "the box belongs to the main window";
     Flush();
-    EXPECT_TRUE(OpenWindows<ProgressDialog>().empty()) << "the progress window is destroyed";
+    ProgressDialog* stays = Progress();
+    ASSERT_NE(stays, nullptr) << "the progress window stays open";
+    const wxRect main = frame->GetScreenRect();
+    const wxRect middle(main.x + main.width / 2 - 200, main.y + main.height / 2 - 75, 400, 150);
+    EXPECT_FALSE(stays->GetScreenRect().Intersects(middle))
+        << "the progress window " << stays->GetScreenRect().x << "," << stays->GetScreenRect().y
+        << " lies under the box over the main window at " << main.x << "," << main.y;
+    const wxRect cancel = stays->cancelButton->GetRect();
+    EXPECT_TRUE(wxRect(stays->GetClientSize()).Contains(cancel))
+        << cancel.x << "," << cancel.y << " " << cancel.width << "x" << cancel.height << " in "
+        << stays->GetClientSize().x << "x" << stays->GetClientSize().y;
     EXPECT_TRUE(FileExists("demo-songbook.pdf"));
     // The last line names the PDF.
     const wxString pdfLine = "PDF: " + wxString::FromUTF8(RealPath(here) + "/demo-songbook.pdf");
     EXPECT_EQ(LastLine(progress), pdfLine);
+    EXPECT_EQ(LastLine(stays->text->GetValue()), pdfLine);
     ASSERT_TRUE(progress.EndsWith(pdfLine + "\n"));
     progress.RemoveLast(pdfLine.length() + 1);
 

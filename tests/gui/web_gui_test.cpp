@@ -4,8 +4,11 @@
 #include "GuiTest.h"
 #include "Dialogs/Accessible.h"
 #include <sys/stat.h>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include "Dialogs/ProgressDialog.h"
 #include "Dialogs/ProxySettingsDlg.h"
 #include "EnvVar.h"
 #include "LoopbackHttp.h"
@@ -36,6 +39,20 @@ protected:
 private:
     Moment* seen_;
 };
+
+// "Download", and the window runs until the download has ended and its end
+// was told; `meanwhile` runs on the window's thread between the events.
+void Download(CantorelFrm* frame, const std::function<void()>& meanwhile = nullptr) {
+    Click(frame, ID_DOWNLOAD);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (frame->DownloadRunning() && std::chrono::steady_clock::now() < give_up) {
+        Flush();
+        if (meanwhile) meanwhile();
+        wxMilliSleep(5);
+    }
+    ASSERT_FALSE(frame->DownloadRunning()) << "the download did not end";
+    Flush();
+}
 
 const char kSearch[] = "/search.php?value=Red+Band+Blue+Sky&search_type=title";
 const char kSheet[] = "/tabs/r/Red_Band/Blue_Sky_crd.htm";
@@ -97,7 +114,7 @@ protected:
 TEST_F(WebImport, DownloadPutsTheFirstBlockOfTheChosenSheetIntoTheSongField) {
     Ask("Blue Sky", "Red Band", "typed before");
     Moment done;
-    wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&done));
+    wxTEST_DIALOG(Download(frame), ExpectBox(&done));
     EXPECT_EQ(done.box.message, "Finished correctly");
     EXPECT_EQ(done.box.caption, "Download");
     EXPECT_TRUE(done.box.style & wxICON_INFORMATION);
@@ -129,7 +146,7 @@ TEST_F(WebImport, EnabledProxyIsShownAndCarriesBothRequests) {
     const std::string chosen = kept[std::rand() % 2];
     std::srand(1);
     Moment first, second, done;
-    wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&first), ExpectBox(&second),
+    wxTEST_DIALOG(Download(frame), ExpectBox(&first), ExpectBox(&second),
                   ExpectBox(&done));
     const wxString proxyText = "127.0.0.1:" + std::to_string(proxy.port());
     for (const Moment* m : {&first, &second}) {
@@ -145,7 +162,7 @@ TEST_F(WebImport, EnabledProxyIsShownAndCarriesBothRequests) {
     for (const std::string& head : proxy.heads()) EXPECT_EQ(head.find("s3cret"), std::string::npos);
 
     ps.setEnabled(false);
-    wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&done));
+    wxTEST_DIALOG(Download(frame), ExpectBox(&done));
     EXPECT_EQ(proxy.requestLines().size(), 2u);
     EXPECT_EQ(site->requestLines().size(), 4u);
 }
@@ -170,7 +187,7 @@ TEST_F(WebImport, NothingFoundSaysSoAndKeepsTheSongField) {
         Serve();
         Ask(c.title, "Red Band", "my own\ntext");
         Moment said;
-        wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
+        wxTEST_DIALOG(Download(frame), ExpectBox(&said));
         EXPECT_TRUE(said.box.message.Contains(c.messagePart)) << c.what << ": " << said.box.message;
         EXPECT_EQ(said.box.caption, "Download") << c.what;
         EXPECT_FALSE(said.box.style & wxICON_INFORMATION) << c.what;
@@ -209,9 +226,9 @@ TEST_F(WebImport, UnreachableSiteSaysWhyAndKeepsTheSongField) {
         Ask("Blue Sky", "Red Band", "my own\ntext");
         Moment proxyBox, said;
         if (c.proxyBoxes) {
-            wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&proxyBox), ExpectBox(&said));
+            wxTEST_DIALOG(Download(frame), ExpectBox(&proxyBox), ExpectBox(&said));
         } else {
-            wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
+            wxTEST_DIALOG(Download(frame), ExpectBox(&said));
         }
         const wxString& m = said.box.message;
         EXPECT_TRUE(m.Contains("the tab site could not be reached")) << c.what << ": " << m;
@@ -225,6 +242,77 @@ TEST_F(WebImport, UnreachableSiteSaysWhyAndKeepsTheSongField) {
     EXPECT_EQ(refusing.requestLines().size(), 1u);
 }
 
+// A listener that takes each request and answers nothing until released.
+class Silent {
+public:
+    Silent()
+        : listener_([this](const std::string&) {
+              while (!released_) wxMilliSleep(5);
+              return std::string();
+          }) {}
+    ~Silent() { released_ = true; }
+    loopback::Listener& listener() { return listener_; }
+
+private:
+    std::atomic<bool> released_{false};
+    loopback::Listener listener_;
+};
+
+ProgressDialog* DownloadWindow() {
+    for (ProgressDialog* p : OpenWindows<ProgressDialog>())
+        if (p->GetTitle() == "Download" && p->Running()) return p;
+    return nullptr;
+}
+
+// Download through a proxy that takes the request and never answers: wget
+// runs beside the window, which keeps answering (its events run, the song
+// field can be edited); "Cancel" of the download's window ends wget, and
+// the song field is as it was. A page that takes longer than the time
+// limit is given up the same way.
+TEST_F(WebImport, SilentProxyLeavesTheWindowAnsweringAndCancelOrTheTimeLimitEndsIt) {
+    Silent silent;
+    ps = ProxySettings("127.0.0.1", std::to_string(silent.listener().port()), "", "", true);
+    Ask("Blue Sky", "Red Band", "my own\ntext");
+    bool answered = false, cancelled = false;
+    Moment proxyBox, said;
+    wxTEST_DIALOG(Download(frame,
+                           [&] {
+                               if (cancelled || silent.listener().heads().empty()) return;
+                               // wget waits on the proxy: the window answers.
+                               EXPECT_FALSE(FindButton(frame, ID_DOWNLOAD)->IsEnabled());
+                               EXPECT_FALSE(FindButton(frame, ID_GEN_SONGBOOK)->IsEnabled());
+                               frame->CallAfter([&answered] { answered = true; });
+                               Flush();
+                               songCtrl->AppendText("!");
+                               ProgressDialog* p = DownloadWindow();
+                               ASSERT_NE(p, nullptr);
+                               ASSERT_TRUE(p->cancelButton->IsEnabled());
+                               wxCommandEvent click(wxEVT_BUTTON, p->cancelButton->GetId());
+                               click.SetEventObject(p->cancelButton);
+                               p->cancelButton->GetEventHandler()->ProcessEvent(click);
+                               cancelled = true;
+                           }),
+                  ExpectBox(&proxyBox), ExpectBox(&said));
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(said.box.message, "Download cancelled; the song text is as it was.");
+    EXPECT_EQ(said.box.caption, "Download");
+    EXPECT_EQ(songCtrl->GetValue(), "my own\ntext");
+    EXPECT_EQ(DownloadWindow(), nullptr);
+    EXPECT_TRUE(FindButton(frame, ID_DOWNLOAD)->IsEnabled());
+    EXPECT_FALSE(FileExists("search.html"));
+
+    // The time limit: no one presses Cancel.
+    frame->downloadTimeLimit = std::chrono::seconds(1);
+    wxTEST_DIALOG(Download(frame), ExpectBox(&proxyBox), ExpectBox(&said));
+    EXPECT_EQ(said.box.message,
+              "Download stopped: the tab site did not answer within the time limit of 1 "
+              "second. Try again later, or check the proxy settings.");
+    EXPECT_TRUE(said.box.style & wxICON_ERROR);
+    EXPECT_EQ(songCtrl->GetValue(), "my own\ntext");
+    EXPECT_GE(silent.listener().heads().size(), 1u);
+}
+
 TEST_F(WebImport, NoSiteNoWgetOrNoFieldsFetchNothing) {
     Ask("", "Red Band", "kept");
     EXPECT_NO_DIALOG(Click(frame, ID_DOWNLOAD));
@@ -235,7 +323,7 @@ TEST_F(WebImport, NoSiteNoWgetOrNoFieldsFetchNothing) {
     {
         EnvVar unset("CANTOREL_TAB_SITE", nullptr);
         Moment said;
-        wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
+        wxTEST_DIALOG(Download(frame), ExpectBox(&said));
         EXPECT_TRUE(said.box.message.Contains("No tab site address is set")) << said.box.message;
         EXPECT_TRUE(said.box.message.Contains("CANTOREL_TAB_SITE"));
     }
@@ -244,7 +332,7 @@ TEST_F(WebImport, NoSiteNoWgetOrNoFieldsFetchNothing) {
         EnvVar path("PATH", (dir->path() + "/empty-bin").c_str());
         WriteFile("search.html", kResults);  // an earlier page must not be used
         Moment said;
-        wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
+        wxTEST_DIALOG(Download(frame), ExpectBox(&said));
         EXPECT_TRUE(said.box.message.Contains("Could not start wget")) << said.box.message;
         EXPECT_EQ(said.box.caption, "Download");
     }
@@ -253,9 +341,9 @@ TEST_F(WebImport, NoSiteNoWgetOrNoFieldsFetchNothing) {
 }
 
 TEST_F(WebImport, FilterTagsMakesOnePassPerTagThenDecodesReferences) {
-    songCtrl->SetValue("<sp<span>an>G<br>\n<b>la</b> &amp;</span> &copy;");
+    songCtrl->SetValue("<sp<span>an>G<br>\n<b>la</b> &amp;</span> &copy; &eacute &nosuch;");
     EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
-    EXPECT_EQ(songCtrl->GetValue(), "<span>G\n<b>la</b> & &copy;");
+    EXPECT_EQ(songCtrl->GetValue(), wxString::FromUTF8("<span>G\n<b>la</b> & \u00A9 &eacute &nosuch;"));
 }
 
 // A sheet as pages hold it: references in the lyrics (and a tag written as
@@ -268,7 +356,7 @@ TEST_F(WebImport, DownloadedReferencesReadAsTheCharactersAfterFilterTags) {
     Serve();
     Ask("Blue Sky", "Red Band", "");
     Moment done;
-    wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&done));
+    wxTEST_DIALOG(Download(frame), ExpectBox(&done));
     EXPECT_EQ(done.box.message, "Finished correctly");
     EXPECT_TRUE(songCtrl->GetValue().Contains("Rock &amp; roll")) << songCtrl->GetValue();
     EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
@@ -511,7 +599,7 @@ TEST_F(WebImport, FolderInUseByAnotherRunFetchesNothing) {
     FolderLock other;
     ASSERT_TRUE(other.held());
     Moment said;
-    wxTEST_DIALOG(Click(frame, ID_DOWNLOAD), ExpectBox(&said));
+    wxTEST_DIALOG(Download(frame), ExpectBox(&said));
     EXPECT_EQ(said.box.message, "Another Cantorel run is using this folder");
     EXPECT_EQ(songCtrl->GetValue(), "kept");
     EXPECT_TRUE(site->requestLines().empty());
