@@ -25,6 +25,7 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* option
     extChordsBox->SetValue(opt->getExtendedChords());
     indexBox->SetValue(opt->getIndex());
     paperChoice->SetSelection(static_cast<int>(opt->getPaper()));
+    notesChoice->SetSelection(static_cast<int>(opt->getNoteNames()));
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
@@ -51,23 +52,31 @@ void SongbookOptionsDlg::CreateGUIControls() {
     paperChoice = new wxChoice(this, ID_PAPERCHOICE, wxDefaultPosition, wxSize(139, 23), 3,
                                papers, 0, wxDefaultValidator, "paperChoice");
     paperChoice->SetSelection(0);
+    notesText = NewLabel(this, ID_NOTESTEXT, wxT("Note names"), "notesText");
+    // In the order of NoteNames' values.
+    const wxString notes[] = {wxT("C D E"), wxT("Do Re Mi"), wxT("C D E H")};
+    notesChoice = new wxChoice(this, ID_NOTESCHOICE, wxDefaultPosition, wxSize(139, 23), 3,
+                               notes, 0, wxDefaultValidator, "notesChoice");
+    notesChoice->SetSelection(0);
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
 
     LabelControl(WxStaticText1, nameCtrl);
     LabelControl(transpText, transpBox);
     LabelControl(paperText, paperChoice);
+    LabelControl(notesText, notesChoice);
 
-    // The book's own switches take three rows below the three switches;
+    // The book's own settings take four rows below the three switches;
     // the rows under them move down by as much.
-    const int book = 132;
+    const int book = 132 + 34;
     int grown = PlaceFixed({
         {transpBox, 164, 166 + book, 139, 23},    {transpText, 40, 168 + book, -1, -1},
         {nameCtrl, 164, 205 + book, 140, 28},     {WxStaticText1, 40, 209 + book, -1, -1},
         {WxCheckBox3, 86, 122, 181, 36, true},    {WxCheckBox2, 86, 74, 179, 36, true},
         {WxCheckBox1, 87, 30, 181, 36, true},     {extChordsBox, 86, 166, 181, 36, true},
         {indexBox, 86, 210, 181, 36, true},       {paperChoice, 164, 254, 139, 23},
-        {paperText, 40, 256, -1, -1},             {DeleteButton, 189, 262 + book, 115, 26},
+        {paperText, 40, 256, -1, -1},             {notesChoice, 164, 288, 139, 23},
+        {notesText, 40, 290, -1, -1},             {DeleteButton, 189, 262 + book, 115, 26},
         {OkButton, 39, 263 + book, 115, 26},
     });
 
@@ -95,6 +104,10 @@ void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
         opt->setIndex(indexBox->IsChecked());
         const int paper = paperChoice->GetSelection();
         opt->setPaper(paper == 1 ? Paper::A4 : paper == 2 ? Paper::A5 : Paper::Letter);
+        const int notes = notesChoice->GetSelection();
+        opt->setNoteNames(notes == 1   ? NoteNames::Solfege
+                          : notes == 2 ? NoteNames::German
+                                       : NoteNames::Letters);
     }
     recovery::MarkChanged();
     Destroy();

@@ -22,6 +22,8 @@ public:
         ID_INDEXBOX = 1015,
         ID_PAPERTEXT = 1016,
         ID_PAPERCHOICE = 1017,
+        ID_NOTESTEXT = 1018,
+        ID_NOTESCHOICE = 1019,
     };
 
     SongbookOptionsDlg(wxWindow* parent, SongbookOptions* opt, wxWindowID id = 1,
@@ -50,6 +52,10 @@ public:
     wxCheckBox* indexBox = nullptr;
     wxStaticText* paperText = nullptr;
     wxChoice* paperChoice = nullptr;
+    // The note names of the chords ("C D E", "Do Re Mi", "C D E H"), below
+    // the paper.
+    wxStaticText* notesText = nullptr;
+    wxChoice* notesChoice = nullptr;
     wxButton* DeleteButton = nullptr;
     wxButton* OkButton = nullptr;
     SongbookOptions* opt = nullptr;

@@ -19,5 +19,6 @@ SongbookOptions FreshSongbookOptions() {
     book.setExtendedChords(false);
     book.setIndex(false);
     book.setPaper(Paper::Letter);
+    book.setNoteNames(NoteNames::Letters);
     return book;
 }

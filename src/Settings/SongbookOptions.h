@@ -43,6 +43,10 @@ private:
 // Paper of the printed book; Letter is the package's own default.
 enum class Paper { Letter, A4, A5 };
 
+// The note names the chord sheets write: "C D E" (the letters), "Do Re Mi"
+// (solfège), "C D E H" (German: "H" is B, "B" is B flat).
+enum class NoteNames { Letters, Solfege, German };
+
 // The options of the whole songbook; every song whose own value is -1
 // follows them, and the name is the master document's file name.
 // The extended chord names, the index and the paper apply to the whole
@@ -60,6 +64,7 @@ public:
     bool getExtendedChords() const { return extendedChords; }
     bool getIndex() const { return index; }
     Paper getPaper() const { return paper; }
+    NoteNames getNoteNames() const { return noteNames; }
 
     void setOnlyW(int val) { onlyW = val; }
     void setOnlyC(int val) { onlyC = val; }
@@ -69,6 +74,7 @@ public:
     void setExtendedChords(bool on) { extendedChords = on; }
     void setIndex(bool on) { index = on; }
     void setPaper(Paper p) { paper = p; }
+    void setNoteNames(NoteNames n) { noteNames = n; }
 
 private:
     int onlyW = 0;
@@ -79,10 +85,12 @@ private:
     bool extendedChords = false;
     bool index = false;
     Paper paper = Paper::Letter;
+    NoteNames noteNames = NoteNames::Letters;
 };
 
 // The values of a songbook started afresh (the window at start, a project
 // that `cantorel-cli import` creates): chord figures off, lone chord lines
 // on, lone text lines off, no transposition, the master document
-// "songbook.tex", extended chord names and the index off, Letter paper.
+// "songbook.tex", extended chord names and the index off, Letter paper,
+// the letters "C D E".
 SongbookOptions FreshSongbookOptions();

@@ -661,7 +661,8 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     std::string_view one;
     while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
     auto translation = std::make_unique<Translation>();
-    translation->translate_lines(text, ResolveOptions(o, book).tr, book.getExtendedChords());
+    translation->translate_lines(text, ResolveOptions(o, book).tr, book.getExtendedChords(), 1,
+                                 ChordNotation(book.getNoteNames()));
     SheetLines walker(*translation, raw, out);
     walk_lines(translation->lines(), 1, 1, walker);
     walker.Rest();

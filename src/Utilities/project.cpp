@@ -117,6 +117,37 @@ const ProjectKey<SongbookOptions> kPaperKey = {
     },
     [](SongbookOptions& o) { o.setPaper(Paper::Letter); }};
 
+}  // namespace
+
+bool ParseNoteNames(std::string_view text, NoteNames* names) {
+    if (SameLetters(text, "letters")) *names = NoteNames::Letters;
+    else if (SameLetters(text, "solfege")) *names = NoteNames::Solfege;
+    else if (SameLetters(text, "german")) *names = NoteNames::German;
+    else return false;
+    return true;
+}
+
+namespace {
+
+// "NOTES:solfege" or "NOTES:german"; nothing for the letters.
+const ProjectKey<SongbookOptions> kNotesKey = {
+    "NOTES:",
+    [](const SongbookOptions& o, std::string& out) {
+        switch (o.getNoteNames()) {
+            case NoteNames::Solfege: out += "solfege"; return true;
+            case NoteNames::German: out += "german"; return true;
+            case NoteNames::Letters: break;
+        }
+        return false;
+    },
+    [](SongbookOptions& o, const ProjectValue& v) {
+        NoteNames n;
+        if (!ParseNoteNames(v.bytes, &n)) return false;
+        o.setNoteNames(n);
+        return true;
+    },
+    [](SongbookOptions& o) { o.setNoteNames(NoteNames::Letters); }};
+
 using SB = SongbookOptions;
 using SO = SongOptions;
 
@@ -130,6 +161,7 @@ const ProjectKey<SB> kBookKeys[] = {
     SwitchKey<&SB::getExtendedChords, &SB::setExtendedChords>("EXT:"),
     SwitchKey<&SB::getIndex, &SB::setIndex>("INDEX:"),
     kPaperKey,
+    kNotesKey,
 };
 
 // A song's options block, in the file's order.

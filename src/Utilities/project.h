@@ -75,6 +75,10 @@ Error CheckSavable(const SongbookOptions& opts, const SongList& songs);
 // LF).
 std::string ProjectBytes(const SongbookOptions& opts, const SongList& songs);
 
+// The note names "letters", "solfege" or "german" (any case), as the
+// project line "NOTES:" and `--note-names` spell them; false for any other.
+bool ParseNoteNames(std::string_view text, NoteNames* names);
+
 // Checks, then writes through a temporary file in the same folder that is
 // flushed and renamed over `path`. On failure a file already at `path` stays
 // as it was.

@@ -26,6 +26,15 @@ Error failed(const std::string& what, const std::string& path, int err) {
 
 }  // namespace
 
+chordname::Notation ChordNotation(NoteNames n) {
+    switch (n) {
+        case NoteNames::Solfege: return chordname::Notation::Solfege;
+        case NoteNames::German: return chordname::Notation::German;
+        case NoteNames::Letters: break;
+    }
+    return chordname::Notation::Letters;
+}
+
 EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& book) {
     EffectiveOptions e;
     e.ch = book.getCh();
@@ -33,6 +42,7 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     e.onlyC = book.getOnlyC();
     e.tr = book.getTransposition();
     e.ext = book.getExtendedChords();
+    e.notes = book.getNoteNames();
     if (!song) return e;
     e.ch = pick(song->getCh(), e.ch);
     e.onlyW = pick(song->getOnlyW(), e.onlyW);
@@ -203,6 +213,7 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     // is at the path.
     t.escape_hashes = opt.ch == 1;
     t.extended = opt.ext;
+    t.notation = ChordNotation(opt.notes);
     t.sheet_name = "input.txt";
     DictionaryFile dict;
     if (opt.ch == 1) {
@@ -220,7 +231,8 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
         if (Error rewrite = RewriteHashes(path)) return rewrite;
     // What the book leaves out of the song is said; the song is written.
     if (leftOut)
-        *leftOut = left_out_report(translation->lines(), songName, opt.onlyW, opt.onlyC, opt.ext);
+        *leftOut = left_out_report(translation->lines(), songName, opt.onlyW, opt.onlyC,
+                                   opt.ext || opt.notes != NoteNames::Letters);
     return Error();
 }
 

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 #include "Settings/Song.h"
 #include "Text/error.h"
+#include "chords/chordname.h"
 
 struct EffectiveOptions {
     int ch = 0;     // chord figures (1 on)
@@ -15,7 +16,11 @@ struct EffectiveOptions {
     int onlyC = 0;  // also lone chord lines
     int tr = 0;     // transposition in semitones
     bool ext = false;  // extended chord names (the songbook's switch)
+    NoteNames notes = NoteNames::Letters;  // the note names (the songbook's setting)
 };
+
+// The note names of the chord code.
+chordname::Notation ChordNotation(NoteNames n);
 
 // Each of the song's values, or the songbook's where the song's is -1.
 // A song without options takes all four from the songbook.

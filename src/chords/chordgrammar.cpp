@@ -34,10 +34,15 @@ const Alt kQualities[] = {
 const Alt kExtensions[] = {
     {"2"},   {"4"},   {"5"},    {"6"},    {"7"},    {"9"},    {"11"},
     {"13"},  {"69"},  {"6/9"},  {"sus"},  {"sus2"}, {"sus4"}, {"alt"},
+    {"7M"},  // the major seventh of Brazilian sheets
     {"add", kAddDegrees},  {"maj", kHighDegrees}, {"Maj", kHighDegrees},
     {"ma", kHighDegrees},  {"M", kHighDegrees},   {"b", kAltered},
     {"#", kAltered},       {"+", kAltered},       {"-", kAltered},
+    {"\u266D", kAltered},  {"\u266F", kAltered},
 };
+// In parentheses, a degree may take its alteration after it: "(11+)", "(9-)".
+constexpr std::string_view kSigns[] = {"+", "-", ""};
+const Alt kSignedAfter[] = {{"5", kSigns}, {"9", kSigns}, {"11", kSigns}, {"13", kSigns}};
 
 // The alternatives of a table by their first byte, so that a position
 // tries only those that can match there.
@@ -67,6 +72,13 @@ const ByFirst& extensions_table() {
     static const ByFirst t(kExtensions);
     return t;
 }
+const ByFirst& signed_after() {
+    static const ByFirst t(kSignedAfter);
+    return t;
+}
+
+inline bool digit(uchar c) { return c >= '0' && c <= '9'; }
+inline bool times(uchar c) { return c == 'x' || c == 'X'; }
 
 class Matcher {
 public:
@@ -116,9 +128,9 @@ public:
         // A parenthesised run of extensions, optionally separated by ",".
         Ends open = literal(from, '(');
         if (open) {
-            Ends run = extension(open), frontier = run;
+            Ends run = in_parens(open), frontier = run;
             while (frontier) {
-                const Ends next = extension(frontier | literal(frontier, ',')) & ~run;
+                const Ends next = in_parens(frontier | literal(frontier, ',')) & ~run;
                 run |= next;
                 frontier = next;
             }
@@ -136,15 +148,39 @@ public:
         }
         return all;
     }
-    // "/" a letter and an optional accidental after each position of `from`.
-    Ends bass(Ends from) const {
+    // One extension inside parentheses.
+    Ends in_parens(Ends from) const { return extension(from) | one_of(from, signed_after()); }
+    // "/" a root and an optional accidental after each position of `from`.
+    Ends bass(Ends from, Notation notation) const {
         Ends to = 0;
         for (Ends f = from; f; f &= f - 1) {
             const size_t i = static_cast<size_t>(__builtin_ctzll(f));
-            if (i + 2 <= n_ && p_[i] == '/' && p_[i + 1] >= 'A' && p_[i + 1] <= 'G') {
-                to |= Ends(1) << (i + 2);
-                if (i + 3 <= n_ && (p_[i + 2] == '#' || p_[i + 2] == 'b')) to |= Ends(1) << (i + 3);
+            if (i + 1 >= n_ || p_[i] != '/') continue;
+            const size_t r = chordname::root_len(p_ + i + 1, notation);
+            if (!r || i + 1 + r > n_) continue;
+            const size_t j = i + 1 + r;
+            to |= Ends(1) << j;
+            const size_t a = chordname::accidental_len(p_ + j);
+            if (a && j + a <= n_) to |= Ends(1) << (j + a);
+        }
+        return to;
+    }
+    // A repeat mark glued to the chord, "(x2)" or "(2x)", after each
+    // position of `from`.
+    Ends mark(Ends from) const {
+        Ends to = 0;
+        for (Ends f = literal(from, '('); f; f &= f - 1) {
+            size_t i = static_cast<size_t>(__builtin_ctzll(f));
+            const bool timesFirst = i < n_ && times(p_[i]);
+            if (timesFirst) ++i;
+            const size_t digits = i;
+            while (i < n_ && digit(p_[i])) ++i;
+            if (i == digits) continue;
+            if (!timesFirst) {
+                if (i >= n_ || !times(p_[i])) continue;
+                ++i;
             }
+            if (i < n_ && p_[i] == ')') to |= Ends(1) << (i + 1);
         }
         return to;
     }
@@ -174,8 +210,6 @@ size_t chars_of(const uchar* p, size_t n) {
     return c;
 }
 
-inline bool digit(uchar c) { return c >= '0' && c <= '9'; }
-
 // "N.C.", "N.C", "NC", or a repeat mark ("x" and digits, digits and "x"):
 // its length, or 0.
 size_t verbatim_len(const uchar* p, const uchar* end) {
@@ -200,31 +234,37 @@ size_t verbatim_len(const uchar* p, const uchar* end) {
 
 }  // namespace
 
-size_t match_from(const uchar* p, const uchar* end, size_t* chars) {
-    if (p[0] < 'A' || p[0] > 'G') {
+size_t match_from(const uchar* p, const uchar* end, size_t* chars, Notation notation) {
+    const size_t root = chordname::root_len(p, notation);
+    if (!root || p + root > end) {
         const size_t n = verbatim_len(p, end);
         *chars = n;
         return n;
     }
-    // Most chords are names of the plain rule, which this grammar holds
-    // too: when one ends the word, no longer name is there.
-    const size_t plain = chordname::match(p);
-    if (plain <= static_cast<size_t>(end - p) &&
-        (p + plain == end || p[plain] == ' ' || p[plain] == '\t')) {
-        *chars = plain;
-        return plain;
+    if (notation == Notation::Letters) {
+        // Most chords are names of the plain rule, which this grammar holds
+        // too: when one ends the word, no longer name is there.
+        size_t plainChars = 0;
+        const size_t plain = chordname::match(p, &plainChars);
+        if (plain <= static_cast<size_t>(end - p) &&
+            (p + plain == end || p[plain] == ' ' || p[plain] == '\t')) {
+            *chars = plainChars;
+            return plain;
+        }
     }
-    const size_t q = (end - p > 1 && (p[1] == '#' || p[1] == 'b')) ? 2 : 1;
+    const size_t acc = chordname::accidental_len(p + root);
+    const size_t q = acc && p + root + acc <= end ? root + acc : root;
     // Most chords end at their root: nothing that can follow one is there.
     if (p + q >= end || !can_follow_root(p[q])) {
-        *chars = q;
+        *chars = chars_of(p, q);
         return q;
     }
     const Matcher m(p, end);
     Ends ends = Ends(1) << q;
     ends |= m.one_of(ends, qualities());
     ends = m.extensions(ends);
-    ends |= m.bass(ends);
+    ends |= m.bass(ends, notation);
+    ends |= m.mark(ends);
     const size_t best = static_cast<size_t>(63 - __builtin_clzll(ends));
     *chars = chars_of(p, best);
     return best;
@@ -236,11 +276,30 @@ bool is_verbatim(std::string_view name) {
     return verbatim_len(p, p + name.size()) == name.size();
 }
 
-size_t bass_at(std::string_view name) {
-    for (size_t i = name.size(); i-- > 0;)
-        if (name[i] == '/' && i + 1 < name.size() && name[i + 1] >= 'A' && name[i + 1] <= 'G')
-            return i;
+size_t bass_at(std::string_view name, Notation n) {
+    for (size_t i = name.size(); i-- > 0;) {
+        if (name[i] != '/' || i + 1 >= name.size()) continue;
+        // The root is read from a padded copy of the few bytes after "/".
+        uchar after[8] = {};
+        for (size_t k = 0; k < 4 && i + 1 + k < name.size(); ++k)
+            after[k] = static_cast<uchar>(name[i + 1 + k]);
+        if (chordname::root_len(after, n)) return i;
+    }
     return std::string_view::npos;
+}
+
+size_t mark_at(std::string_view name) {
+    if (name.size() < 5 || name.back() != ')') return std::string_view::npos;
+    const size_t open = name.rfind('(');
+    if (open == std::string_view::npos || open == 0) return std::string_view::npos;
+    const std::string_view in = name.substr(open + 1, name.size() - open - 2);
+    if (in.size() < 2) return std::string_view::npos;
+    const bool timesFirst = times(static_cast<uchar>(in.front()));
+    const std::string_view digits = timesFirst ? in.substr(1) : in.substr(0, in.size() - 1);
+    if (!timesFirst && !times(static_cast<uchar>(in.back()))) return std::string_view::npos;
+    for (char c : digits)
+        if (!digit(static_cast<uchar>(c))) return std::string_view::npos;
+    return digits.empty() ? std::string_view::npos : open;
 }
 
 }  // namespace chordgrammar

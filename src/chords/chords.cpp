@@ -175,9 +175,9 @@ char** sep_note_chord(Arena& arena, const char* chord) {
     return arr;
 }
 
-int get_intervals(BufferedWriter& w, const char* chord) {
+int get_intervals(BufferedWriter& w, const char* chord, chordname::Notation n) {
     if (!chord) chord = "";
-    const chordname::Parts parts = chordname::split(chord, chordname::Reading::Trace);
+    const chordname::Parts parts = chordname::split(chord, chordname::Reading::Trace, n);
     // "NAME\nnote: ROOT\nchord: TYPE\n"
     w.put(chord);
     w.lit("\nnote: ");

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include "Text/text.h"
 #include "chords/arena.h"
+#include "chords/chordname.h"
 #include "chords/types.h"
 
 // A chord dictionary: the entries of every text loaded into it, a name
@@ -53,4 +54,5 @@ interval* get_interval(const char* ch, chord* dict);
 char** sep_note_chord(Arena& arena, const char* chord);
 
 // Writes the chord's name, note part and rest to the "intervals.txt" trace.
-int get_intervals(BufferedWriter& out, const char* chord);
+int get_intervals(BufferedWriter& out, const char* chord,
+                  chordname::Notation n = chordname::Notation::Letters);

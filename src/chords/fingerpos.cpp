@@ -1,8 +1,10 @@
 #include "chords/fingerpos.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "chords/chordarray.h"
 #include "chords/chordgrammar.h"
+#include "chords/chordname.h"
 #include "chords/chords.h"
 #include "chords/notes.h"
 #include "Text/text.h"
@@ -13,13 +15,45 @@ namespace {
 
 const char* orNull(const char* s) { return s ? s : "(null)"; }
 
+// Root, alteration and type of a chord name without its bass, as the
+// letters write them: "LA-" is "A", none, "-"; German "B7" is "B", "b", "7".
+// Null when the root names no note.
+char** note_parts(Arena& arena, const char* name, chordname::Notation n) {
+    if (n == chordname::Notation::Letters) return get_chord_array(arena, name);
+    const chordname::Parts parts = chordname::split(name, chordname::Reading::Notes, n);
+    const std::string note = chordname::note_of(parts.letter, parts.alteration, n);
+    if (note.empty()) return nullptr;
+    char** arr = static_cast<char**>(arena.alloc(3 * sizeof(char*), alignof(char*)));
+    arr[0] = arena.str(note.data(), 1);
+    arr[1] = note.size() > 1 ? arena.str(note.data() + 1, note.size() - 1) : nullptr;
+    arr[2] = parts.rest.empty() ? const_cast<char*>(MAJOR_TYPE)
+                                : arena.str(parts.rest.data(), parts.rest.size());
+    return arr;
+}
+
+// The degrees of a chord type; in the note names of other countries a type
+// that starts with "-" is minor, looked up as "m" when the dictionary has no
+// "-" of its own ("LA-7" as "m7").
+interval* degrees_of(Arena& arena, const char* type, chord* dict, chordname::Notation n) {
+    interval* degrees = get_interval(type, dict);
+    if (!degrees && n != chordname::Notation::Letters && type[0] == '-')
+        degrees = get_interval(append(arena, "m", type + 1), dict);
+    return degrees;
+}
+
 // The fingering of one chord, with its traces in "co.txt" and "notes.txt".
-char* compute(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf) {
+char* compute(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf,
+              chordname::Notation notation) {
     if (co) std::fprintf(co, "Accordo: %s\n", name);
+    // "\u266F" and "\u266D" are "#" and "b"; a glued repeat mark is not drawn.
+    if (chordname::has_wide_accidental(name))
+        name = arena.str(chordname::plain_accidentals(name).c_str());
+    const size_t mark = chordgrammar::mark_at(name);
+    if (mark != std::string_view::npos) name = arena.str(name, mark);
     // A slash chord is fingered as the chord without its bass.
-    const size_t bass = chordgrammar::bass_at(name);
+    const size_t bass = chordgrammar::bass_at(name, notation);
     if (bass != std::string_view::npos) name = arena.str(name, bass);
-    char** arr = get_chord_array(arena, name);
+    char** arr = note_parts(arena, name, notation);
     if (!arr) {
         if (co) std::fprintf(co, "not recognized chord\n\n");
         return const_cast<char*>(NO_FINGERING);
@@ -27,7 +61,7 @@ char* compute(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf) {
     if (co)
         std::fprintf(co, "ch_arr[0]: %s\nch_arr[1]: %s\nch_arr[2]: %s\n", orNull(arr[0]),
                      orNull(arr[1]), orNull(arr[2]));
-    interval* degrees = get_interval(arr[2], dict);
+    interval* degrees = degrees_of(arena, arr[2], dict, notation);
     if (!degrees && co) std::fprintf(co, "not recognized chord\n");
     for (interval* i = degrees; i; i = i->next)
         if (co) std::fprintf(co, "[%s] ", i->note_alt);
@@ -50,9 +84,10 @@ char* compute(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf) {
 
 }  // namespace
 
-int construct_fingerpos(Arena& arena, chordint* list, chord* dict, FILE* co, FILE* nf) {
+int construct_fingerpos(Arena& arena, chordint* list, chord* dict, FILE* co, FILE* nf,
+                        chordname::Notation n) {
     for (chordint* tmp = list; tmp; tmp = tmp->next)
-        tmp->fingerpos = compute(arena, tmp->name, dict, co, nf);
+        tmp->fingerpos = compute(arena, tmp->name, dict, co, nf, n);
     return 0;
 }
 
@@ -62,9 +97,10 @@ char* getfingerpos(chordint* list, const char* chord) {
     return const_cast<char*>(NO_FINGERING);
 }
 
-char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf) {
+char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf,
+                   chordname::Notation n) {
     chordint one{const_cast<char*>(name), nullptr, nullptr};
-    construct_fingerpos(arena, &one, dict, co, nf);
+    construct_fingerpos(arena, &one, dict, co, nf, n);
     return one.fingerpos;
 }
 

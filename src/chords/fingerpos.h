@@ -4,18 +4,22 @@
 #include <string_view>
 #include <unordered_map>
 #include "chords/arena.h"
+#include "chords/chordname.h"
 #include "chords/types.h"
 
 // Computes the fingering of every element of the list with the dictionary,
 // in the arena; how each was found goes to the traces `co` ("co.txt") and
-// `nf` ("notes.txt"), either of which may be null.
-int construct_fingerpos(Arena& arena, chordint* list, chord* dict, FILE* co, FILE* nf);
+// `nf` ("notes.txt"), either of which may be null. The names are read in the
+// notation `n` and drawn by the pitch of their root ("LA-" as "Am", German
+// "H7" as "B7").
+int construct_fingerpos(Arena& arena, chordint* list, chord* dict, FILE* co, FILE* nf,
+                        chordname::Notation n = chordname::Notation::Letters);
 // The fingering of the first element named `chord`; "{x,x,x,x,x,x}" when
 // no element has that name.
 char* getfingerpos(chordint* list, const char* chord);
 // The fingering text of one chord name, computed with the dictionary.
 char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co = nullptr,
-                   FILE* nf = nullptr);
+                   FILE* nf = nullptr, chordname::Notation n = chordname::Notation::Letters);
 
 extern const char* const NO_FINGERING;
 

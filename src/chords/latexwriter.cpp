@@ -125,10 +125,10 @@ void LatexParagraph::figure(std::string_view chord) {
     const chordint* known = figures_.chords ? figures_.chords->find(chord) : nullptr;
     if (figures_.intervals) {
         if (known) {
-            get_intervals(*figures_.intervals, known->name);
+            get_intervals(*figures_.intervals, known->name, figures_.notation);
         } else {
             const std::string name(chord);
-            get_intervals(*figures_.intervals, name.c_str());
+            get_intervals(*figures_.intervals, name.c_str(), figures_.notation);
         }
     }
     const char* fp = known ? known->fingerpos : nullptr;

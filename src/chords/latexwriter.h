@@ -17,6 +17,7 @@ std::string latex_lyric(std::string_view text, bool figure);
 struct FigureSource {
     const SongChords* chords = nullptr;
     BufferedWriter* intervals = nullptr;
+    chordname::Notation notation = chordname::Notation::Letters;
 };
 
 // Writes a paragraph as LaTeX to `out`: "\Ch" chords in plain mode (ch 0),

@@ -131,6 +131,7 @@ void Scanner::ins_coda_lines(int ln, int c, int w, token* words) {
     l->text = nullptr;
     l->textlen = 0;
     l->extended = extended;
+    l->notation = static_cast<unsigned char>(notation);
     (lines_tail_ ? lines_tail_->next : lines) = l;
     lines_tail_ = l;
 }
@@ -184,7 +185,7 @@ void Scanner::scan_line(const uchar* p, const uchar* end) {
     line_text_ = p;
     line_textlen_ = static_cast<size_t>(end - p);
     Found f;
-    while (next_token(p, end, &f, extended)) {
+    while (next_token(p, end, &f, extended, notation)) {
         col_ += static_cast<int>(f.skipped);
         (f.type == 'c' ? onlyW_ : onlyC_) = 0;
         yytext = reinterpret_cast<const char*>(f.at);
@@ -325,6 +326,7 @@ TokenSeq::TokenSeq(const struct line* l) : list_(l ? l->tokens : nullptr) {
     // The scanner told already whether the line holds chords only.
     chordLine_ = l && l->onlyC == 1;
     extended_ = l && l->extended;
+    if (l) notation_ = static_cast<chordname::Notation>(l->notation);
     if (l && !l->tokens && l->text) {
         scanned_ = true;
         p_ = reinterpret_cast<const uchar*>(l->text);
@@ -334,7 +336,7 @@ TokenSeq::TokenSeq(const struct line* l) : list_(l ? l->tokens : nullptr) {
 
 bool TokenSeq::next_scanned(token* t) {
     scan::Found f;
-    if (!scan::next_token(p_, end_, &f, extended_)) return false;
+    if (!scan::next_token(p_, end_, &f, extended_, notation_)) return false;
     col_ += static_cast<int>(f.skipped);
     t->type = f.type;
     t->col = col_;
@@ -347,12 +349,12 @@ bool TokenSeq::next_scanned(token* t) {
     return true;
 }
 
-bool chords_only(const char* s, size_t n, bool extended) {
+bool chords_only(const char* s, size_t n, bool extended, chordname::Notation notation) {
     const uchar* p = reinterpret_cast<const uchar*>(s);
     const uchar* end = p + n;
     Found found;
     bool any = false;
-    while (next_token(p, end, &found, extended)) {
+    while (next_token(p, end, &found, extended, notation)) {
         if (found.type != 'c') return false;
         any = true;
         p = found.at + found.bytes;

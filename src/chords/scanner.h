@@ -72,8 +72,11 @@ public:
     // Whether the lines keep their tokens (true), or only their text, which
     // is scanned again where the tokens are needed.
     bool keep_tokens = true;
-    // Whether chords are read by the extended chord names' rule.
+    // Whether chords are read by the extended chord names' rule (always
+    // with note names other than the letters).
     bool extended = false;
+    // The note names of the chords.
+    chordname::Notation notation = chordname::Notation::Letters;
     // Told of each line record as it is made.
     LineListener* listener = nullptr;
     // While set, the tokens of the line being read go here instead of the
@@ -160,10 +163,15 @@ struct Found {
     size_t skipped;
 };
 
-// With `extended`, chords are read by the extended chord names' rule.
+// With `extended`, chords are read by the extended chord names' rule, with
+// roots of the notation `n` (other than the letters only with `extended`).
+// A chord that a character of neither a word nor a blank follows right
+// away, and that is not ASCII ("C\u2070", "C\uFF0B"), is a word: no character
+// of a chord line vanishes.
 // Inlined wherever it is called: it runs once for every token.
 [[gnu::always_inline]] inline bool next_token(const unsigned char* p, const unsigned char* end,
-                                              Found* f, bool extended) {
+                                              Found* f, bool extended,
+                                              chordname::Notation n = chordname::Notation::Letters) {
     size_t skipped = 0;
     while (p < end) {
         // Chords and words both start with a word character.
@@ -174,9 +182,12 @@ struct Found {
             continue;
         }
         size_t chordChars = 0;
-        size_t chordLen = extended ? chordgrammar::match(p, end, &chordChars)
-                                   : (chordChars = chordname::match(p));
+        size_t chordLen = extended ? chordgrammar::match(p, end, &chordChars, n)
+                                   : chordname::match(p, &chordChars);
         if (p + chordLen > end) chordLen = 0;  // never past the line
+        if (chordLen && p[chordLen] >= 0x80 && p + chordLen < end &&
+            sheet::class_at(p + chordLen, &len) == sheet::OTHER)
+            chordLen = 0;
         size_t wordChars = 0;
         size_t wordBytes = match_word(p, end, &wordChars);
         if (chordLen && chordChars >= wordChars) {
@@ -217,6 +228,7 @@ private:
     const token* list_;
     bool scanned_ = false;
     bool extended_ = false;
+    chordname::Notation notation_ = chordname::Notation::Letters;
     bool chordLine_ = false;
     const unsigned char* p_ = nullptr;
     const unsigned char* end_ = nullptr;
@@ -225,7 +237,8 @@ private:
 
 // Whether the n bytes of line text at s (as a scanned line keeps them) hold
 // a token and chords only; stops at the first word.
-bool chords_only(const char* s, size_t n, bool extended);
+bool chords_only(const char* s, size_t n, bool extended,
+                 chordname::Notation notation = chordname::Notation::Letters);
 
 // Number of characters of n bytes of text.
 size_t char_count(const char* s, size_t n);

@@ -9,6 +9,11 @@
 
 namespace {
 
+// Whether a scanned line's text holds "\u266F" or "\u266D".
+bool has_wide_accidental(const struct line* l) {
+    return l->text && chordname::has_wide_accidental({l->text, l->textlen});
+}
+
 Error failure(const std::string& what, const std::string& path, int err) {
     std::string message = what + " " + path;
     if (err) message += std::string(": ") + std::strerror(err);
@@ -36,6 +41,7 @@ public:
           stepper_(opt.w_opt, opt.c_opt, *this, t.progress(Paragraphs)) {
         figures_.chords = &t.chords_;
         figures_.intervals = &intervals_;
+        figures_.notation = opt.notation;
     }
     ~Song() override {
         // Still open only when the translation ends by an exception: the
@@ -60,17 +66,24 @@ public:
         }
         // Only the chords of chord lines are chords; on other lines they
         // are lyrics.
-        if ((opt_.tr != 0 || opt_.ch == 1) && l->onlyC == 1)
+        // A chord written with "\u266F" or "\u266D" is renamed even when it is
+        // not transposed.
+        const bool wide = l->onlyC == 1 && opt_.tr == 0 && has_wide_accidental(l);
+        if ((opt_.tr != 0 || opt_.ch == 1 || wide) && l->onlyC == 1)
             visit_tokens(l, [this](const token& tok) {
                 // "N.C." and repeat marks are written as they stand.
                 if (tok.type != 'c' || chordgrammar::is_verbatim({tok.name, tok.len})) return;
-                if (opt_.tr != 0)
+                if (opt_.tr != 0) {
                     transpose_token(t_.transposition_, tok, opt_.tr, t_.progress(Transposed));
+                } else if (chordname::has_wide_accidental({tok.name, tok.len})) {
+                    transpose_token(t_.transposition_, tok, 0, nullptr);
+                    t_.transposed_ = true;
+                }
                 if (opt_.ch == 1)
                     if (chordint* added = t_.chords_.add(token_text(t_.names(), &tok))) {
                         tprintf(t_.progress(Figures), "----------\nacc: %s\n----------\n",
                                 added->name);
-                        construct_fingerpos(t_.arena_, added, dict_, co_, nf_);
+                        construct_fingerpos(t_.arena_, added, dict_, co_, nf_, opt_.notation);
                     }
             });
         if (state_ == State::Waiting) state_ = open() ? State::Open : State::Failed;
@@ -253,7 +266,9 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
         }
     } detach{scanner_};
     scanner_.yylineno = opt.first_line;
-    scanner_.extended = opt.extended;
+    scanner_.extended = opt.extended || opt.notation != chordname::Notation::Letters;
+    scanner_.notation = opt.notation;
+    transposition_.notation = opt.notation;
     scanner_.yyout = traces_ ? traces_->open(TraceFile::Tokens) : nullptr;
     if (scanner_.yyout) std::fprintf(scanner_.yyout, "%s\n", songPath.c_str());
 
@@ -274,16 +289,22 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
     return result;
 }
 
-void Translation::translate_lines(std::string_view text, int tr, bool extended, int firstLine) {
+void Translation::translate_lines(std::string_view text, int tr, bool extended, int firstLine,
+                                  chordname::Notation notation) {
     reset();
     scanner_.yylineno = firstLine;
-    scanner_.extended = extended;
+    scanner_.extended = extended || notation != chordname::Notation::Letters;
+    scanner_.notation = notation;
+    transposition_.notation = notation;
     scanner_.scan(text.data(), text.size());
-    if (tr == 0) return;
     for (struct line* l = scanner_.lines; l; l = l->next)
-        if (l->onlyC == 1)
-            visit_tokens(l, [&](const token& tok) { transpose_token(transposition_, tok, tr, nullptr); });
-    transposed_ = true;
+        if (l->onlyC == 1 && (tr != 0 || has_wide_accidental(l)))
+            visit_tokens(l, [&](const token& tok) {
+                if (tr != 0 || chordname::has_wide_accidental({tok.name, tok.len})) {
+                    transpose_token(transposition_, tok, tr, nullptr);
+                    transposed_ = true;
+                }
+            });
 }
 
 int translate_lines(Translation& t, std::string_view text, int tr) {

@@ -32,6 +32,9 @@ struct TranslationOptions {
     bool escape_hashes = false;
     // Extended chord names: chords read by their rule ("C6", "Am7b5", "N.C.").
     bool extended = false;
+    // The note names of the sheet's chords; other than the letters, they
+    // are read by the rule of extended chord names whatever `extended`.
+    chordname::Notation notation = chordname::Notation::Letters;
     // The number of the sheet's first line, in the token trace.
     int first_line = 1;
     // The sheet's name in the progress traces.
@@ -57,10 +60,12 @@ public:
     // sheet must outlive the records (lines()).
     Error translate(const SheetText& sheet, const std::string& songPath, const std::string& header,
                     const TranslationOptions& opt);
-    // Scans `text` (with extended chord names or not) and transposes the
-    // chords of its chord lines by tr semitones, leaving the lines, with
-    // their tokens, in lines() and their chords' names in names().
-    void translate_lines(std::string_view text, int tr, bool extended = false, int firstLine = 1);
+    // Scans `text` (with extended chord names or not, in the notation) and
+    // transposes the chords of its chord lines by tr semitones, leaving the
+    // lines, with their tokens, in lines() and their chords' names in
+    // names().
+    void translate_lines(std::string_view text, int tr, bool extended = false, int firstLine = 1,
+                         chordname::Notation notation = chordname::Notation::Letters);
 
     // The scanned lines of the last translation (their tokens are kept
     // only by translate_lines).

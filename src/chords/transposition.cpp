@@ -1,5 +1,6 @@
 #include "chords/transposition.h"
 #include <cstring>
+#include <string>
 #include "chords/chordarray.h"
 #include "chords/chordgrammar.h"
 #include "chords/notes.h"
@@ -31,21 +32,43 @@ const char* move_note(const char* note, const char* deg) {
     return moved ? moved : note;
 }
 
+// A root of the notation and its alteration moved by `deg`, written as the
+// root was; as it stands when it names no note.
+std::string move_root(const chordname::Parts& root, const char* deg, chordname::Notation n) {
+    const std::string note = chordname::note_of(root.letter, root.alteration, n);
+    if (note.empty()) return std::string(root.letter) + std::string(root.alteration);
+    return chordname::write_note(move_note(note.c_str(), deg), n, root.letter);
+}
+
 }  // namespace
 
-char* transp_chord(Arena& arena, const char* chord, int tr) {
-    char** arr = get_chord_array(arena, chord);
-    if (!arr) return nullptr;
+char* transp_chord(Arena& arena, const char* chord, int tr, chordname::Notation n) {
+    if (!chord || !*chord) return nullptr;
+    std::string name = chordname::has_wide_accidental(chord) ? chordname::plain_accidentals(chord)
+                                                             : std::string(chord);
+    // A glued repeat mark is written as it stands.
+    std::string mark;
+    if (const size_t m = chordgrammar::mark_at(name); m != std::string::npos) {
+        mark = name.substr(m);
+        name.resize(m);
+    }
     const char* deg = tr_arr1[((tr % 12) + 12) % 12];
-    const char* root = move_note(arr[1] ? append(arena, arr[0], arr[1]) : arr[0], deg);
-    if (std::strcmp(arr[2], MAJOR_TYPE) == 0) return arena.str(root);
+    const chordname::Parts parts = chordname::split(name, chordname::Reading::Notes, n);
+    std::string out = move_root(parts, deg, n);
     // The bass of a slash chord moves with the root, by the same degree.
-    const char* type = arr[2];
-    const size_t bass = chordgrammar::bass_at(type);
-    const char* slash = bass == std::string_view::npos ? nullptr : type + bass;
-    if (!slash || !slash[1]) return append(arena, root, type);
-    std::string kept(type, static_cast<size_t>(slash - type) + 1);
-    return append(arena, append(arena, root, kept.c_str()), move_note(slash + 1, deg));
+    const std::string_view type = parts.rest;
+    const size_t bass = chordgrammar::bass_at(type, n);
+    if (bass == std::string_view::npos) {
+        out += type;
+    } else {
+        out += type.substr(0, bass + 1);
+        const chordname::Parts low =
+            chordname::split(type.substr(bass + 1), chordname::Reading::Notes, n);
+        out += move_root(low, deg, n);
+        out += low.rest;
+    }
+    out += mark;
+    return arena.str(out.data(), out.size());
 }
 
 char* get_trad_chordtr(const Transposition& t, const char* chord) {
@@ -65,7 +88,7 @@ void transpose_token(Transposition& t, const token& tok, int tr, std::string* tr
     if (!dest) {
         tprintf(trace, "ins: %.*s\n", n, tok.name);
         char* source = t.arena().str(tok.name, tok.len);
-        char* moved = transp_chord(t.arena(), source, tr);
+        char* moved = transp_chord(t.arena(), source, tr, t.notation);
         t.add(source, moved);
         dest = moved;
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 #include "chords/arena.h"
+#include "chords/chordname.h"
 #include "chords/types.h"
 
 extern const char* const tr_arr1[12];
@@ -16,6 +17,8 @@ public:
     Arena& arena() { return arena_; }
 
     chordtr* tr_chords = nullptr;  // the entries, in order
+    // The note names the chords are read and written with.
+    chordname::Notation notation = chordname::Notation::Letters;
 
     // The transposed name cached for `chord`, or null.
     const char* transposed_name(std::string_view chord) const {
@@ -33,13 +36,18 @@ private:
     std::unordered_map<std::string_view, chordtr*> index_;
 };
 
-// New text: `chord` with its root moved up by tr semitones (any sign, taken
-// modulo 12) and spelled by degree; the rest of the name is kept.
-char* transp_chord(Arena& arena, const char* chord, int tr);
+// New text: `chord` with its root and bass moved up by tr semitones (any
+// sign, taken modulo 12), spelled by degree and written in the notation and
+// the case of the name's own ("LA-" up 2 is "SI-", German "A" up 1 is "B");
+// the rest of the name is kept, a glued repeat mark ("(x2)") too, and
+// "\u266F", "\u266D" are written "#", "b".
+char* transp_chord(Arena& arena, const char* chord, int tr,
+                   chordname::Notation n = chordname::Notation::Letters);
 char* get_trad_chordtr(const Transposition& t, const char* chord);
 void inscoda_chordtr(Transposition& t, char* chord, char* transp);
 // Gives a chord token its transposed name (in the cache, once per name),
-// with its progress traces appended to *trace (none when null).
+// with its progress traces appended to *trace (none when null). With tr 0
+// the name is only written as the book prints it ("C\u266F" as "C#").
 void transpose_token(Transposition& t, const token& tok, int tr, std::string* trace);
 
 // A token's current text: its transposed name when `t` is given and holds

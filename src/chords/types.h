@@ -9,7 +9,7 @@ struct token {
     token* next;
     int col;           // 1-based column (in characters) of the token's first character
     unsigned len;      // bytes of name
-    unsigned chars;    // characters of name (a chord is all ASCII)
+    unsigned chars;    // characters of name
     char type;
 };
 
@@ -26,6 +26,7 @@ struct line {
     int onlyC;      // 1 when the line holds no word
     int onlyW;      // 1 when the line holds no chord
     bool extended;  // scanned with extended chord names
+    unsigned char notation;  // the note names it was scanned with (chordname::Notation)
 };
 
 // One transposition cache entry.

@@ -23,19 +23,25 @@ int Fail(const wxString& message) {
 
 }  // namespace
 
-// build PROJECT.ctp [--no-pdf]: what "Generate Songbook" does, in the current
+// build PROJECT.ctp [--no-pdf] [--note-names NAMES]: what "Generate Songbook" does, in the current
 // directory, with the progress lines on standard output.
 int cmd_build(int argc, char** argv) {
     std::string project;
     bool runPdf = true;
+    bool notesGiven = false;
+    NoteNames notes = NoteNames::Letters;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--no-pdf")
+        if (a == "--no-pdf") {
             runPdf = false;
-        else if ((a.size() > 1 && a[0] == '-') || !project.empty())
+        } else if (a == "--note-names") {
+            if (i + 1 >= argc || !ParseNoteNames(argv[++i], &notes)) return usage();
+            notesGiven = true;
+        } else if ((a.size() > 1 && a[0] == '-') || !project.empty()) {
             return usage();
-        else
+        } else {
             project = a;
+        }
     }
     if (project.empty()) return usage();
 
@@ -69,6 +75,8 @@ int cmd_build(int argc, char** argv) {
             return 1;
         }
     }
+    // The note names given on the command line win over the project's.
+    if (notesGiven) book.setNoteNames(notes);
     const wxString refusal = check ? check->Refusal() : wxString();
     if (!refusal.empty()) return Fail(refusal);
     check.reset();
@@ -79,6 +87,7 @@ int cmd_build(int argc, char** argv) {
     if (writer.Begin()) {
         ProjectReader songs(bytes);
         songs.ReadOptions(book);
+        if (notesGiven) book.setNoteNames(notes);
         while (auto song = songs.NextSong())
             if (!writer.Add(*song)) break;
     }

@@ -9,9 +9,10 @@ namespace {
 const char kSynopsis[] =
     "Usage: cantorel-cli song SHEET OUT [--header TEXT] [--transpose N] [--figures]\n"
     "                         [--chord-lines] [--text-lines] [--extended-chords]\n"
-    "                         [--verbose]\n"
-    "  or:  cantorel-cli fingering CHORD...\n"
+    "                         [--note-names letters|solfege|german] [--verbose]\n"
+    "  or:  cantorel-cli fingering [--note-names letters|solfege|german] CHORD...\n"
     "  or:  cantorel-cli build PROJECT.ctp [--no-pdf]\n"
+    "                          [--note-names letters|solfege|german]\n"
     "  or:  cantorel-cli import PROJECT.ctp FILE...\n"
     "  or:  cantorel-cli export PROJECT.ctp DIR [--force]\n"
     "  or:  cantorel-cli help [COMMAND]\n";
@@ -62,13 +63,16 @@ const CommandHelp kCommands[] = {
      "      --chord-lines      also set lines of chords that have no text line\n"
      "      --text-lines       also set lines of text that have no chord line\n"
      "      --extended-chords  read chords such as C6, Am7b5, Cadd11 and N.C.\n"
+     "      --note-names NAMES the note names of the chords: letters (C D E, the\n"
+     "                         default), solfege (Do Re Mi: LA-, Sib, FaM) or\n"
+     "                         german (C D E H: H is B, B is B flat)\n"
      "      --verbose          print the traces of the translation\n"
      "  -h, --help             display this help and exit\n"
      "\n"
      "Absent switches are off. The scratch file input.txt and the trace files are\n"
      "written in the current folder.\n"},
     {"fingering",
-     "Usage: cantorel-cli fingering CHORD...\n"
+     "Usage: cantorel-cli fingering CHORD... [--note-names NAMES]\n"
      "Print the guitar fingering of each CHORD, one line each, low string first:\n"
      "x for a string not played, n for an open string, pK for fret K. For example\n"
      "'cantorel-cli fingering C' prints {x,p3,p2,n,p1,n}.\n"
@@ -77,6 +81,8 @@ const CommandHelp kCommands[] = {
      "installed chord dictionary when the folder has none (said on standard\n"
      "error).\n"
      "\n"
+     "      --note-names NAMES  read the chords in letters (the default), solfege\n"
+     "                          (LA-, Sib) or german (H7, B) note names\n"
      "  -h, --help  display this help and exit\n"},
     {"build",
      "Usage: cantorel-cli build PROJECT.ctp [--no-pdf]\n"
@@ -85,6 +91,8 @@ const CommandHelp kCommands[] = {
      "the progress goes to standard output.\n"
      "\n"
      "      --no-pdf  stop after the song files and the master document\n"
+     "      --note-names NAMES  read the chords in letters, solfege or german note\n"
+     "                names, whatever the project says\n"
      "  -h, --help    display this help and exit\n"
      "\n"
      "The exit status is 0 only when every song file and the PDF were made\n"

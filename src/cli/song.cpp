@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 #include "Utilities/folderlock.h"
+#include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/songfile.h"
 #include "Text/text.h"
@@ -56,6 +57,8 @@ int cmd_song(int argc, char** argv) {
             opt.onlyW = 1;
         } else if (a == "--extended-chords") {
             opt.ext = true;
+        } else if (a == "--note-names") {
+            if (i + 1 >= argc || !ParseNoteNames(argv[++i], &opt.notes)) return usage();
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -142,7 +145,17 @@ int cmd_song(int argc, char** argv) {
 }
 
 int cmd_fingering(int argc, char** argv) {
-    if (argc < 1) return usage();
+    NoteNames notes = NoteNames::Letters;
+    std::vector<const char*> names;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--note-names") {
+            if (i + 1 >= argc || !ParseNoteNames(argv[++i], &notes)) return usage();
+        } else {
+            names.push_back(argv[i]);
+        }
+    }
+    if (names.empty()) return usage();
     // Where the fingerings come from, when not from chords.txt of this folder.
     const std::string note = DictionaryWarning();
     if (!note.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", note.c_str());
@@ -152,6 +165,7 @@ int cmd_fingering(int argc, char** argv) {
     FILE* co = traces.open(TraceFile::Fingering);
     FILE* nf = traces.open(TraceFile::Notes);
     Arena arena;
-    for (int i = 0; i < argc; ++i) std::printf("%s\n", fingering_of(arena, argv[i], dict, co, nf));
+    for (const char* name : names)
+        std::printf("%s\n", fingering_of(arena, name, dict, co, nf, ChordNotation(notes)));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -268,3 +268,32 @@ TEST(CliBuild, MissingDictionaryInFigureModeIsSaid) {
     EXPECT_NE(ReadFile("sheet.tex").find("\\chord{t}"), std::string::npos);
     EXPECT_EQ(RunCli("song sheet.txt sheet.tex").err, "");  // no figures, no dictionary needed
 }
+
+// The example songbooks of other note names build as shipped: the Italian
+// song in solfège, as typed and a tone up, and the German songs with "H"
+// and "B" (B flat), one of them transposed.
+TEST(CliBuild, NoteNamesExampleSongbooksBuild) {
+    if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir tmp;
+    const std::string examples = CANTOREL_EXAMPLES;
+    for (const char* file : {"solfege.ctp", "deutsch.ctp", "chords.txt"})
+        WriteFile(file, ReadFile(examples + "/" + file));
+    for (const char* book : {"solfege", "deutsch"}) {
+        CliRun r = RunCli(std::string("build ") + book + ".ctp");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "") << book;  // nothing left out, every diagram found
+    }
+    const std::string it = ReadFile("Cantorel - Sera sul lago.tex");
+    for (const char* chord : {"\\Ch{LA-}{Scende}", "\\Ch{SIb}{la}", "\\Ch{FA7M}{l'onda}",
+                              "\\Ch{Mi7(x2)}{mano.}", "\\Ch{Do}{Mi}"})
+        EXPECT_NE(it.find(chord), std::string::npos) << chord << " in:\n" << it;
+    const std::string up = ReadFile("Cantorel - Sera sul lago (un tono sopra).tex");
+    for (const char* chord : {"{SI-}}", "{DO}}", "{SOL7M}}", "{Fa\\#7(x2)}}", "{Re}}"})
+        EXPECT_NE(up.find(chord), std::string::npos) << chord << " in:\n" << up;
+    const std::string inB = ReadFile("Matthias Claudius - Der Mond ist aufgegangen (in B).tex");
+    for (const char* chord : {"{B}}", "{Dm}}", "{D7}}", "{F7}}"})
+        EXPECT_NE(inB.find(chord), std::string::npos) << chord << " in:\n" << inB;
+    const std::string text = PdfText("solfege.pdf") + PdfText("deutsch.pdf");
+    for (const char* expected : {"FA7M", "Sera sul lago", "la la la la", "Hm", "Tireliern"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+}

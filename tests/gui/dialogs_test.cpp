@@ -368,12 +368,16 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
     const struct {
         bool ext, index;
         Paper paper;
-    } cases[] = {{false, false, Paper::Letter}, {true, false, Paper::A4},
-                 {false, true, Paper::A5},      {true, true, Paper::Letter}};
+        NoteNames notes;
+    } cases[] = {{false, false, Paper::Letter, NoteNames::Letters},
+                 {true, false, Paper::A4, NoteNames::Solfege},
+                 {false, true, Paper::A5, NoteNames::German},
+                 {true, true, Paper::Letter, NoteNames::Letters}};
     for (const auto& c : cases) {
         songbookOpt.setExtendedChords(c.ext);
         songbookOpt.setIndex(c.index);
         songbookOpt.setPaper(c.paper);
+        songbookOpt.setNoteNames(c.notes);
         SongbookOptionsDlg* dlg = Options();
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->extChordsBox->IsChecked(), c.ext);
@@ -381,27 +385,36 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
         EXPECT_EQ(dlg->paperChoice->GetStringSelection(),
                   c.paper == Paper::A4 ? "A4" : c.paper == Paper::A5 ? "A5" : "Letter");
         EXPECT_EQ(dlg->paperChoice->GetCount(), 3u);
+        EXPECT_EQ(dlg->notesChoice->GetStringSelection(),
+                  c.notes == NoteNames::Solfege  ? "Do Re Mi"
+                  : c.notes == NoteNames::German ? "C D E H"
+                                                 : "C D E");
+        EXPECT_EQ(dlg->notesChoice->GetCount(), 3u);
         // Changed and dropped: nothing moves.
         dlg->extChordsBox->SetValue(!c.ext);
         dlg->indexBox->SetValue(!c.index);
         dlg->paperChoice->SetSelection((static_cast<int>(c.paper) + 1) % 3);
+        dlg->notesChoice->SetSelection((static_cast<int>(c.notes) + 1) % 3);
         Click(dlg, SongbookOptionsDlg::ID_DELETEBUTTON);
         Flush();
         EXPECT_EQ(songbookOpt.getExtendedChords(), c.ext);
         EXPECT_EQ(songbookOpt.getIndex(), c.index);
         EXPECT_EQ(songbookOpt.getPaper(), c.paper);
+        EXPECT_EQ(songbookOpt.getNoteNames(), c.notes);
         // Changed and kept.
         dlg = Options();
         ASSERT_NE(dlg, nullptr);
         dlg->extChordsBox->SetValue(!c.ext);
         dlg->indexBox->SetValue(!c.index);
         dlg->paperChoice->SetSelection((static_cast<int>(c.paper) + 1) % 3);
+        dlg->notesChoice->SetSelection((static_cast<int>(c.notes) + 1) % 3);
         Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
         Flush();
         EXPECT_TRUE(OpenWindows<SongbookOptionsDlg>().empty());
         EXPECT_EQ(songbookOpt.getExtendedChords(), !c.ext);
         EXPECT_EQ(songbookOpt.getIndex(), !c.index);
         EXPECT_EQ(static_cast<int>(songbookOpt.getPaper()), (static_cast<int>(c.paper) + 1) % 3);
+        EXPECT_EQ(static_cast<int>(songbookOpt.getNoteNames()), (static_cast<int>(c.notes) + 1) % 3);
     }
 }
 
@@ -411,7 +424,8 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     ExpectReadableLayout(dlg);
     EXPECT_EQ(ScreenOrder(dlg),
               (std::vector<wxString>{"WxCheckBox1", "WxCheckBox2", "WxCheckBox3", "extChordsBox",
-                                     "indexBox", "paperText", "paperChoice", "transpText",
+                                     "indexBox", "paperText", "paperChoice", "notesText",
+                                     "notesChoice", "transpText",
                                      "transpBox", "WxStaticText1", "nameCtrl", "OkButton",
                                      "DeleteButton"}));
     const struct {
@@ -429,6 +443,7 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
         {dlg->extChordsBox, 1014, "Extended chord names (C6, Am7b5, Cadd11, N.C.)"},
         {dlg->indexBox, 1015, "Index of titles and authors"},
         {dlg->paperText, 1016, "Paper"},
+        {dlg->notesText, 1018, "Note names"},
     };
     for (const auto& c : controls) {
         EXPECT_EQ(c.w->GetId(), c.id) << c.label;
@@ -436,6 +451,8 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     }
     EXPECT_EQ(dlg->paperChoice->GetId(), 1017);
     EXPECT_EQ(AccessibleName(dlg->paperChoice), "Paper");
+    EXPECT_EQ(dlg->notesChoice->GetId(), 1019);
+    EXPECT_EQ(AccessibleName(dlg->notesChoice), "Note names");
     // The three switches and the rows below them keep their columns.
     EXPECT_EQ(dlg->WxCheckBox1->GetPosition().x, 87);
     EXPECT_EQ(dlg->extChordsBox->GetPosition().x, 86);
