@@ -9,6 +9,7 @@ wxBEGIN_EVENT_TABLE(SongbookOptionsDlg, wxDialog)
     EVT_ACTIVATE(SongbookOptionsDlg::SongbookOptionsDlgActivate)
     EVT_BUTTON(ID_DELETEBUTTON, SongbookOptionsDlg::DeleteButtonClick)
     EVT_BUTTON(ID_OKBUTTON, SongbookOptionsDlg::OkButtonClick)
+    EVT_BUTTON(ID_ASWRITTENBUTTON, SongbookOptionsDlg::AsWrittenClick)
 wxEND_EVENT_TABLE()
 
 SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* options,
@@ -25,6 +26,7 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* option
     extChordsBox->SetValue(opt->getExtendedChords());
     indexBox->SetValue(opt->getIndex());
     paperChoice->SetSelection(static_cast<int>(opt->getPaper()));
+    layoutBox->SetValue(opt->getLayout());
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
@@ -51,6 +53,8 @@ void SongbookOptionsDlg::CreateGUIControls() {
     paperChoice = new wxChoice(this, ID_PAPERCHOICE, wxDefaultPosition, wxSize(139, 23), 3,
                                papers, 0, wxDefaultValidator, "paperChoice");
     paperChoice->SetSelection(0);
+    layoutBox = NewCheck(this, ID_LAYOUTBOX, wxT("Layout as written"), 181, "layoutBox");
+    asWrittenButton = NewButton(this, ID_ASWRITTENBUTTON, wxT("As written"), 80, "asWrittenButton");
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
 
@@ -60,14 +64,15 @@ void SongbookOptionsDlg::CreateGUIControls() {
 
     // The book's own switches take three rows below the three switches;
     // the rows under them move down by as much.
-    const int book = 132;
+    const int book = 176;
     int grown = PlaceFixed({
         {transpBox, 164, 166 + book, 139, 23},    {transpText, 40, 168 + book, -1, -1},
         {nameCtrl, 164, 205 + book, 140, 28},     {WxStaticText1, 40, 209 + book, -1, -1},
         {WxCheckBox3, 86, 122, 181, 36, true},    {WxCheckBox2, 86, 74, 179, 36, true},
         {WxCheckBox1, 87, 30, 181, 36, true},     {extChordsBox, 86, 166, 181, 36, true},
         {indexBox, 86, 210, 181, 36, true},       {paperChoice, 164, 254, 139, 23},
-        {paperText, 40, 256, -1, -1},             {DeleteButton, 189, 262 + book, 115, 26},
+        {paperText, 40, 256, -1, -1},             {layoutBox, 86, 290, 181, 36, true},
+        {asWrittenButton, 272, 79, 80, 26},       {DeleteButton, 189, 262 + book, 115, 26},
         {OkButton, 39, 263 + book, 115, 26},
     });
 
@@ -82,6 +87,13 @@ void SongbookOptionsDlg::SongbookOptionsDlgActivate(wxActivateEvent&) {}
 
 void SongbookOptionsDlg::DeleteButtonClick(wxCommandEvent&) { Destroy(); }
 
+void SongbookOptionsDlg::AsWrittenClick(wxCommandEvent&) {
+    WxCheckBox3->SetValue(true);
+    WxCheckBox2->SetValue(true);
+    extChordsBox->SetValue(true);
+    layoutBox->SetValue(true);
+}
+
 void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
     if (opt) {
         opt->setCh(WxCheckBox1->IsChecked() ? 1 : 0);
@@ -95,6 +107,7 @@ void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
         opt->setIndex(indexBox->IsChecked());
         const int paper = paperChoice->GetSelection();
         opt->setPaper(paper == 1 ? Paper::A4 : paper == 2 ? Paper::A5 : Paper::Letter);
+        opt->setLayout(layoutBox->IsChecked());
     }
     recovery::MarkChanged();
     Destroy();

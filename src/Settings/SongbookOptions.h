@@ -60,6 +60,7 @@ public:
     bool getExtendedChords() const { return extendedChords; }
     bool getIndex() const { return index; }
     Paper getPaper() const { return paper; }
+    bool getLayout() const { return layout; }
 
     void setOnlyW(int val) { onlyW = val; }
     void setOnlyC(int val) { onlyC = val; }
@@ -69,6 +70,7 @@ public:
     void setExtendedChords(bool on) { extendedChords = on; }
     void setIndex(bool on) { index = on; }
     void setPaper(Paper p) { paper = p; }
+    void setLayout(bool on) { layout = on; }
 
 private:
     int onlyW = 0;
@@ -79,6 +81,9 @@ private:
     bool extendedChords = false;
     bool index = false;
     Paper paper = Paper::Letter;
+    // Layout as written: columns as an editor shows them, chords inside
+    // words, verses, labels, marks and tablature.
+    bool layout = false;
 };
 
 // The values of a songbook started afresh (the window at start, a project

@@ -130,6 +130,7 @@ const ProjectKey<SB> kBookKeys[] = {
     SwitchKey<&SB::getExtendedChords, &SB::setExtendedChords>("EXT:"),
     SwitchKey<&SB::getIndex, &SB::setIndex>("INDEX:"),
     kPaperKey,
+    SwitchKey<&SB::getLayout, &SB::setLayout>("LAYOUT:"),
 };
 
 // A song's options block, in the file's order.

@@ -33,6 +33,7 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     e.onlyC = book.getOnlyC();
     e.tr = book.getTransposition();
     e.ext = book.getExtendedChords();
+    e.layout = book.getLayout();
     if (!song) return e;
     e.ch = pick(song->getCh(), e.ch);
     e.onlyW = pick(song->getOnlyW(), e.onlyW);
@@ -211,6 +212,7 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     // is at the path.
     t.escape_hashes = opt.ch == 1;
     t.extended = opt.ext;
+    t.layout = opt.layout;
     t.sheet_name = "input.txt";
     DictionaryFile dict;
     if (opt.ch == 1) {
@@ -227,7 +229,10 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     if (opt.ch == 1 && !translation->had_lines())
         if (Error rewrite = RewriteHashes(path)) return rewrite;
     // What the book leaves out of the song is said; the song is written.
-    if (leftOut)
+    if (leftOut && opt.layout)
+        *leftOut = left_out_counts(songName, translation->layout_left_out().first,
+                                   translation->layout_left_out().second);
+    else if (leftOut)
         *leftOut = left_out_report(translation->lines(), songName, opt.onlyW, opt.onlyC, opt.ext);
     return Error();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include "Text/error.h"
 #include "Text/text.h"
@@ -32,6 +33,8 @@ struct TranslationOptions {
     bool escape_hashes = false;
     // Extended chord names: chords read by their rule ("C6", "Am7b5", "N.C.").
     bool extended = false;
+    // Layout as written (chords/layout.h).
+    bool layout = false;
     // The number of the sheet's first line, in the token trace.
     int first_line = 1;
     // The sheet's name in the progress traces.
@@ -72,6 +75,9 @@ public:
     // The chords' transposed names, or null when they are as scanned.
     const Transposition* names() const { return transposed_ ? &transposition_ : nullptr; }
     const SongChords& song_chords() const { return chords_; }
+    // With layout as written: the lines of lyrics and of chords only that
+    // the last song file leaves out (text lines, chord lines off).
+    std::pair<int, int> layout_left_out() const { return layout_out_; }
     Scanner& scanner() { return scanner_; }
     Transposition& transposition() { return transposition_; }
     Dictionary& dictionary() { return dictionary_; }
@@ -95,6 +101,7 @@ private:
     Dictionary dictionary_;
     bool transposed_ = false;
     bool had_lines_ = false;
+    std::pair<int, int> layout_out_{0, 0};
     FILE* progress_ = nullptr;
     std::string sections_[kSections];
 };

@@ -23,15 +23,18 @@ int Fail(const wxString& message) {
 
 }  // namespace
 
-// build PROJECT.ctp [--no-pdf]: what "Generate Songbook" does, in the current
+// build PROJECT.ctp [--no-pdf] [--layout]: what "Generate Songbook" does, in the current
 // directory, with the progress lines on standard output.
 int cmd_build(int argc, char** argv) {
     std::string project;
     bool runPdf = true;
+    bool layout = false;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--no-pdf")
             runPdf = false;
+        else if (a == "--layout")
+            layout = true;
         else if ((a.size() > 1 && a[0] == '-') || !project.empty())
             return usage();
         else
@@ -55,6 +58,7 @@ int cmd_build(int argc, char** argv) {
     {
         ProjectReader reader(bytes);
         if (reader.ReadOptions(book)) {
+            if (layout) book.setLayout(true);
             check = std::make_unique<MasterNameCheck>(MasterDocumentName(book.getName()),
                                                       wxString::FromUTF8(project.c_str()));
             while (auto song = reader.NextSong()) {
@@ -79,6 +83,7 @@ int cmd_build(int argc, char** argv) {
     if (writer.Begin()) {
         ProjectReader songs(bytes);
         songs.ReadOptions(book);
+        if (layout) book.setLayout(true);
         while (auto song = songs.NextSong())
             if (!writer.Add(*song)) break;
     }

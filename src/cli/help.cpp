@@ -9,9 +9,9 @@ namespace {
 const char kSynopsis[] =
     "Usage: cantorel-cli song SHEET OUT [--header TEXT] [--transpose N] [--figures]\n"
     "                         [--chord-lines] [--text-lines] [--extended-chords]\n"
-    "                         [--verbose]\n"
+    "                         [--layout] [--verbose]\n"
     "  or:  cantorel-cli fingering CHORD...\n"
-    "  or:  cantorel-cli build PROJECT.ctp [--no-pdf]\n"
+    "  or:  cantorel-cli build PROJECT.ctp [--no-pdf] [--layout]\n"
     "  or:  cantorel-cli import PROJECT.ctp FILE...\n"
     "  or:  cantorel-cli export PROJECT.ctp DIR [--force]\n"
     "  or:  cantorel-cli help [COMMAND]\n";
@@ -62,6 +62,9 @@ const CommandHelp kCommands[] = {
      "      --chord-lines      also set lines of chords that have no text line\n"
      "      --text-lines       also set lines of text that have no chord line\n"
      "      --extended-chords  read chords such as C6, Am7b5, Cadd11 and N.C.\n"
+     "      --layout           lay the sheet out as written: tabs to 8 columns,\n"
+     "                         chords inside words on their letter, verses,\n"
+     "                         labels, marks and tablature\n"
      "      --verbose          print the traces of the translation\n"
      "  -h, --help             display this help and exit\n"
      "\n"
@@ -79,12 +82,13 @@ const CommandHelp kCommands[] = {
      "\n"
      "  -h, --help  display this help and exit\n"},
     {"build",
-     "Usage: cantorel-cli build PROJECT.ctp [--no-pdf]\n"
+     "Usage: cantorel-cli build PROJECT.ctp [--no-pdf] [--layout]\n"
      "Write every song file and the master document of the project PROJECT.ctp\n"
      "into the current folder and run pdflatex on it, as \"Generate Songbook\" does;\n"
      "the progress goes to standard output.\n"
      "\n"
      "      --no-pdf  stop after the song files and the master document\n"
+     "      --layout  lay every sheet out as written, whatever the project says\n"
      "  -h, --help    display this help and exit\n"
      "\n"
      "The exit status is 0 only when every song file and the PDF were made\n"

@@ -56,6 +56,8 @@ int cmd_song(int argc, char** argv) {
             opt.onlyW = 1;
         } else if (a == "--extended-chords") {
             opt.ext = true;
+        } else if (a == "--layout") {
+            opt.layout = true;
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
