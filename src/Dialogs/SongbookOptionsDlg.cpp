@@ -72,7 +72,7 @@ void SongbookOptionsDlg::CreateGUIControls() {
         {WxCheckBox1, 87, 30, 181, 36, true},     {extChordsBox, 86, 166, 181, 36, true},
         {indexBox, 86, 210, 181, 36, true},       {paperChoice, 164, 254, 139, 23},
         {paperText, 40, 256, -1, -1},             {layoutBox, 86, 290, 181, 36, true},
-        {asWrittenButton, 272, 79, 80, 26},       {DeleteButton, 189, 262 + book, 115, 26},
+        {asWrittenButton, 300, 79, 80, 26},       {DeleteButton, 189, 262 + book, 115, 26},
         {OkButton, 39, 263 + book, 115, 26},
     });
 
