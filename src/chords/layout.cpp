@@ -71,10 +71,21 @@ size_t repeat_mark(const uchar* p, const uchar* e) {
 // A mark of a chord line at p (up to e): its length in bytes, or 0.
 size_t mark_at(const uchar* p, const uchar* e) {
     if (const size_t n = repeat_mark(p, e)) return n;
-    static const char* const kMarks[] = {"...", "\xE2\x80\xA6", "||", "|:", ":|", "|", "/",
-                                         "%",   "-",            "(",  ")",  "[",  "]", ",",
-                                         "}",   "{",            "*"};
+    // Those of the sheets people write, and the arrows, dashes and stray
+    // signs of the same lines (a lone "x" or count of a repeat "x 2").
+    static const char* const kMarks[] = {
+        "...", "\xE2\x80\xA6", "||", "|:", ":|", "|", "/", "%", "-", "(", ")", "[", "]", ",",
+        "}",   "{",            "*",  ".",  ":",  "~", "+", ">", "<", "=", "x", "X",
+        "\xE2\x80\x93", "\xE2\x80\x94", "\xE2\x86\x92"};
+    if (*p >= '0' && *p <= '9') {
+        const uchar* q = p;
+        while (q < e && *q >= '0' && *q <= '9') ++q;
+        return static_cast<size_t>(q - p);
+    }
+    // Letters (but "x") and digits start no other mark.
+    if (*p < 0x80 && sheet::kAscii.cls[*p] == sheet::WORD && *p != 'x' && *p != 'X') return 0;
     for (const char* m : kMarks) {
+        if (static_cast<unsigned char>(m[0]) != *p) continue;
         const size_t n = std::strlen(m);
         if (static_cast<size_t>(e - p) >= n && std::memcmp(p, m, n) == 0) return n;
     }
@@ -82,9 +93,9 @@ size_t mark_at(const uchar* p, const uchar* e) {
 }
 
 // The chords and marks of the pieces from `first` on, when every piece is
-// made of them alone and at least one chord is among them.
+// made of them alone and (with needChord) at least one chord is among them.
 bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t first,
-                      bool extended, std::vector<Item>& items) {
+                      bool extended, std::vector<Item>& items, bool needChord = true) {
     items.clear();
     bool chord = false;
     const uchar* base = bytes(l.text);
@@ -123,7 +134,7 @@ bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t fi
             p += n;
         }
     }
-    return chord;
+    return chord || !needChord;
 }
 
 // Whether the line is tablature: a string name, then "|" or "-", and the
@@ -216,6 +227,8 @@ bool section_number(std::string_view w) {
 }
 
 bool is_label_name(std::string_view s) {
+    // No name has more than 20 bytes ("вступление").
+    if (s.size() > 20) return false;
     const std::string l = lower(s);
     for (const char* n : kLabelNames)
         if (l == n) return true;
@@ -242,13 +255,15 @@ int width_of(uint32_t cp) {
 }
 
 void cells_of(std::string_view text, std::vector<Cell>& out) {
-    out.clear();
+    // At most one cell a byte: filled in place, then cut to size.
+    if (out.size() < text.size()) out.resize(text.size());
     const uchar* b = bytes(text);
     const uchar* p = b;
     const uchar* e = b + text.size();
     int col = 1;
+    size_t n = 0;
     while (p < e) {
-        Cell c{};
+        Cell& c = out[n++];
         c.off = static_cast<unsigned>(p - b);
         c.col = col;
         if (*p < 0x80) {
@@ -268,8 +283,8 @@ void cells_of(std::string_view text, std::vector<Cell>& out) {
         }
         col += c.width;
         p += c.len;
-        out.push_back(c);
     }
+    out.resize(n);
 }
 
 bool is_label(std::string_view s) {
@@ -330,7 +345,13 @@ void classify(std::string_view text, bool extended, Line& out) {
         return;
     }
     // A label, then chords and marks: the label is the shortest run of
-    // pieces that is a label or ends in ":".
+    // pieces that is a label or ends in ":". Most lines end in a word, which
+    // tells at once that they are none.
+    static thread_local std::vector<Item> tail;
+    if (!chords_and_marks(out, pieces, pieces.size() - 1, extended, tail, false)) {
+        out.kind = Kind::Text;
+        return;
+    }
     for (size_t k = 0; k + 1 < pieces.size() && k < 4; ++k) {
         const unsigned end = piece_end(k);
         const std::string_view label = text.substr(first, end - first);

@@ -169,6 +169,8 @@ TEST_F(Layout, LineKinds) {
     } cases[] = {
         {"C  G/B  Am7", layout::Kind::Chords},
         {"|: Am / G / :|", layout::Kind::Chords},
+        {"G.  C -> D  x 2", layout::Kind::Chords},
+        {"A - E - I - O", layout::Kind::Text},
         {"N.C.", layout::Kind::Text},  // a chord only with extended names
         {"Chorus x2", layout::Kind::Label},
         {"(Refrain)", layout::Kind::Label},
