@@ -346,7 +346,7 @@ private:
         size_t first = 0;
         while (first < sl.size() && AllBlank(sl[first].text)) ++first;
         sl.erase(sl.begin(), sl.begin() + static_cast<long>(first));
-        SeparateLines(sl, extended_);
+        SeparateLines(sl, extended_, layout_);
         for (const SheetLine& l : sl) {
             if (l.text == L"SONG_END") {
                 out_.refusal = Error(
@@ -374,10 +374,23 @@ private:
 
     // A chord line that is no pair's chord line must not take the line under
     // it as its lyric line: an empty line goes between them.
-    static void SeparateLines(std::vector<SheetLine>& sl, bool extended) {
+    static void SeparateLines(std::vector<SheetLine>& sl, bool extended, bool layout) {
         std::string text;
         for (const SheetLine& l : sl) text += Utf8(l.text) + "\n";
-        const std::vector<LineKind> kinds = ScanKinds(text, nullptr, extended);
+        std::vector<LineKind> kinds;
+        if (layout) {
+            // As a sheet laid out as written reads them.
+            layout::Line one;
+            for (const SheetLine& l : sl) {
+                const std::string line = Utf8(l.text);
+                layout::classify(line, extended, one);
+                kinds.push_back(one.kind == layout::Kind::Chords  ? LineKind::Chords
+                                : one.kind == layout::Kind::Text ? LineKind::Words
+                                                                 : LineKind::Empty);
+            }
+        } else {
+            kinds = ScanKinds(text, nullptr, extended);
+        }
         if (kinds.size() != sl.size()) return;
         std::vector<SheetLine> out;
         out.reserve(sl.size());
