@@ -131,7 +131,7 @@ void LatexParagraph::put_mark(std::string_view mark) {
         const char c = mark[i];
         if (c == '|') {
             out_.lit("\\textbar ");
-        } else if (c == '%' || c == '{' || c == '}' || c == '&' || c == '$' || c == '#') {
+        } else if (c == '%' || c == '{' || c == '}' || c == '&' || c == '$') {
             out_.put('\\');
             out_.put(c);
         } else if (static_cast<unsigned char>(c) >= 0x80) {

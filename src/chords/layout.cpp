@@ -304,6 +304,8 @@ bool is_label(std::string_view s) {
     }
     if (!s.empty() && s.back() == ':') s = trim(s.substr(0, s.size() - 1));
     if (s.empty()) return false;
+    if ((s.front() == '[' && s.back() == ']') || (s.front() == '(' && s.back() == ')'))
+        return is_label(s);  // "[Chorus] x2"
     if (is_label_name(s)) return true;
     if (s.back() == '.') return is_label_name(s.substr(0, s.size() - 1));
     // "Verse1", "Strofa2"

@@ -173,6 +173,7 @@ TEST_F(Layout, LineKinds) {
         {"A - E - I - O", layout::Kind::Text},
         {"N.C.", layout::Kind::Text},  // a chord only with extended names
         {"Chorus x2", layout::Kind::Label},
+        {"[Chorus] x2", layout::Kind::Label},
         {"(Refrain)", layout::Kind::Label},
         {"Verse1", layout::Kind::Label},
         {"[Verse 1: softly]", layout::Kind::Label},
