@@ -267,3 +267,20 @@ TEST_F(Layout, WholeSheetsBuildAndReadBack) {
           "B|---1-----0---|", "G|-0-----------|", "D(x2)", "N.C.", "Em", "D/F", "E7"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 }
+
+// `song --layout` and `build --layout` (whatever the project says) turn the
+// switch on; without them a project's own line decides.
+TEST_F(Layout, CommandLineSwitch) {
+    WriteFile("s.txt", "G  C\nWonderful\n");
+    CliRun r = RunCli("song s.txt o.tex --layout");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(BodyOf(ReadFile("o.tex")), "\\noindent \\Chr{G}{Won}\\Ch{C}{derful}\n\n");
+    SongbookOptions book = Book();
+    WriteFile("q.ctp", ProjectBytes(book, {MakeSong(wxT("A"), wxT("T"), wxT("G  C\nWonderful"))}));
+    r = RunCli("build q.ctp --no-pdf");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(BodyOf(ReadFile("A - T.tex")), "\\Ch{G}{Wonderful}\\Ch{C}{}\\ \\ \\ \\ \\ \n\n");
+    r = RunCli("build q.ctp --no-pdf --layout");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(BodyOf(ReadFile("A - T.tex")), "\\noindent \\Chr{G}{Won}\\Ch{C}{derful}\n\n");
+}
