@@ -143,6 +143,10 @@ int main(int argc, char** argv) {
         {"figures", {"--figures"}},
         {"figures, transposed +5", {"--figures", "--transpose", "5"}},
         {"figures, extended chords", {"--figures", "--extended-chords"}},
+        {"plain, layout", {"--layout"}},
+        {"figures, layout", {"--figures", "--layout"}},
+        {"all on, layout, +5", {"--chord-lines", "--text-lines", "--extended-chords", "--layout",
+                                "--transpose", "5"}},
     };
     const size_t sizes[] = {300 * 1000, 1200 * 1000, 4800 * 1000};
     std::vector<std::string> files;

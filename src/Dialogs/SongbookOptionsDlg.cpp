@@ -9,6 +9,7 @@ wxBEGIN_EVENT_TABLE(SongbookOptionsDlg, wxDialog)
     EVT_ACTIVATE(SongbookOptionsDlg::SongbookOptionsDlgActivate)
     EVT_BUTTON(ID_DELETEBUTTON, SongbookOptionsDlg::DeleteButtonClick)
     EVT_BUTTON(ID_OKBUTTON, SongbookOptionsDlg::OkButtonClick)
+    EVT_BUTTON(ID_ASWRITTENBUTTON, SongbookOptionsDlg::AsWrittenClick)
 wxEND_EVENT_TABLE()
 
 SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* options,
@@ -26,6 +27,7 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* option
     indexBox->SetValue(opt->getIndex());
     paperChoice->SetSelection(static_cast<int>(opt->getPaper()));
     notesChoice->SetSelection(static_cast<int>(opt->getNoteNames()));
+    layoutBox->SetValue(opt->getLayout());
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
@@ -58,6 +60,8 @@ void SongbookOptionsDlg::CreateGUIControls() {
     notesChoice = new wxChoice(this, ID_NOTESCHOICE, wxDefaultPosition, wxSize(139, 23), 3,
                                notes, 0, wxDefaultValidator, "notesChoice");
     notesChoice->SetSelection(0);
+    layoutBox = NewCheck(this, ID_LAYOUTBOX, wxT("Layout as written"), 181, "layoutBox");
+    asWrittenButton = NewButton(this, ID_ASWRITTENBUTTON, wxT("As written"), 80, "asWrittenButton");
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
 
@@ -68,7 +72,7 @@ void SongbookOptionsDlg::CreateGUIControls() {
 
     // The book's own settings take four rows below the three switches;
     // the rows under them move down by as much.
-    const int book = 132 + 34;
+    const int book = 132 + 34 + 44;
     int grown = PlaceFixed({
         {transpBox, 164, 166 + book, 139, 23},    {transpText, 40, 168 + book, -1, -1},
         {nameCtrl, 164, 205 + book, 140, 28},     {WxStaticText1, 40, 209 + book, -1, -1},
@@ -76,7 +80,8 @@ void SongbookOptionsDlg::CreateGUIControls() {
         {WxCheckBox1, 87, 30, 181, 36, true},     {extChordsBox, 86, 166, 181, 36, true},
         {indexBox, 86, 210, 181, 36, true},       {paperChoice, 164, 254, 139, 23},
         {paperText, 40, 256, -1, -1},             {notesChoice, 164, 288, 139, 23},
-        {notesText, 40, 290, -1, -1},             {DeleteButton, 189, 262 + book, 115, 26},
+        {notesText, 40, 290, -1, -1},             {layoutBox, 86, 322, 181, 36, true},
+        {asWrittenButton, 300, 79, 80, 26},       {DeleteButton, 189, 262 + book, 115, 26},
         {OkButton, 39, 263 + book, 115, 26},
     });
 
@@ -90,6 +95,13 @@ void SongbookOptionsDlg::OnClose(wxCloseEvent&) { Destroy(); }
 void SongbookOptionsDlg::SongbookOptionsDlgActivate(wxActivateEvent&) {}
 
 void SongbookOptionsDlg::DeleteButtonClick(wxCommandEvent&) { Destroy(); }
+
+void SongbookOptionsDlg::AsWrittenClick(wxCommandEvent&) {
+    WxCheckBox3->SetValue(true);
+    WxCheckBox2->SetValue(true);
+    extChordsBox->SetValue(true);
+    layoutBox->SetValue(true);
+}
 
 void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
     if (opt) {
@@ -108,6 +120,7 @@ void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
         opt->setNoteNames(notes == 1   ? NoteNames::Solfege
                           : notes == 2 ? NoteNames::German
                                        : NoteNames::Letters);
+        opt->setLayout(layoutBox->IsChecked());
     }
     recovery::MarkChanged();
     Destroy();

@@ -24,6 +24,8 @@ public:
         ID_PAPERCHOICE = 1017,
         ID_NOTESTEXT = 1018,
         ID_NOTESCHOICE = 1019,
+        ID_LAYOUTBOX = 1030,
+        ID_ASWRITTENBUTTON = 1031,
     };
 
     SongbookOptionsDlg(wxWindow* parent, SongbookOptions* opt, wxWindowID id = 1,
@@ -38,6 +40,9 @@ public:
     void SongbookOptionsDlgActivate(wxActivateEvent& event);
     void DeleteButtonClick(wxCommandEvent& event);
     void OkButtonClick(wxCommandEvent& event);
+    // "As written": text lines, chord lines, extended chord names and the
+    // layout as written on at once, for sheets pasted from elsewhere.
+    void AsWrittenClick(wxCommandEvent& event);
 
     wxComboBox* transpBox = nullptr;
     wxStaticText* transpText = nullptr;
@@ -56,6 +61,10 @@ public:
     // the paper.
     wxStaticText* notesText = nullptr;
     wxChoice* notesChoice = nullptr;
+    // Layout as written, below the paper; the button beside the three
+    // switches turns it on with the switches a pasted sheet needs.
+    wxCheckBox* layoutBox = nullptr;
+    wxButton* asWrittenButton = nullptr;
     wxButton* DeleteButton = nullptr;
     wxButton* OkButton = nullptr;
     SongbookOptions* opt = nullptr;

@@ -65,6 +65,7 @@ public:
     bool getIndex() const { return index; }
     Paper getPaper() const { return paper; }
     NoteNames getNoteNames() const { return noteNames; }
+    bool getLayout() const { return layout; }
 
     void setOnlyW(int val) { onlyW = val; }
     void setOnlyC(int val) { onlyC = val; }
@@ -75,6 +76,7 @@ public:
     void setIndex(bool on) { index = on; }
     void setPaper(Paper p) { paper = p; }
     void setNoteNames(NoteNames n) { noteNames = n; }
+    void setLayout(bool on) { layout = on; }
 
 private:
     int onlyW = 0;
@@ -86,6 +88,9 @@ private:
     bool index = false;
     Paper paper = Paper::Letter;
     NoteNames noteNames = NoteNames::Letters;
+    // Layout as written: columns as an editor shows them, chords inside
+    // words, verses, labels, marks and tablature.
+    bool layout = false;
 };
 
 // The values of a songbook started afresh (the window at start, a project

@@ -10,7 +10,10 @@
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
 #include <memory>
+#include "chords/arena.h"
 #include "chords/charclass.h"
+#include "chords/chordgrammar.h"
+#include "chords/layout.h"
 #include "chords/paragraph.h"
 #include "chords/translation.h"
 
@@ -181,8 +184,8 @@ struct InlineChord {
 
 class ChordProReader {
 public:
-    ChordProReader(ImportedSongs& out, const wxString& fallbackTitle, bool extended)
-        : out_(out), fallbackTitle_(fallbackTitle), extended_(extended) {}
+    ChordProReader(ImportedSongs& out, const wxString& fallbackTitle, bool extended, bool layout)
+        : out_(out), fallbackTitle_(fallbackTitle), extended_(extended), layout_(layout) {}
 
     void Read(const std::vector<std::wstring>& fileLines) {
         for (size_t i = 0; i < fileLines.size() && !out_.refusal; ++i)
@@ -280,20 +283,26 @@ private:
         std::wstring lyric;
         LyricColumns columns;
         std::vector<InlineChord> chords;
+        int shown = 0;  // with layout as written: the columns an editor shows
         for (size_t i = 0; i < raw.size(); ++i) {
             // A bracket opened again before it closes is lyric: "[[C]la]".
             const size_t close =
                 raw[i] == L'[' ? raw.find_first_of(L"[]", i + 1) : std::wstring::npos;
             if (close == std::wstring::npos || raw[close] == L'[') {
                 lyric += raw[i];
-                columns.Add(raw[i]);
+                if (layout_)
+                    shown = raw[i] == L'\t' ? layout::after_tab(shown + 1) - 1
+                                             : shown + (IsBlank(raw[i]) ? 1 : layout::width_of(
+                                                                                  static_cast<uint32_t>(raw[i])));
+                else
+                    columns.Add(raw[i]);
                 continue;
             }
             const std::wstring name = Trim(raw.substr(i + 1, close - i - 1));
             if (name.empty())
                 Note(n, "empty chord [] skipped");
             else
-                chords.push_back({name, columns.Count()});
+                chords.push_back({name, layout_ ? static_cast<size_t>(shown) : columns.Count()});
             i = close;
         }
         if (chords.empty()) return Add(lyric, n);
@@ -337,7 +346,7 @@ private:
         size_t first = 0;
         while (first < sl.size() && AllBlank(sl[first].text)) ++first;
         sl.erase(sl.begin(), sl.begin() + static_cast<long>(first));
-        SeparateLines(sl, extended_);
+        SeparateLines(sl, extended_, layout_);
         for (const SheetLine& l : sl) {
             if (l.text == L"SONG_END") {
                 out_.refusal = Error(
@@ -365,10 +374,23 @@ private:
 
     // A chord line that is no pair's chord line must not take the line under
     // it as its lyric line: an empty line goes between them.
-    static void SeparateLines(std::vector<SheetLine>& sl, bool extended) {
+    static void SeparateLines(std::vector<SheetLine>& sl, bool extended, bool layout) {
         std::string text;
         for (const SheetLine& l : sl) text += Utf8(l.text) + "\n";
-        const std::vector<LineKind> kinds = ScanKinds(text, nullptr, extended);
+        std::vector<LineKind> kinds;
+        if (layout) {
+            // As a sheet laid out as written reads them.
+            layout::Line one;
+            for (const SheetLine& l : sl) {
+                const std::string line = Utf8(l.text);
+                layout::classify(line, extended, one);
+                kinds.push_back(one.kind == layout::Kind::Chords  ? LineKind::Chords
+                                : one.kind == layout::Kind::Text ? LineKind::Words
+                                                                 : LineKind::Empty);
+            }
+        } else {
+            kinds = ScanKinds(text, nullptr, extended);
+        }
         if (kinds.size() != sl.size()) return;
         std::vector<SheetLine> out;
         out.reserve(sl.size());
@@ -384,6 +406,7 @@ private:
     ImportedSongs& out_;
     const wxString fallbackTitle_;
     const bool extended_;
+    const bool layout_;
     Draft draft_;
     Block block_ = Block::None;
 };
@@ -434,11 +457,11 @@ bool IsChordPro(const std::wstring& text, bool extended) {
 }
 
 ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallbackTitle,
-                             bool extended) {
+                             bool extended, bool layout) {
     ImportedSongs out;
     const std::wstring text = StripBom(rawText);
     if (IsChordPro(text, extended)) {
-        ChordProReader(out, fallbackTitle, extended).Read(SplitLines(text));
+        ChordProReader(out, fallbackTitle, extended, layout).Read(SplitLines(text));
         return out;
     }
     const std::vector<std::wstring> lines = SplitLines(text);
@@ -634,6 +657,99 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Layout as written: every line of the sheet as a ChordPro line, as the
+// song file reads it. A chord line over a lyric line puts each chord (with
+// the marks glued to it) before the character it stands on, inside a word
+// too; a line of chords alone puts them at their columns; labelled chord
+// lines, labels, tablature and lyrics go as they stand (chords transposed).
+class LayoutLines {
+public:
+    LayoutLines(int tr, bool extended, std::string& out) : tr_(tr), extended_(extended), out_(out) {}
+
+    void Write(const std::string& text) {
+        std::vector<std::string> raw;
+        size_t pos = 0;
+        std::string_view one;
+        while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
+        std::vector<layout::Line> lines(raw.size());
+        for (size_t i = 0; i < raw.size(); ++i) layout::classify(raw[i], extended_, lines[i]);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const layout::Line& cur = lines[i];
+            if (cur.kind == layout::Kind::Chords && i + 1 < lines.size() &&
+                lines[i + 1].kind == layout::Kind::Text) {
+                Pair(cur, lines[++i]);
+            } else if (cur.kind == layout::Kind::Chords) {
+                Alone(cur);
+            } else if (cur.kind == layout::Kind::LabelledChords) {
+                AsWritten(cur);
+            } else if (cur.kind == layout::Kind::Empty) {
+                out_ += "\n";
+            } else {
+                out_ += TextLine(std::string(cur.text)) + "\n";
+            }
+        }
+    }
+
+private:
+    std::string Name(const layout::Line& l, const layout::Item& it) {
+        const std::string name(l.item_text(it));
+        if (tr_ == 0 || it.mark || chordgrammar::is_verbatim(name)) return name;
+        return transp_chord(arena_, name.c_str(), tr_);
+    }
+    std::string Unit(const layout::Line& l, const layout::Unit& u) {
+        std::string s;
+        for (size_t k = u.first; k < u.first + u.count; ++k) s += Name(l, l.items[k]);
+        return s;
+    }
+
+    void Pair(const layout::Line& chords, const layout::Line& lyric) {
+        std::vector<layout::Anchor> at;
+        layout::anchors(chords, lyric, at);
+        std::string line;
+        size_t a = 0;
+        for (size_t c = 0; c <= lyric.cells.size(); ++c) {
+            for (; a < at.size() && at[a].cell == c; ++a)
+                line += "[" + Unit(chords, chords.units[at[a].unit]) + "]";
+            if (c < lyric.cells.size())
+                line.append(lyric.text.data() + lyric.cells[c].off, lyric.cells[c].len);
+        }
+        out_ += line + "\n";
+    }
+
+    // Each unit at its column: the blanks before its bracket are the
+    // columns the import counts.
+    void Alone(const layout::Line& l) {
+        std::string line;
+        int shown = 0;
+        for (const layout::Unit& u : l.units) {
+            if (u.col - 1 > shown) line.append(static_cast<size_t>(u.col - 1 - shown), ' ');
+            shown = std::max(shown, u.col - 1);
+            line += "[" + Unit(l, u) + "]";
+        }
+        out_ += line + "\n";
+    }
+
+    void AsWritten(const layout::Line& l) {
+        std::string line(l.text.substr(0, l.items.empty() ? l.text.size() : l.items[0].off));
+        for (size_t k = 0; k < l.items.size(); ++k) {
+            line += Name(l, l.items[k]);
+            const size_t from = l.items[k].off + l.items[k].len;
+            const size_t to = k + 1 < l.items.size() ? l.items[k + 1].off : l.text.size();
+            line.append(l.text.data() + from, to - from);
+        }
+        out_ += TextLine(line) + "\n";
+    }
+
+    const int tr_;
+    const bool extended_;
+    std::string& out_;
+    Arena arena_;
+};
+
+}  // namespace
+
 wxString ChordProFileName(const wxString& songFileName) {
     wxString name = songFileName;
     if (name.EndsWith(wxT(".tex"))) name.RemoveLast(4);
@@ -660,6 +776,12 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     size_t pos = 0;
     std::string_view one;
     while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
+    if (book.getLayout()) {
+        // The sheet's own lines, in NFC as the song file reads them.
+        const std::string nfc = sheet::scan_form(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        LayoutLines(ResolveOptions(o, book).tr, book.getExtendedChords(), out).Write(nfc);
+        return out;
+    }
     auto translation = std::make_unique<Translation>();
     translation->translate_lines(text, ResolveOptions(o, book).tr, book.getExtendedChords(), 1,
                                  ChordNotation(book.getNoteNames()));

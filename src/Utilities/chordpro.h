@@ -35,14 +35,19 @@ bool IsChordPro(const std::wstring& text, bool extended = false);
 // The songs of one file's text (already decoded). A ChordPro text may hold
 // several songs ("{new_song}"); a chords-over-lyrics sheet is one song, its
 // text taken as it is. A song without a title is called `fallbackTitle`.
-// Chords in brackets are read with extended chord names or not.
+// Chords in brackets are read with extended chord names or not. With
+// `layout` (the book lays its sheets out as written) a chord goes over the
+// column that an editor shows its character at (a tab to the next multiple
+// of 8, a wide character two columns), inside a word where it stood there.
 ImportedSongs ImportSongText(const std::wstring& text, const wxString& fallbackTitle,
-                             bool extended = false);
+                             bool extended = false, bool layout = false);
 
 // The ChordPro file of one song (UTF-8): "{title}", "{artist}", "{key}" and
 // "{copyright}" from the header fields, then every line of the sheet with
 // the chords as the song file shows them (transposed by the song's effective
-// transposition), each "[chord]" right before the word it is written with.
+// transposition), each "[chord]" right before the word it is written with;
+// with the book's layout as written, right before the character it stands
+// on, inside a word too.
 std::string ExportChordPro(const Song& song, const SongbookOptions& book);
 
 // The ChordPro file name of a song: its song file name with ".cho".

@@ -162,6 +162,7 @@ const ProjectKey<SB> kBookKeys[] = {
     SwitchKey<&SB::getIndex, &SB::setIndex>("INDEX:"),
     kPaperKey,
     kNotesKey,
+    SwitchKey<&SB::getLayout, &SB::setLayout>("LAYOUT:"),
 };
 
 // A song's options block, in the file's order.

@@ -43,6 +43,7 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     e.tr = book.getTransposition();
     e.ext = book.getExtendedChords();
     e.notes = book.getNoteNames();
+    e.layout = book.getLayout();
     if (!song) return e;
     e.ch = pick(song->getCh(), e.ch);
     e.onlyW = pick(song->getOnlyW(), e.onlyW);
@@ -214,6 +215,7 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     t.escape_hashes = opt.ch == 1;
     t.extended = opt.ext;
     t.notation = ChordNotation(opt.notes);
+    t.layout = opt.layout;
     t.sheet_name = "input.txt";
     DictionaryFile dict;
     if (opt.ch == 1) {
@@ -230,7 +232,10 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     if (opt.ch == 1 && !translation->had_lines())
         if (Error rewrite = RewriteHashes(path)) return rewrite;
     // What the book leaves out of the song is said; the song is written.
-    if (leftOut)
+    if (leftOut && opt.layout)
+        *leftOut = left_out_counts(songName, translation->layout_left_out().first,
+                                   translation->layout_left_out().second);
+    else if (leftOut)
         *leftOut = left_out_report(translation->lines(), songName, opt.onlyW, opt.onlyC,
                                    opt.ext || opt.notes != NoteNames::Letters);
     return Error();

@@ -17,6 +17,7 @@ struct EffectiveOptions {
     int tr = 0;     // transposition in semitones
     bool ext = false;  // extended chord names (the songbook's switch)
     NoteNames notes = NoteNames::Letters;  // the note names (the songbook's setting)
+    bool layout = false;  // layout as written (the songbook's switch)
 };
 
 // The note names of the chord code.

@@ -88,6 +88,92 @@ void LatexParagraph::word(std::string_view chord, std::string_view word, std::st
     }
 }
 
+const LatexParagraph::Piece* LatexParagraph::drawn(const std::vector<Piece>& chord) const {
+    if (!figure_) return nullptr;
+    for (const Piece& p : chord)
+        if (!p.mark && !chordgrammar::is_verbatim(p.text)) return &p;
+    return nullptr;
+}
+
+void LatexParagraph::put_pieces(const std::vector<Piece>& chord) {
+    for (const Piece& p : chord) {
+        if (p.mark)
+            put_mark(p.text);
+        else
+            put_chord(p.text);
+    }
+}
+
+void LatexParagraph::chord_part(const std::vector<Piece>& chord, std::string_view part,
+                                bool atStart, bool last) {
+    if (const Piece* d = drawn(chord)) {
+        figure(d->text);
+        for (const Piece& p : chord) {
+            if (&p == d) continue;
+            out_.lit("\\Ch{");
+            put_pieces({p});
+            out_.lit("}{}");
+        }
+        if (atStart) out_.put(' ');
+        lyric(part);
+        if (!last) return;
+        out_.put(' ');
+        for (size_t k = char_count(part.data(), part.size()); k < 6; ++k) out_.lit("\\ ");
+        return;
+    }
+    if (last)
+        out_.lit("\\Ch{");
+    else
+        out_.lit("\\Chr{");
+    put_pieces(chord);
+    out_.lit("}{");
+    lyric(part);
+    out_.put('}');
+}
+
+void LatexParagraph::chord_alone(const std::vector<Piece>& chord) {
+    bool marks = true;
+    for (const Piece& p : chord) marks = marks && p.mark;
+    if (const Piece* d = drawn(chord)) {
+        figure(d->text);
+        for (const Piece& p : chord) {
+            if (&p == d) continue;
+            out_.lit("\\Ch{");
+            put_pieces({p});
+            out_.lit("}{}");
+        }
+        out_.lit(CH_SPACES9);
+        return;
+    }
+    out_.lit("\\Ch{");
+    put_pieces(chord);
+    out_.lit("}{}");
+    if (marks)
+        out_.lit("\\ \\ ");
+    else
+        out_.lit(CH_SPACES5);
+}
+
+void LatexParagraph::put_mark(std::string_view mark) {
+    // The package reads a chord a token at a time: each character as a
+    // token of its own, "|" (a dash in the chord font) as \textbar.
+    for (size_t i = 0; i < mark.size(); ++i) {
+        const char c = mark[i];
+        if (c == '|') {
+            out_.lit("\\textbar ");
+        } else if (c == '%' || c == '{' || c == '}' || c == '&' || c == '$') {
+            out_.put('\\');
+            out_.put(c);
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            // "…" as three dots; no other mark is beyond ASCII.
+            out_.lit("...");
+            while (i + 1 < mark.size() && (static_cast<unsigned char>(mark[i + 1]) & 0xC0) == 0x80) ++i;
+        } else {
+            out_.put(c);
+        }
+    }
+}
+
 void LatexParagraph::lyric(std::string_view s) {
     if (!s.empty())
         sheet::for_latex(s, figure_, [this](const char* p, size_t n) { out_.put(p, n); });

@@ -3,6 +3,7 @@
 // chord diagrams in figure mode.
 #include <string>
 #include <string_view>
+#include <vector>
 #include "Text/text.h"
 #include "chords/arena.h"
 #include "chords/fingerpos.h"
@@ -35,8 +36,30 @@ public:
     void word(std::string_view chord, std::string_view word, std::string_view tail) override;
     void finish() { end_run(); }
 
-private:
+    // Layout as written: a chord with the marks glued to it ("D(x2)"), or
+    // marks alone, in the order written; `mark` for a mark of a chord line.
+    struct Piece {
+        std::string_view text;
+        bool mark;
+    };
+    // One part of a word that a chord stands on. A part followed by more of
+    // the same word (not `last`) is "\Chr", the package's chord with a rule
+    // across the gap when the chord is wider; the word's last part is "\Ch".
+    // In figure mode the chord is drawn before its part (its marks after the
+    // diagram), with the blank and the control spaces of the figure form
+    // only where the word begins and ends.
+    void chord_part(const std::vector<Piece>& chord, std::string_view part, bool atStart,
+                    bool last);
+    // The same with no word under it.
+    void chord_alone(const std::vector<Piece>& chord);
+    // A lyric text as LaTeX prints it.
     void lyric(std::string_view s);
+
+private:
+    void put_mark(std::string_view mark);
+    void put_pieces(const std::vector<Piece>& chord);
+    // The chord of pieces that figure mode draws, or null for marks alone.
+    const Piece* drawn(const std::vector<Piece>& chord) const;
     void figure(std::string_view chord);
     void put_chord(std::string_view chord);
     // Figure mode: lyric text of the run that holds no blank.

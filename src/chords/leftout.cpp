@@ -72,10 +72,18 @@ std::vector<std::string> left_out_report(const struct line* lines, const std::st
                                          int w_opt, int c_opt, bool extended) {
     std::vector<std::string> out;
     const int first = lines ? lines->line : 0;
-    int textOut = 0, chordOut = 0, lyricLines = 0;
+    int textOut = 0, chordOut = 0, lyricLines = 0, punctuationOut = 0;
     bool paired = false;  // the line is the lyric line of the chord line before it
     for (const struct line* l = lines; l; l = l->next) {
         const bool tokens = has_tokens(l);
+        // A line of punctuation or symbols only holds no token and is never
+        // printed; while text lines are off, it is a line without chords.
+        if (!tokens && l->text && !line_text(l).empty()) {
+            if (w_opt)
+                ++punctuationOut;
+            else
+                ++textOut;
+        }
         if (tokens && l->onlyC == 0 && !extended) {
             const std::vector<std::string> names = unread_chords(l);
             if (!names.empty() && ++lyricLines <= kNamedLines)
@@ -100,6 +108,18 @@ std::vector<std::string> left_out_report(const struct line* lines, const std::st
     if (lyricLines > kNamedLines)
         out.push_back(song + ": and " + std::to_string(lyricLines - kNamedLines) +
                       " more lines are read as lyrics (extended chord names are off)");
+    const std::vector<std::string> counts = left_out_counts(song, textOut, chordOut);
+    out.insert(out.end(), counts.begin(), counts.end());
+    if (punctuationOut)
+        out.push_back(song + ": " +
+                      count_of(punctuationOut, "line of punctuation only is",
+                               "lines of punctuation only are") +
+                      " not printed (layout as written is off)");
+    return out;
+}
+
+std::vector<std::string> left_out_counts(const std::string& song, int textOut, int chordOut) {
+    std::vector<std::string> out;
     if (textOut)
         out.push_back(song + ": " + count_of(textOut, "line without chords is", "lines without chords are") +
                       " not printed (text lines are off)");

@@ -14,3 +14,7 @@
 // out.
 std::vector<std::string> left_out_report(const struct line* first, const std::string& song,
                                          int w_opt, int c_opt, bool extended);
+
+// The two counts of left_out_report alone: lines without chords left out
+// while text lines are off, lines of chords only while chord lines are off.
+std::vector<std::string> left_out_counts(const std::string& song, int textOut, int chordOut);

@@ -5,6 +5,7 @@
 #include "Text/datafiles.h"
 #include "chords/chordgrammar.h"
 #include "chords/latexwriter.h"
+#include "chords/layout.h"
 #include "chords/paragraph.h"
 
 namespace {
@@ -38,7 +39,8 @@ public:
           dict_(dict),
           co_(co),
           nf_(nf),
-          stepper_(opt.w_opt, opt.c_opt, *this, t.progress(Paragraphs)) {
+          stepper_(opt.w_opt, opt.c_opt, *this, t.progress(Paragraphs)),
+          layout_(song_, opt.ch, opt.w_opt, opt.c_opt, figures_, t.names()) {
         figures_.chords = &t.chords_;
         figures_.intervals = &intervals_;
         figures_.notation = opt.notation;
@@ -64,6 +66,7 @@ public:
             print_line(lines, l);
             if (lines->size() > (1u << 16)) t_.flush_progress(false);
         }
+        if (opt_.layout) return done_as_written(l);
         // Only the chords of chord lines are chords; on other lines they
         // are lyrics.
         // A chord written with "\u266F" or "\u266D" is renamed even when it is
@@ -96,6 +99,39 @@ public:
         attach();
     }
 
+    // Layout as written: the line is read again by its own rules; its chords
+    // (not its marks) are transposed and fingered, and the line before it
+    // is written.
+    void done_as_written(struct line* l) {
+        layout::Line& cur = lines_[slot_];
+        layout::classify(l->text ? std::string_view(l->text, l->textlen) : std::string_view(),
+                         opt_.extended, cur);
+        if (opt_.tr != 0 || opt_.ch == 1)
+            for (const layout::Item& i : cur.items) {
+                if (i.mark) continue;
+                token tok{};
+                tok.name = cur.text.data() + i.off;
+                tok.len = i.len;
+                tok.chars = static_cast<unsigned>(char_count(tok.name, tok.len));
+                tok.col = i.col;
+                tok.type = 'c';
+                if (opt_.tr != 0)
+                    transpose_token(t_.transposition_, tok, opt_.tr, t_.progress(Transposed));
+                if (opt_.ch == 1)
+                    if (chordint* added = t_.chords_.add(token_text(t_.names(), &tok))) {
+                        tprintf(t_.progress(Figures), "----------\nacc: %s\n----------\n",
+                                added->name);
+                        construct_fingerpos(t_.arena_, added, dict_, co_, nf_);
+                    }
+            }
+        if (state_ == State::Waiting) state_ = open() ? State::Open : State::Failed;
+        if (state_ == State::Open && pending_) layout_.step(lines_[slot_ ^ 1], &cur);
+        if (pending_) pending_->tokens = nullptr;
+        pending_ = l;
+        slot_ ^= 1;
+        attach();
+    }
+
     void paragraph(struct line* chordLine, struct line* wordLine) override {
         write_paragraph(song_, chordLine, wordLine, opt_.ch, figures_, t_.names());
     }
@@ -105,7 +141,13 @@ public:
     Error finish() {
         if (state_ == State::Failed) return failure("cannot create the song file", path_, err_);
         if (state_ == State::Waiting) return Error();
-        if (pending_) stepper_.step(pending_, nullptr);
+        if (opt_.layout) {
+            if (pending_) layout_.step(lines_[slot_ ^ 1], nullptr);
+            layout_.finish();
+            t_.layout_out_ = {layout_.text_out(), layout_.chord_out()};
+        } else if (pending_) {
+            stepper_.step(pending_, nullptr);
+        }
         return close();
     }
     // Leaves no line pointing at the tokens kept here.
@@ -147,6 +189,11 @@ private:
             if (opt_.ch == 1) intervals_.attach(t_.traces_->open(TraceFile::Intervals));
         }
         song_.attach(out_);
+        if (opt_.layout) {
+            // LaTeX of the program's own, with its parameters' "#".
+            layout::header_frame(header_, &before_, &after_);
+            song_.put(before_);
+        }
         if (opt_.escape_hashes) song_.set_filter(&escaper_);
         song_.lit("\\begin{song}");
         song_.put(header_);
@@ -157,6 +204,7 @@ private:
     // Writes the end and closes the file.
     Error close() {
         song_.lit("\n\\end{song}");
+        song_.put(after_);
         if (opt_.escape_hashes) {
             song_.set_filter(nullptr);  // what was written so far goes through it
             std::string end;
@@ -208,6 +256,9 @@ private:
     State state_ = State::Waiting;
     std::vector<token> slots_[2];
     int slot_ = 0;
+    layout::Writer layout_;
+    layout::Line lines_[2];  // with layout as written: the line before and this one
+    std::string before_, after_;
 };
 
 Translation::Translation(TraceSink* traces) : traces_(traces) {}
@@ -221,6 +272,7 @@ void Translation::reset() {
     arena_.clear();
     transposed_ = false;
     had_lines_ = false;
+    layout_out_ = {0, 0};
     for (std::string& s : sections_) std::string().swap(s);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include "Text/error.h"
 #include "Text/text.h"
@@ -35,6 +36,8 @@ struct TranslationOptions {
     // The note names of the sheet's chords; other than the letters, they
     // are read by the rule of extended chord names whatever `extended`.
     chordname::Notation notation = chordname::Notation::Letters;
+    // Layout as written (chords/layout.h).
+    bool layout = false;
     // The number of the sheet's first line, in the token trace.
     int first_line = 1;
     // The sheet's name in the progress traces.
@@ -77,6 +80,9 @@ public:
     // The chords' transposed names, or null when they are as scanned.
     const Transposition* names() const { return transposed_ ? &transposition_ : nullptr; }
     const SongChords& song_chords() const { return chords_; }
+    // With layout as written: the lines of lyrics and of chords only that
+    // the last song file leaves out (text lines, chord lines off).
+    std::pair<int, int> layout_left_out() const { return layout_out_; }
     Scanner& scanner() { return scanner_; }
     Transposition& transposition() { return transposition_; }
     Dictionary& dictionary() { return dictionary_; }
@@ -100,6 +106,7 @@ private:
     Dictionary dictionary_;
     bool transposed_ = false;
     bool had_lines_ = false;
+    std::pair<int, int> layout_out_{0, 0};
     FILE* progress_ = nullptr;
     std::string sections_[kSections];
 };

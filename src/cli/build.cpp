@@ -23,13 +23,14 @@ int Fail(const wxString& message) {
 
 }  // namespace
 
-// build PROJECT.ctp [--no-pdf] [--note-names NAMES]: what "Generate Songbook" does, in the current
-// directory, with the progress lines on standard output.
+// build PROJECT.ctp [--no-pdf] [--note-names NAMES] [--layout]: what "Generate
+// Songbook" does, in the current directory, with the progress lines on standard output.
 int cmd_build(int argc, char** argv) {
     std::string project;
     bool runPdf = true;
     bool notesGiven = false;
     NoteNames notes = NoteNames::Letters;
+    bool layout = false;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--no-pdf") {
@@ -37,6 +38,8 @@ int cmd_build(int argc, char** argv) {
         } else if (a == "--note-names") {
             if (i + 1 >= argc || !ParseNoteNames(argv[++i], &notes)) return usage();
             notesGiven = true;
+        } else if (a == "--layout") {
+            layout = true;
         } else if ((a.size() > 1 && a[0] == '-') || !project.empty()) {
             return usage();
         } else {
@@ -61,6 +64,7 @@ int cmd_build(int argc, char** argv) {
     {
         ProjectReader reader(bytes);
         if (reader.ReadOptions(book)) {
+            if (layout) book.setLayout(true);
             check = std::make_unique<MasterNameCheck>(MasterDocumentName(book.getName()),
                                                       wxString::FromUTF8(project.c_str()));
             while (auto song = reader.NextSong()) {
@@ -88,6 +92,7 @@ int cmd_build(int argc, char** argv) {
         ProjectReader songs(bytes);
         songs.ReadOptions(book);
         if (notesGiven) book.setNoteNames(notes);
+        if (layout) book.setLayout(true);
         while (auto song = songs.NextSong())
             if (!writer.Add(*song)) break;
     }

@@ -70,6 +70,9 @@ int cmd_import(int argc, char** argv) {
     // from elsewhere are often extended ones.
     opts.setOnlyW(1);
     opts.setExtendedChords(true);
+    // Sheets from elsewhere are laid out as written (a ChordPro chord inside
+    // a word stays there).
+    opts.setLayout(true);
     SongList songs;
     struct stat st;
     if (lstat(book.c_str(), &st) == 0 || errno != ENOENT) {
@@ -101,7 +104,8 @@ int cmd_import(int argc, char** argv) {
             std::fprintf(stderr, "cantorel-cli: %s: the file is empty; skipped\n", file.c_str());
             continue;
         }
-        const ImportedSongs got = ImportSongText(text, Stem(file), opts.getExtendedChords());
+        const ImportedSongs got = ImportSongText(text, Stem(file), opts.getExtendedChords(),
+                                                     opts.getLayout());
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
                          note.text.c_str());

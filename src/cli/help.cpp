@@ -9,10 +9,11 @@ namespace {
 const char kSynopsis[] =
     "Usage: cantorel-cli song SHEET OUT [--header TEXT] [--transpose N] [--figures]\n"
     "                         [--chord-lines] [--text-lines] [--extended-chords]\n"
-    "                         [--note-names letters|solfege|german] [--verbose]\n"
+    "                         [--note-names letters|solfege|german] [--layout]\n"
+    "                         [--verbose]\n"
     "  or:  cantorel-cli fingering [--note-names letters|solfege|german] CHORD...\n"
     "  or:  cantorel-cli build PROJECT.ctp [--no-pdf]\n"
-    "                          [--note-names letters|solfege|german]\n"
+    "                          [--note-names letters|solfege|german] [--layout]\n"
     "  or:  cantorel-cli import PROJECT.ctp FILE...\n"
     "  or:  cantorel-cli export PROJECT.ctp DIR [--force]\n"
     "  or:  cantorel-cli help [COMMAND]\n";
@@ -66,6 +67,9 @@ const CommandHelp kCommands[] = {
      "      --note-names NAMES the note names of the chords: letters (C D E, the\n"
      "                         default), solfege (Do Re Mi: LA-, Sib, FaM) or\n"
      "                         german (C D E H: H is B, B is B flat)\n"
+     "      --layout           lay the sheet out as written: tabs to 8 columns,\n"
+     "                         chords inside words on their letter, verses,\n"
+     "                         labels, marks and tablature\n"
      "      --verbose          print the traces of the translation\n"
      "  -h, --help             display this help and exit\n"
      "\n"
@@ -85,7 +89,7 @@ const CommandHelp kCommands[] = {
      "                          (LA-, Sib) or german (H7, B) note names\n"
      "  -h, --help  display this help and exit\n"},
     {"build",
-     "Usage: cantorel-cli build PROJECT.ctp [--no-pdf]\n"
+     "Usage: cantorel-cli build PROJECT.ctp [--no-pdf] [--layout]\n"
      "Write every song file and the master document of the project PROJECT.ctp\n"
      "into the current folder and run pdflatex on it, as \"Generate Songbook\" does;\n"
      "the progress goes to standard output.\n"
@@ -93,6 +97,7 @@ const CommandHelp kCommands[] = {
      "      --no-pdf  stop after the song files and the master document\n"
      "      --note-names NAMES  read the chords in letters, solfege or german note\n"
      "                names, whatever the project says\n"
+     "      --layout  lay every sheet out as written, whatever the project says\n"
      "  -h, --help    display this help and exit\n"
      "\n"
      "The exit status is 0 only when every song file and the PDF were made\n"

@@ -59,6 +59,8 @@ int cmd_song(int argc, char** argv) {
             opt.ext = true;
         } else if (a == "--note-names") {
             if (i + 1 >= argc || !ParseNoteNames(argv[++i], &opt.notes)) return usage();
+        } else if (a == "--layout") {
+            opt.layout = true;
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {

@@ -556,6 +556,7 @@ TEST_F(ChordProExport, CliRoundTrip) {
     SongbookOptions book = Book();
     book.setOnlyW(1);
     book.setExtendedChords(true);
+    book.setLayout(true);
     WriteFile("orig.ctp", ProjectBytes(book, songs));
     CliRun r = RunCli("export orig.ctp out");
     ASSERT_EQ(r.status, 0) << r.err;

@@ -418,14 +418,52 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
     }
 }
 
+// "Layout as written" shows and writes back like the other book switches;
+// "As written" turns on, at once, what a sheet pasted from the web needs
+// (text lines, chord lines, extended chord names, the layout), not the
+// figures, and writes nothing before "Ok".
+TEST_F(SongbookSettings, LayoutAsWrittenAndTheAsWrittenButton) {
+    for (bool on : {false, true}) {
+        songbookOpt.setLayout(on);
+        SongbookOptionsDlg* dlg = Options();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->layoutBox->IsChecked(), on);
+        dlg->layoutBox->SetValue(!on);
+        Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
+        Flush();
+        EXPECT_EQ(songbookOpt.getLayout(), !on);
+    }
+    songbookOpt.setLayout(false);
+    songbookOpt.setOnlyC(0);
+    for (bool keep : {false, true}) {
+        SongbookOptionsDlg* dlg = Options();
+        ASSERT_NE(dlg, nullptr);
+        Click(dlg, SongbookOptionsDlg::ID_ASWRITTENBUTTON);
+        Flush();
+        EXPECT_TRUE(dlg->WxCheckBox3->IsChecked());
+        EXPECT_TRUE(dlg->WxCheckBox2->IsChecked());
+        EXPECT_TRUE(dlg->extChordsBox->IsChecked());
+        EXPECT_TRUE(dlg->layoutBox->IsChecked());
+        EXPECT_FALSE(dlg->WxCheckBox1->IsChecked());
+        EXPECT_FALSE(songbookOpt.getLayout());  // nothing written yet
+        Click(dlg, keep ? SongbookOptionsDlg::ID_OKBUTTON : SongbookOptionsDlg::ID_DELETEBUTTON);
+        Flush();
+        EXPECT_EQ(songbookOpt.getLayout(), keep);
+        EXPECT_EQ(songbookOpt.getOnlyW(), keep ? 1 : 0);
+        EXPECT_EQ(songbookOpt.getOnlyC(), keep ? 1 : 0);
+        EXPECT_EQ(songbookOpt.getExtendedChords(), keep);
+        EXPECT_EQ(songbookOpt.getCh(), 0);
+    }
+}
+
 TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     SongbookOptionsDlg* dlg = Options();
     ASSERT_NE(dlg, nullptr);
     ExpectReadableLayout(dlg);
     EXPECT_EQ(ScreenOrder(dlg),
-              (std::vector<wxString>{"WxCheckBox1", "WxCheckBox2", "WxCheckBox3", "extChordsBox",
-                                     "indexBox", "paperText", "paperChoice", "notesText",
-                                     "notesChoice", "transpText",
+              (std::vector<wxString>{"WxCheckBox1", "WxCheckBox2", "asWrittenButton", "WxCheckBox3",
+                                     "extChordsBox", "indexBox", "paperText", "paperChoice",
+                                     "notesText", "notesChoice", "layoutBox", "transpText",
                                      "transpBox", "WxStaticText1", "nameCtrl", "OkButton",
                                      "DeleteButton"}));
     const struct {
@@ -444,6 +482,8 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
         {dlg->indexBox, 1015, "Index of titles and authors"},
         {dlg->paperText, 1016, "Paper"},
         {dlg->notesText, 1018, "Note names"},
+        {dlg->layoutBox, 1030, "Layout as written"},
+        {dlg->asWrittenButton, 1031, "As written"},
     };
     for (const auto& c : controls) {
         EXPECT_EQ(c.w->GetId(), c.id) << c.label;

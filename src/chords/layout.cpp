@@ -1,0 +1,644 @@
+#include "chords/layout.h"
+#include <utf8proc.h>
+#include <algorithm>
+#include <cstring>
+#include "chords/charclass.h"
+#include "chords/chordgrammar.h"
+#include "chords/chordname.h"
+#include "chords/scanner.h"
+
+namespace layout {
+
+using uchar = unsigned char;
+
+namespace {
+
+const uchar* bytes(std::string_view s) { return reinterpret_cast<const uchar*>(s.data()); }
+
+// A piece of a line: a run of characters that are no blanks (cells b..e).
+struct Piece {
+    size_t b, e;
+};
+
+void pieces_of(const std::vector<Cell>& cells, std::vector<Piece>& out) {
+    out.clear();
+    for (size_t i = 0; i < cells.size();) {
+        if (cells[i].blank) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < cells.size() && !cells[j].blank) ++j;
+        out.push_back({i, j});
+        i = j;
+    }
+}
+
+// A repeat mark at p (up to e): "x2", "2x", "X3", "×4", "(x2)", "(2x)";
+// its length in bytes, or 0.
+size_t repeat_mark(const uchar* p, const uchar* e) {
+    const uchar* q = p;
+    const bool open = q < e && *q == '(';
+    if (open) ++q;
+    auto times = [&](const uchar*& r) {
+        if (r < e && (*r == 'x' || *r == 'X')) {
+            ++r;
+            return true;
+        }
+        if (r + 1 < e && r[0] == 0xC3 && r[1] == 0x97) {  // "×"
+            r += 2;
+            return true;
+        }
+        return false;
+    };
+    auto digits = [&](const uchar*& r) {
+        const uchar* s = r;
+        while (r < e && *r >= '0' && *r <= '9') ++r;
+        return r > s;
+    };
+    const uchar* r = q;
+    if (!(times(r) && digits(r))) {
+        r = q;
+        if (!(digits(r) && times(r))) return 0;
+    }
+    if (open) {
+        if (r >= e || *r != ')') return 0;
+        ++r;
+    }
+    return static_cast<size_t>(r - p);
+}
+
+// A mark of a chord line at p (up to e): its length in bytes, or 0.
+size_t mark_at(const uchar* p, const uchar* e) {
+    if (const size_t n = repeat_mark(p, e)) return n;
+    // Those of the sheets people write, and the arrows, dashes and stray
+    // signs of the same lines (a lone "x" or count of a repeat "x 2").
+    static const char* const kMarks[] = {
+        "...", "\xE2\x80\xA6", "||", "|:", ":|", "|", "/", "%", "-", "(", ")", "[", "]", ",",
+        "}",   "{",            "*",  ".",  ":",  "~", "+", ">", "<", "=", "x", "X",
+        "\xE2\x80\x93", "\xE2\x80\x94", "\xE2\x86\x92"};
+    if (*p >= '0' && *p <= '9') {
+        const uchar* q = p;
+        while (q < e && *q >= '0' && *q <= '9') ++q;
+        return static_cast<size_t>(q - p);
+    }
+    // Letters (but "x") and digits start no other mark.
+    if (*p < 0x80 && sheet::kAscii.cls[*p] == sheet::WORD && *p != 'x' && *p != 'X') return 0;
+    for (const char* m : kMarks) {
+        if (static_cast<unsigned char>(m[0]) != *p) continue;
+        const size_t n = std::strlen(m);
+        if (static_cast<size_t>(e - p) >= n && std::memcmp(p, m, n) == 0) return n;
+    }
+    return 0;
+}
+
+// The chords and marks of the pieces from `first` on, when every piece is
+// made of them alone and (with needChord) at least one chord is among them.
+bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t first,
+                      bool extended, std::vector<Item>& items, bool needChord = true) {
+    items.clear();
+    bool chord = false;
+    const uchar* base = bytes(l.text);
+    const uchar* lineEnd = base + l.text.size();
+    for (size_t k = first; k < pieces.size(); ++k) {
+        const Cell& last = l.cells[pieces[k].e - 1];
+        const uchar* p = base + l.cells[pieces[k].b].off;
+        const uchar* e = base + last.off + last.len;
+        while (p < e) {
+            const unsigned off = static_cast<unsigned>(p - base);
+            size_t n = repeat_mark(p, e);
+            bool mark = n > 0;
+            if (!n) {
+                size_t chars = 0;
+                n = extended ? chordgrammar::match(p, lineEnd, &chars) : chordname::match(p);
+                size_t len = 1;
+                // A chord that runs past its piece, or into a word, is none.
+                if (n && (p + n > e || (p + n < e && sheet::class_at(p + n, &len) == sheet::WORD)))
+                    n = 0;
+                if (n) {
+                    chord = true;
+                    // "N.C." and repeat marks are written as they stand.
+                    mark = chordgrammar::is_verbatim({reinterpret_cast<const char*>(p), n});
+                }
+            }
+            if (!n) {
+                n = mark_at(p, e);
+                mark = true;
+            }
+            if (!n) return false;
+            // The column of the item: that of its first cell.
+            auto cell = std::lower_bound(
+                l.cells.begin(), l.cells.end(), off,
+                [](const Cell& c, unsigned o) { return c.off < o; });
+            items.push_back({off, static_cast<unsigned>(n), cell->col, mark});
+            p += n;
+        }
+    }
+    return chord || !needChord;
+}
+
+// Whether the line is tablature: a string name, then "|" or "-", and the
+// rest mostly "-", digits and "|".
+bool is_tab(const Line& l) {
+    size_t i = 0;
+    const std::vector<Cell>& c = l.cells;
+    while (i < c.size() && c[i].blank) ++i;
+    if (i + 2 >= c.size()) return false;
+    const char name = l.text[c[i].off];
+    if (!std::strchr("eBGDAEbgda", name) || c[i].len != 1) return false;
+    size_t j = i + 1;
+    if (j < c.size() && c[j].len == 1 && (l.text[c[j].off] == '#' || l.text[c[j].off] == 'b')) ++j;
+    if (j >= c.size() || c[j].len != 1 || (l.text[c[j].off] != '|' && l.text[c[j].off] != '-'))
+        return false;
+    size_t staff = 0, other = 0;
+    for (size_t k = j; k < c.size(); ++k) {
+        if (c[k].blank) continue;
+        const char ch = c[k].len == 1 ? l.text[c[k].off] : '?';
+        if (ch == '-' || ch == '|' || (ch >= '0' && ch <= '9'))
+            ++staff;
+        else
+            ++other;
+    }
+    return staff >= 3 && staff >= 3 * other;
+}
+
+// The label names of the common languages, lower case, without ":".
+const char* const kLabelNames[] = {
+    // English
+    "verse", "chorus", "refrain", "bridge", "intro", "outro", "pre-chorus", "prechorus",
+    "pre chorus", "interlude", "instrumental", "solo", "coda", "ending", "end", "tag", "hook",
+    "break", "riff", "post-chorus", "middle 8", "fade out", "fade", "vamp", "turnaround",
+    // Italian
+    "strofa", "ritornello", "rit.", "rit", "ponte", "finale", "inciso", "special", "assolo",
+    "strumentale", "introduzione",
+    // Spanish
+    "estrofa", "estribillo", "coro", "puente", "verso", "precoro", "pre-coro", "pre coro",
+    "final", "introducción", "introduccion", "interludio",
+    // Portuguese
+    "refrão", "refrao", "estrofe", "pré-refrão", "pre-refrão", "pré refrão", "introdução",
+    "introducao", "solo", "ponte",
+    // French
+    "couplet", "pont", "fin", "pré-refrain", "pre-refrain",
+    // German
+    "strophe", "vers", "zwischenspiel", "schluss", "vorspiel", "nachspiel",
+    // Dutch, Polish, Czech
+    "zwrotka", "refren", "sloka", "mezihra",
+    // Russian, Ukrainian
+    "припев", "куплет", "вступление", "проигрыш", "бридж", "кода", "соло", "аутро",
+    "приспів", "вступ",
+};
+
+std::string lower(std::string_view s) {
+    std::string out;
+    const uchar* p = bytes(s);
+    const uchar* e = p + s.size();
+    while (p < e) {
+        utf8proc_int32_t cp;
+        const utf8proc_ssize_t n = utf8proc_iterate(p, e - p, &cp);
+        if (n <= 0) {
+            out += static_cast<char>(*p++);
+            continue;
+        }
+        uint8_t buf[4];
+        const utf8proc_ssize_t m = utf8proc_encode_char(utf8proc_tolower(cp), buf);
+        out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(m));
+        p += n;
+    }
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// A number of a section: "2", "#2", "II", "2x"...
+bool section_number(std::string_view w) {
+    if (w.empty()) return false;
+    if (w.front() == '#') w.remove_prefix(1);
+    if (w.empty()) return false;
+    bool digits = true, roman = true;
+    for (char c : w) {
+        digits = digits && c >= '0' && c <= '9';
+        roman = roman && std::strchr("IVXivx", c);
+    }
+    return digits || roman || repeat_mark(bytes(w), bytes(w) + w.size()) == w.size();
+}
+
+bool is_label_name(std::string_view s) {
+    // No name has more than 20 bytes ("вступление").
+    if (s.size() > 20) return false;
+    const std::string l = lower(s);
+    for (const char* n : kLabelNames)
+        if (l == n) return true;
+    return false;
+}
+
+void make_units(Line& l) {
+    for (size_t i = 0; i < l.items.size(); ++i) {
+        const Item& it = l.items[i];
+        if (i && l.items[i - 1].off + l.items[i - 1].len == it.off)
+            ++l.units.back().count;
+        else
+            l.units.push_back({i, 1, it.col});
+    }
+}
+
+}  // namespace
+
+int width_of(uint32_t cp) {
+    if (cp < 0x300) return 1;
+    const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
+    if (p->category == UTF8PROC_CATEGORY_MN || p->category == UTF8PROC_CATEGORY_ME) return 0;
+    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)) == 2 ? 2 : 1;
+}
+
+void cells_of(std::string_view text, std::vector<Cell>& out) {
+    // At most one cell a byte: filled in place, then cut to size.
+    if (out.size() < text.size()) out.resize(text.size());
+    const uchar* b = bytes(text);
+    const uchar* p = b;
+    const uchar* e = b + text.size();
+    int col = 1;
+    size_t n = 0;
+    while (p < e) {
+        Cell& c = out[n++];
+        c.off = static_cast<unsigned>(p - b);
+        c.col = col;
+        if (*p < 0x80) {
+            c.len = 1;
+            const sheet::CharClass k = sheet::kAscii.cls[*p];
+            c.blank = k == sheet::BLANK;
+            c.word = k == sheet::WORD;
+            c.width = *p == '\t' ? after_tab(col) - col : 1;
+        } else {
+            size_t len;
+            const uint32_t cp = sheet::decode(p, &len);
+            c.len = static_cast<unsigned>(len);
+            const sheet::CharClass k = sheet::char_class(cp);
+            c.blank = k == sheet::BLANK;
+            c.word = k == sheet::WORD;
+            c.width = c.blank ? 1 : width_of(cp);
+        }
+        col += c.width;
+        p += c.len;
+    }
+    out.resize(n);
+}
+
+bool is_label(std::string_view s) {
+    s = trim(s);
+    if (s.size() >= 3 && s.front() == '[' && s.back() == ']')
+        return s.find_first_of("[]", 1) == s.size() - 1;
+    if (s.size() >= 3 && s.front() == '(' && s.back() == ')') return is_label(s.substr(1, s.size() - 2));
+    if (s.size() > 40) return false;  // longer than any name with its number
+    // A repeat mark or a number after the name: "Chorus x2", "Verse 1".
+    for (int k = 0; k < 2; ++k) {
+        const size_t sp = s.find_last_of(' ');
+        if (sp == std::string_view::npos) break;
+        std::string_view w = trim(s.substr(sp + 1));
+        if (!w.empty() && (w.back() == ':' || w.back() == '.')) w.remove_suffix(1);
+        if (!section_number(w)) break;
+        s = trim(s.substr(0, sp));
+    }
+    if (!s.empty() && s.back() == ':') s = trim(s.substr(0, s.size() - 1));
+    if (s.empty()) return false;
+    if ((s.front() == '[' && s.back() == ']') || (s.front() == '(' && s.back() == ')'))
+        return is_label(s);  // "[Chorus] x2"
+    if (is_label_name(s)) return true;
+    if (s.back() == '.') return is_label_name(s.substr(0, s.size() - 1));
+    // "Verse1", "Strofa2"
+    size_t d = s.size();
+    while (d > 0 && s[d - 1] >= '0' && s[d - 1] <= '9') --d;
+    return d < s.size() && d > 0 && is_label_name(s.substr(0, d));
+}
+
+void classify(std::string_view text, bool extended, Line& out) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    out.text = text;
+    out.items.clear();
+    out.units.clear();
+    out.labelBegin = out.labelEnd = 0;
+    cells_of(text, out.cells);
+    static thread_local std::vector<Piece> pieces;
+    pieces_of(out.cells, pieces);
+    if (pieces.empty()) {
+        out.kind = Kind::Empty;
+        return;
+    }
+    if (is_tab(out)) {
+        out.kind = Kind::Tab;
+        return;
+    }
+    if (chords_and_marks(out, pieces, 0, extended, out.items)) {
+        out.kind = Kind::Chords;
+        return make_units(out);
+    }
+    const unsigned first = out.cells[pieces.front().b].off;
+    auto piece_end = [&](size_t k) {
+        const Cell& c = out.cells[pieces[k].e - 1];
+        return c.off + c.len;
+    };
+    if (is_label(text)) {
+        out.kind = Kind::Label;
+        out.labelBegin = first;
+        out.labelEnd = piece_end(pieces.size() - 1);
+        return;
+    }
+    // A label, then chords and marks: the label is the shortest run of
+    // pieces that is a label or ends in ":". Most lines end in a word, which
+    // tells at once that they are none.
+    static thread_local std::vector<Item> tail;
+    if (!chords_and_marks(out, pieces, pieces.size() - 1, extended, tail, false)) {
+        out.kind = Kind::Text;
+        return;
+    }
+    for (size_t k = 0; k + 1 < pieces.size() && k < 4; ++k) {
+        const unsigned end = piece_end(k);
+        const std::string_view label = text.substr(first, end - first);
+        if (label.back() != ':' && !is_label(label)) continue;
+        if (chords_and_marks(out, pieces, k + 1, extended, out.items)) {
+            out.kind = Kind::LabelledChords;
+            out.labelBegin = first;
+            out.labelEnd = end;
+            return make_units(out);
+        }
+        break;
+    }
+    out.items.clear();
+    out.kind = Kind::Text;
+}
+
+void anchors(const Line& chords, const Line& lyric, std::vector<Anchor>& out) {
+    out.clear();
+    const std::vector<Cell>& c = lyric.cells;
+    const size_t n = c.size();
+    size_t scan = 0;  // the cell under the column, for columns in order
+    size_t next = 0;  // the first cell a chord may take
+    for (size_t i = 0; i < chords.units.size(); ++i) {
+        const int col = chords.units[i].col;
+        // A tab or a wide character takes more than one column.
+        while (scan < n && c[scan].col + std::max(c[scan].width, 1) <= col) ++scan;
+        size_t k = scan;
+        // A chord on the blank right before a word goes with that word.
+        if (k + 1 < n && c[k].blank && !c[k + 1].blank) ++k;
+        while (k > 0 && k < n && c[k].width == 0) --k;  // a combining mark: its letter
+        if (k < next) k = next;  // taken by the chord before: the next one
+        if (k >= n || c[k].blank) {
+            out.push_back({i, k, true});
+            continue;
+        }
+        out.push_back({i, k, false});
+        next = k + 1;
+        while (next < n && c[next].width == 0) ++next;
+    }
+}
+
+// ---- Writer ----
+
+std::string_view Writer::name_of(const Line& l, const Item& i) const {
+    const std::string_view name = l.item_text(i);
+    if (names_ && !i.mark)
+        if (const char* dest = names_->transposed_name(name)) return dest;
+    return name;
+}
+
+const std::vector<LatexParagraph::Piece>& Writer::pieces(const Line& l, const Unit& u) {
+    pieces_.clear();
+    for (size_t k = u.first; k < u.first + u.count; ++k)
+        pieces_.push_back({name_of(l, l.items[k]), l.items[k].mark});
+    return pieces_;
+}
+
+void Writer::begin_item() {
+    end_tab();
+    if (inVerse_)
+        out_.lit("\\\\\n");
+    else if (written_)
+        out_.lit("\\medskip\\noindent ");  // verses apart
+    else
+        out_.lit("\\noindent ");
+    inVerse_ = written_ = true;
+}
+
+void Writer::end_verse() {
+    end_tab();
+    if (inVerse_) out_.lit("\n\n");
+    inVerse_ = false;
+}
+
+void Writer::end_tab() {
+    if (inTab_) out_.lit("}\n\n");
+    inTab_ = false;
+}
+
+void Writer::write_text(const Line& l, size_t from, size_t to) {
+    LatexParagraph latex(out_, ch_, figures_);
+    size_t i = from;
+    while (i < to && l.cells[i].blank) ++i;
+    while (to > i && l.cells[to - 1].blank) --to;
+    if (i < to && (l.text[l.cells[i].off] == '[' || l.text[l.cells[i].off] == '*')) out_.lit("{}");
+    std::string spaced;
+    for (; i < to; ++i) {
+        const Cell& c = l.cells[i];
+        if (c.blank)
+            spaced += ' ';
+        else
+            spaced.append(l.text.data() + c.off, c.len);
+    }
+    latex.lyric(spaced);
+}
+
+void Writer::write_tag(const Line& l) {
+    out_.lit("{\\SBChorusTagFont ");
+    LatexParagraph latex(out_, ch_, figures_);
+    latex.lyric(trim(l.text.substr(l.labelBegin, l.labelEnd - l.labelBegin)));
+    out_.put('}');
+}
+
+void Writer::write_chords_alone(const Line& l) {
+    LatexParagraph latex(out_, ch_, figures_);
+    for (const Unit& u : l.units) latex.chord_alone(pieces(l, u));
+}
+
+void Writer::write_pair(const Line& chords, const Line& lyric) {
+    anchors(chords, lyric, anchors_);
+    LatexParagraph latex(out_, ch_, figures_);
+    const std::vector<Cell>& c = lyric.cells;
+    size_t a = 0;
+    auto alone_before = [&](size_t cell) {
+        for (; a < anchors_.size() && anchors_[a].alone && anchors_[a].cell <= cell; ++a)
+            latex.chord_alone(pieces(chords, chords.units[anchors_[a].unit]));
+    };
+    size_t i = 0;
+    while (i < c.size() && c[i].blank) ++i;
+    size_t end = c.size();
+    while (end > i && c[end - 1].blank) --end;
+    if (i < end && (lyric.text[c[i].off] == '[' || lyric.text[c[i].off] == '*')) out_.lit("{}");
+    std::string part;
+    while (i < end) {
+        alone_before(i);
+        if (c[i].blank) {
+            out_.put(' ');
+            ++i;
+            continue;
+        }
+        size_t w = i;
+        while (w < end && !c[w].blank) ++w;  // the word is cells i..w
+        // The word's parts: up to the first chord on it, then one a chord.
+        size_t at = i;
+        bool first = true;
+        while (at < w) {
+            const bool chorded = a < anchors_.size() && !anchors_[a].alone && anchors_[a].cell == at;
+            size_t upto = w;
+            for (size_t b = a + (chorded ? 1 : 0); b < anchors_.size(); ++b) {
+                if (!anchors_[b].alone && anchors_[b].cell < w) upto = anchors_[b].cell;
+                break;
+            }
+            part.assign(lyric.text.data() + c[at].off, c[upto - 1].off + c[upto - 1].len - c[at].off);
+            if (chorded) {
+                latex.chord_part(pieces(chords, chords.units[anchors_[a].unit]), part, first,
+                                 upto == w);
+                ++a;
+            } else {
+                latex.lyric(part);
+            }
+            first = false;
+            at = upto;
+        }
+        i = w;
+    }
+    alone_before(c.size());
+}
+
+void Writer::write_tab(const Line& l) {
+    if (inVerse_) {
+        out_.lit("\n\n");
+        inVerse_ = false;
+    }
+    if (inTab_)
+        out_.lit("\\\\\n");
+    else if (written_)
+        out_.lit("\\medskip{\\ttfamily\\noindent ");
+    else
+        out_.lit("{\\ttfamily\\noindent ");
+    inTab_ = written_ = true;
+    size_t end = l.cells.size();
+    while (end > 0 && l.cells[end - 1].blank) --end;
+    std::string text;
+    LatexParagraph latex(out_, ch_, figures_);
+    for (size_t i = 0; i < end; ++i) {
+        const Cell& c = l.cells[i];
+        if (c.blank) {
+            for (int k = 0; k < c.width; ++k) out_.lit("\\ ");
+        } else if (c.len == 1 && l.text[c.off] == '-') {
+            out_.lit("-{}");  // no dash ligature
+        } else {
+            latex.lyric(l.text.substr(c.off, c.len));
+        }
+    }
+}
+
+void Writer::step(const Line& l, const Line* next) {
+    if (skip_) {
+        skip_ = false;
+        return;
+    }
+    switch (l.kind) {
+        case Kind::Empty:
+            end_verse();
+            return;
+        case Kind::Tab:
+            write_tab(l);
+            if (!next || next->kind != Kind::Tab) end_tab();
+            return;
+        case Kind::Label:
+            begin_item();
+            write_tag(l);
+            return;
+        case Kind::LabelledChords:
+            begin_item();
+            // The label in the chords' row.
+            out_.lit("\\strut\\raise\\SBChordRaise\\hbox");
+            write_tag(l);
+            out_.put(' ');
+            write_chords_alone(l);
+            return;
+        case Kind::Chords:
+            if (next && next->kind == Kind::Text) {
+                begin_item();
+                write_pair(l, *next);
+                skip_ = true;
+            } else if (c_opt_) {
+                begin_item();
+                write_chords_alone(l);
+            } else if (w_opt_) {
+                begin_item();
+                write_text(l, 0, l.cells.size());
+            } else {
+                ++chordOut_;
+            }
+            return;
+        case Kind::Text:
+            if (w_opt_) {
+                begin_item();
+                write_text(l, 0, l.cells.size());
+            } else {
+                ++textOut_;
+            }
+            return;
+    }
+}
+
+void Writer::finish() { end_verse(); }
+
+// ---- Header ----
+
+void header_frame(const std::string& header, std::string* before, std::string* after) {
+    before->clear();
+    after->clear();
+    // The brace groups of the header, a backslash taking the character
+    // after it.
+    std::vector<std::string> groups;
+    int depth = 0;
+    std::string cur;
+    for (size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        if (c == '\\' && i + 1 < header.size()) {
+            if (depth) cur += header.substr(i, 2);
+            ++i;
+            continue;
+        }
+        if (c == '{') {
+            if (depth++) cur += c;
+        } else if (c == '}') {
+            if (--depth == 0) {
+                groups.push_back(cur);
+                cur.clear();
+            } else if (depth < 0) {
+                return;  // not a header of groups: left as it is
+            } else {
+                cur += c;
+            }
+        } else if (depth) {
+            cur += c;
+        }
+    }
+    if (groups.size() < 3) return;
+    auto empty = [](const std::string& s) { return trim(s).empty(); };
+    std::string redefine;
+    // The package prints a key in brackets unless the book is words only
+    // (the title is set in a group of its own, the centred head), and an
+    // empty copyright as "Unknown".
+    if (empty(groups[1]))
+        redefine +=
+            "\\expandafter\\let\\expandafter\\CantorelSTitle\\csname\\string\\STitle\\endcsname"
+            "\\renewcommand{\\STitle}{\\WordsOnlytrue\\CantorelSTitle}";
+    if (empty(groups[2])) redefine += "\\renewcommand{\\CpyRt}[3][Y]{\\leavevmode{\\CpyRtInfoFont #3}}";
+    if (redefine.empty()) return;
+    *before = "\\begingroup" + redefine + "%\n";
+    *after = "\\endgroup";
+}
+
+}  // namespace layout

@@ -1,0 +1,137 @@
+#pragma once
+// Sheets laid out as written (a songbook switch): columns as an editor shows
+// them (a tab to the next multiple of 8, a wide East Asian character two
+// columns, a combining mark none), chords that stand inside a word set on
+// their letter, verses as paragraphs, section labels as tags, labelled chord
+// lines, marks among the chords ("|", "/", "x2"...), lines of punctuation as
+// text, and tablature as it stands in a typewriter block.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+#include "Text/text.h"
+#include "chords/latexwriter.h"
+#include "chords/transposition.h"
+
+namespace layout {
+
+// One character of a line: its bytes and the columns it takes.
+struct Cell {
+    unsigned off;  // byte offset in the line
+    unsigned len;  // bytes
+    int col;       // first column (1-based)
+    int width;     // 0 (a combining mark), 1, 2 (wide), up to 8 (a tab)
+    bool blank;
+    bool word;     // a word character (letter, digit, apostrophe)
+};
+
+// Columns of a character that is no tab: 0 for a combining mark, 2 for a
+// wide East Asian one, else 1.
+int width_of(uint32_t cp);
+// The column after a tab at column col (1-based): the next of 1, 9, 17...
+inline int after_tab(int col) { return col + 8 - (col - 1) % 8; }
+
+// The characters of a line (valid UTF-8) with their columns.
+void cells_of(std::string_view text, std::vector<Cell>& out);
+
+enum class Kind {
+    Empty,           // nothing but blanks: ends a verse
+    Text,            // lyrics (also punctuation or symbols only)
+    Chords,          // chords and marks only
+    Label,           // a section label alone: "[Chorus]", "Refrain", "Strofa 2:"
+    LabelledChords,  // a label, then chords and marks only: "Intro: C G"
+    Tab,             // a tablature line: "e|--0--3-|"
+};
+
+// A chord or a mark of a chord line.
+struct Item {
+    unsigned off, len;  // bytes in the line
+    int col;            // column
+    bool mark;
+};
+
+// Items written with no blank between them ("D(x2)", "(Em"): they go
+// together, at the column of the first.
+struct Unit {
+    size_t first, count;  // items
+    int col;
+};
+
+struct Line {
+    Kind kind = Kind::Empty;
+    std::string_view text;    // without its line end
+    std::vector<Item> items;  // of Chords and LabelledChords
+    std::vector<Unit> units;
+    unsigned labelBegin = 0;  // bytes of the label of Label and LabelledChords
+    unsigned labelEnd = 0;
+    std::vector<Cell> cells;
+    std::string_view item_text(const Item& i) const { return text.substr(i.off, i.len); }
+};
+
+// Reads one line (without its line end; valid UTF-8) as a sheet laid out as
+// written, chords by the extended chord names' rule or not.
+void classify(std::string_view text, bool extended, Line& out);
+
+// Whether a text is a section label: "[Verse 1]", "Chorus:", "Rit.", "Strofa 2",
+// "Припев:" and the like.
+bool is_label(std::string_view s);
+
+// Where a unit of a chord line goes over a lyric line: on the cell `cell`
+// (a character of a word: the word is cut there unless it is the word's
+// first), or, when `alone`, by itself before the cell `cell` (the number of
+// cells for after the last).
+struct Anchor {
+    size_t unit;
+    size_t cell;
+    bool alone;
+};
+void anchors(const Line& chords, const Line& lyric, std::vector<Anchor>& out);
+
+// The song's paragraphs, one line at a time, as LaTeX: a blank line ends a
+// verse, whose lines are one paragraph broken with "\\". Chord names are as
+// `names` has them transposed (as written when null).
+class Writer {
+public:
+    Writer(BufferedWriter& out, int ch, int w_opt, int c_opt, const FigureSource& figures,
+           const Transposition* names)
+        : out_(out), ch_(ch), w_opt_(w_opt), c_opt_(c_opt), figures_(figures), names_(names) {}
+    // Line l, with the line after it (null for the last).
+    void step(const Line& l, const Line* next);
+    // Ends the last verse.
+    void finish();
+    // The lines left out: lyrics while text lines are off, chords only while
+    // chord lines are off.
+    int text_out() const { return textOut_; }
+    int chord_out() const { return chordOut_; }
+
+private:
+    void begin_item();
+    void end_verse();
+    void end_tab();
+    void write_text(const Line& l, size_t from, size_t to);
+    void write_tag(const Line& l);
+    void write_chords_alone(const Line& l);
+    void write_pair(const Line& chords, const Line& lyric);
+    void write_tab(const Line& l);
+    std::string_view name_of(const Line& l, const Item& i) const;
+    const std::vector<LatexParagraph::Piece>& pieces(const Line& l, const Unit& u);
+
+    BufferedWriter& out_;
+    int ch_, w_opt_, c_opt_;
+    const FigureSource& figures_;
+    const Transposition* names_;
+    bool inVerse_ = false;
+    bool inTab_ = false;
+    bool written_ = false;  // a verse or a block was written
+    bool skip_ = false;  // the line is the lyric line of the pair before it
+    int textOut_ = 0, chordOut_ = 0;
+    std::vector<Anchor> anchors_;
+    std::vector<LatexParagraph::Piece> pieces_;
+};
+
+// A song header ("{title}{key}{copyright}...") in a layout-as-written song:
+// what goes before "\begin{song}" and after "\end{song}" so that an empty key
+// or copyright prints nothing (both empty when neither is).
+void header_frame(const std::string& header, std::string* before, std::string* after);
+
+}  // namespace layout

@@ -1,0 +1,286 @@
+// Sheets laid out as written: columns, chords inside words, verses, labels,
+// marks, lines of punctuation, tablature, an empty key or copyright; the
+// switch in the project file, the command line and ChordPro in and out.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "Books.h"
+#include "TempDir.h"
+#include "Translate.h"
+#include "Utilities/chordpro.h"
+#include "Utilities/project.h"
+#include "Utilities/songfile.h"
+#include "Utilities/utils.h"
+#include "chords/layout.h"
+
+namespace {
+
+const char* const kHeader = "{T}{G}{Me}{}{}{}";
+
+struct Switches {
+    int w = 1, c = 1, tr = 0, ch = 0;
+    bool ext = false, layout = true;
+};
+
+// The song file written for `sheet`, and the lines it leaves out.
+std::string SongFile(const std::string& sheet, const Switches& s, const std::string& header = kHeader,
+                 std::vector<std::string>* leftOut = nullptr) {
+    EffectiveOptions opt;
+    opt.onlyW = s.w;
+    opt.onlyC = s.c;
+    opt.tr = s.tr;
+    opt.ch = s.ch;
+    opt.ext = s.ext;
+    opt.layout = s.layout;
+    std::remove("song.tex");
+    const Error e = WriteSong(sheet, header, opt, "song.tex", nullptr, nullptr, leftOut, "S");
+    if (e) return "<failed: " + e.message + ">";
+    return FileExists("song.tex") ? ReadFile("song.tex") : "<none>";
+}
+
+// What stands between the song's head and its end.
+std::string BodyOf(const std::string& song) {
+    const size_t b = song.find("}\n\n");
+    const size_t e = song.rfind("\n\\end{song}");
+    if (b == std::string::npos || e == std::string::npos || e < b + 3) return "<bad frame>";
+    return song.substr(b + 3, e - b - 3);
+}
+
+class Layout : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+}  // namespace
+
+// One sheet for each rule, and what its song file holds with the switch on
+// (text and chord lines on, unless a case says otherwise).
+TEST_F(Layout, SheetTable) {
+    struct Case {
+        const char* what;
+        const char* sheet;
+        const char* body;
+        Switches s;
+    } cases[] = {
+        // Columns: a tab to the next multiple of 8, a wide character two
+        // columns, a combining mark none.
+        {"tabs", "\tAm\tG\n\tla\tluna\tbella\n", "\\noindent \\Ch{Am}{la} \\Ch{G}{luna} bella\n\n", {}},
+        {"tab before a chord", "\tC\nabcdefghij\n", "\\noindent abcdefgh\\Ch{C}{ij}\n\n", {}},
+        {"wide characters", "C   G\n\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C\n",
+         "\\noindent \\Chr{C}{\xE4\xBD\xA0\xE5\xA5\xBD}\\Ch{G}{\xE4\xB8\x96\xE7\x95\x8C}\n\n", {}},
+        {"combining mark", "  G\nq\xCC\x83" "ab\n", "\\noindent q\xCC\x83" "a\\Ch{G}{b}\n\n", {}},
+        // Chords inside words stand on their letter.
+        {"inside a word", "  A   C\nRecu\xC3\xA9rdame\n",
+         "\\noindent Re\\Chr{A}{cu\xC3\xA9r}\\Ch{C}{dame}\n\n", {}},
+        {"first letter and inside", "G  C\nWonderful\n", "\\noindent \\Chr{G}{Won}\\Ch{C}{derful}\n\n", {}},
+        {"blank before a word", "   G\nab  cd\n", "\\noindent ab  \\Ch{G}{cd}\n\n", {}},
+        {"in a wide gap and after the end", "    G      D\nab      cd\n",
+         "\\noindent ab  \\Ch{G}{}\\ \\ \\ \\ \\     cd\\Ch{D}{}\\ \\ \\ \\ \\ \n\n", {}},
+        {"transposed", "  A   C\nRecuerdame\n", "\\noindent Re\\Chr{B}{cuer}\\Ch{D}{dame}\n\n",
+         {1, 1, 2}},
+        {"figures", "G  C\nWonderful\n",
+         "\\noindent \\upchord{\\chord{t}{x,x,x,x,x,x}{G}} Won\\upchord{\\chord{t}{x,x,x,x,x,x}{C}}derful \n\n",
+         {1, 1, 0, 1}},
+        // Verses: a blank line ends one.
+        {"verses", "C\nla\nG\nlo\n\nF\nli\n",
+         "\\noindent \\Ch{C}{la}\\\\\n\\Ch{G}{lo}\n\n\\medskip\\noindent \\Ch{F}{li}\n\n", {}},
+        // Section labels are never left out, nor transposed.
+        {"labels", "[Chorus]\nEstribillo:\n\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBF\xD0\xB5\xD0\xB2:\nStrofa 2:\nRit.\nC D\n",
+         "\\noindent {\\SBChorusTagFont [Chorus]}\\\\\n{\\SBChorusTagFont Estribillo:}\\\\\n"
+         "{\\SBChorusTagFont \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBF\xD0\xB5\xD0\xB2:}\\\\\n"
+         "{\\SBChorusTagFont Strofa 2:}\\\\\n{\\SBChorusTagFont Rit.}\n\n",
+         {0, 0, 2}},
+        // A labelled chord line: the label as a tag, the chords transposed.
+        {"labelled chord line", "Intro: C G Am\n",
+         "\\noindent \\strut\\raise\\SBChordRaise\\hbox{\\SBChorusTagFont Intro:} "
+         "\\Ch{D}{}\\ \\ \\ \\ \\ \\Ch{A}{}\\ \\ \\ \\ \\ \\Ch{Bm}{}\\ \\ \\ \\ \\ \n\n",
+         {0, 0, 2}},
+        // Marks keep a line of chords one and print among them.
+        {"bars and repeats", "| G / / / |\n( Em  C ) } 2x\n",
+         "\\noindent \\Ch{\\textbar }{}\\ \\ \\Ch{G}{}\\ \\ \\ \\ \\ \\Ch{/}{}\\ \\ \\Ch{/}{}\\ \\ "
+         "\\Ch{/}{}\\ \\ \\Ch{\\textbar }{}\\ \\ \\\\\n"
+         "\\Ch{(}{}\\ \\ \\Ch{Em}{}\\ \\ \\ \\ \\ \\Ch{C}{}\\ \\ \\ \\ \\ \\Ch{)}{}\\ \\ "
+         "\\Ch{\\}}{}\\ \\ \\Ch{2x}{}\\ \\ \n\n",
+         {}},
+        {"glued mark", " G    D(x2)\nWonderful world\n",
+         "\\noindent W\\Chr{A}{onder}\\Ch{E(x2)}{ful} world\n\n", {1, 1, 2}},
+        // Punctuation only is a text line.
+        {"punctuation", "* * *\n...\n", "\\noindent {}* * *\\\\\n...\n\n", {}},
+        // Tablature as it stands, never chords.
+        {"tablature", "e|--0-|\nB-1---\n",
+         "{\\ttfamily\\noindent e\\textbar{}-{}-{}0-{}\\textbar{}\\\\\nB-{}1-{}-{}-{}}\n\n", {}},
+        // Left out as the switches say.
+        {"text lines off", "la la\nC\nlo\n", "\\noindent \\Ch{C}{lo}\n\n", {0, 0}},
+    };
+    WriteFile("chords.txt", "");
+    for (const Case& c : cases)
+        EXPECT_EQ(BodyOf(SongFile(c.sheet, c.s)), c.body) << c.what;
+}
+
+// With the switch off, the sheets above give what they always gave.
+TEST_F(Layout, OffWritesAsBefore) {
+    Switches off;
+    off.layout = false;
+    EXPECT_EQ(BodyOf(SongFile("Am   F        C\nThis is the first line\n", off)),
+              "\\Ch{Am}{This} \\Ch{F}{is} the \\Ch{C}{first} line\n\n");
+    EXPECT_EQ(BodyOf(SongFile("\tAm\tG\n\tla\tluna\tbella\n", off)), "\\Ch{Am}{la} \\Ch{G}{luna} bella\n\n");
+    EXPECT_EQ(BodyOf(SongFile("Intro: C G\n[Chorus]\n* * *\n", off)), "Intro: C G\n\n[Chorus]\n\n");
+    EXPECT_EQ(SongFile("C\nla\n", off, "{}{}{}{}{}{}"), "\\begin{song}{}{}{}{}{}{}\n\n\\Ch{C}{la}\n\n\n\\end{song}");
+}
+
+// An empty key or copyright prints nothing: the song file says so to the
+// package around the song, and only then.
+TEST_F(Layout, EmptyKeyAndCopyright) {
+    const std::string both = SongFile("C\nla\n", {}, "{T}{}{}{}{}{}");
+    EXPECT_EQ(both.rfind("\\begingroup", 0), 0u) << both;
+    EXPECT_NE(both.find("\\WordsOnlytrue"), std::string::npos);
+    EXPECT_NE(both.find("\\renewcommand{\\CpyRt}"), std::string::npos);
+    EXPECT_EQ(both.substr(both.size() - 20), "\n\\end{song}\\endgroup");
+    const std::string key = SongFile("C\nla\n", {}, "{T}{}{Me}{}{}{}");
+    EXPECT_NE(key.find("\\WordsOnlytrue"), std::string::npos);
+    EXPECT_EQ(key.find("\\CpyRt"), std::string::npos);
+    EXPECT_EQ(SongFile("C\nla\n", {}, kHeader).rfind("\\begin{song}", 0), 0u);
+}
+
+// What the book leaves out is said: with the switch off a line of
+// punctuation only, which never prints, is counted too.
+TEST_F(Layout, LeftOutLines) {
+    std::vector<std::string> out;
+    Switches off;
+    off.layout = false;
+    SongFile("* * *\nla la\n...\n", off, kHeader, &out);
+    EXPECT_EQ(out, std::vector<std::string>(
+                       {"S: 2 lines of punctuation only are not printed (layout as written is off)"}));
+    off.w = 0;
+    SongFile("* * *\nla la\n", off, kHeader, &out);
+    EXPECT_EQ(out, std::vector<std::string>({"S: 2 lines without chords are not printed (text lines are off)"}));
+    Switches on;
+    on.w = on.c = 0;
+    SongFile("[Chorus]\nla la\nC G\n\nC\nlo\n* * *\n", on, kHeader, &out);
+    EXPECT_EQ(out, std::vector<std::string>({"S: 2 lines without chords are not printed (text lines are off)",
+                                             "S: 1 line of chords only is not printed (chord lines are off)"}));
+}
+
+TEST_F(Layout, LineKinds) {
+    struct {
+        const char* line;
+        layout::Kind kind;
+    } cases[] = {
+        {"C  G/B  Am7", layout::Kind::Chords},
+        {"|: Am / G / :|", layout::Kind::Chords},
+        {"G.  C -> D  x 2", layout::Kind::Chords},
+        {"A - E - I - O", layout::Kind::Text},
+        {"N.C.", layout::Kind::Text},  // a chord only with extended names
+        {"Chorus x2", layout::Kind::Label},
+        {"[Chorus] x2", layout::Kind::Label},
+        {"(Refrain)", layout::Kind::Label},
+        {"Verse1", layout::Kind::Label},
+        {"[Verse 1: softly]", layout::Kind::Label},
+        {"Intro C G", layout::Kind::LabelledChords},
+        {"Coda: Am - G - C", layout::Kind::LabelledChords},
+        {"A te", layout::Kind::Text},
+        {"Amé", layout::Kind::Text},
+        {"E|-------3--|", layout::Kind::Tab},
+        {"E-----------", layout::Kind::Tab},
+        {"A-men, a-men", layout::Kind::Text},
+        {"\xE2\x99\xAA \xE2\x99\xAA", layout::Kind::Text},
+        {" \t ", layout::Kind::Empty},
+    };
+    layout::Line l;
+    for (const auto& c : cases) {
+        layout::classify(c.line, false, l);
+        EXPECT_EQ(static_cast<int>(l.kind), static_cast<int>(c.kind)) << c.line;
+    }
+    layout::classify("N.C.  G", true, l);
+    EXPECT_EQ(static_cast<int>(l.kind), static_cast<int>(layout::Kind::Chords));
+}
+
+// The switch is the project line "LAYOUT:1", after "PAPER:", written only
+// when on.
+TEST_F(Layout, ProjectLine) {
+    SongbookOptions book = Book();
+    const std::string off = ProjectBytes(book, {});
+    EXPECT_EQ(off.find("LAYOUT:"), std::string::npos);
+    book.setLayout(true);
+    book.setPaper(Paper::A4);
+    const std::string on = ProjectBytes(book, {});
+    EXPECT_NE(on.find("PAPER:a4\nLAYOUT:1\nOPTIONS_END\n"), std::string::npos) << on;
+    SongbookOptions back;
+    SongList songs;
+    ASSERT_FALSE(LoadProjectBytes(on, back, songs)) << on;
+    EXPECT_TRUE(back.getLayout());
+}
+
+// A ChordPro chord inside a word stays there: import puts it over its
+// letter (tabs and wide characters counted as an editor shows them),
+// export writes it back inside the word.
+TEST_F(Layout, ChordProRoundTrip) {
+    const std::wstring cho = L"{title: Recu\u00e9rdame}\nRe[A]cu\u00e9r[C]dame\n\t[G]la\tl[D]una\n\u4f60\u597d[Em]\u4e16\u754c\n";
+    const ImportedSongs got = ImportSongText(cho, wxT("x"), true, true);
+    ASSERT_EQ(got.songs.size(), 1u);
+    const std::string sheet = ToUtf8(got.songs[0]->getText());
+    EXPECT_EQ(sheet, "  A   C\nRecu\xC3\xA9rdame\n        G        D\n\tla\tluna\n    Em\n"
+                     "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C");
+    SongbookOptions book = Book();
+    book.setLayout(true);
+    book.setExtendedChords(true);
+    const std::string back = ExportChordPro(*got.songs[0], book);
+    EXPECT_NE(back.find("\nRe[A]cu\xC3\xA9r[C]dame\n\t[G]la\tl[D]una\n"
+                        "\xE4\xBD\xA0\xE5\xA5\xBD[Em]\xE4\xB8\x96\xE7\x95\x8C\n"),
+              std::string::npos)
+        << back;
+}
+
+// Three whole sheets (tab-aligned, Spanish with chords inside words, labels
+// with marks and a tablature staff) imported and built as a book: each song
+// file is the one kept beside the sheet, and the PDF holds every lyric,
+// label, mark and staff line.
+TEST_F(Layout, WholeSheetsBuildAndReadBack) {
+    if (std::system("command -v pdflatex >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdflatex is not installed";
+    const std::string fixtures = std::string(CANTOREL_FIXTURES) + "/layout/";
+    const char* const sheets[] = {"harbour-tabs", "recuerdame", "river-labels"};
+    std::string files;
+    for (const char* s : sheets) {
+        WriteFile(std::string(s) + ".txt", ReadFile(fixtures + s + ".txt"));
+        files += std::string(" ") + s + ".txt";
+    }
+    CliRun r = RunCli("import book.ctp" + files);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFile("book.ctp").find("EXT:1\nLAYOUT:1\nOPTIONS_END"), std::string::npos);
+    r = RunCli("build book.ctp");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* s : sheets)
+        EXPECT_EQ(ReadFile(std::string("_ - ") + s + ".tex"), ReadFile(fixtures + s + ".tex")) << s;
+    // (pdftotext gives an accented letter of the book's fonts as the letter
+    // and a combining accent.)
+    ASSERT_EQ(std::system("pdftotext songbook.pdf pdf.txt"), 0);
+    const std::string text = ReadFile("pdf.txt");
+    for (const char* expected :
+         {"Evening falls on the harbour wall,", "lanterns swing and the sailors call.",
+          "the harbour lights remain.", "rdame, aunque tenga que partir,",
+          "rdame si alguna vez me ves llorar.", "Sigue tu camino, no mires atr",
+          "que la vi", "Estribillo:", "Down by the river the willows bend,",
+          "all of my sorrows flow to the end.", "Sing it, sing it, all night long", "[Intro]",
+          "[Verse 1]", "Chorus:", "Bridge:", "Outro", "***", "e|-----0---3---|",
+          "B|---1-----0---|", "G|-0-----------|", "D(x2)", "N.C.", "Em", "D/F", "E7"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+}
+
+// `song --layout` and `build --layout` (whatever the project says) turn the
+// switch on; without them a project's own line decides.
+TEST_F(Layout, CommandLineSwitch) {
+    WriteFile("s.txt", "G  C\nWonderful\n");
+    CliRun r = RunCli("song s.txt o.tex --layout");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(BodyOf(ReadFile("o.tex")), "\\noindent \\Chr{G}{Won}\\Ch{C}{derful}\n\n");
+    SongbookOptions book = Book();
+    WriteFile("q.ctp", ProjectBytes(book, {MakeSong(wxT("A"), wxT("T"), wxT("G  C\nWonderful"))}));
+    r = RunCli("build q.ctp --no-pdf");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(BodyOf(ReadFile("A - T.tex")), "\\Ch{G}{Wonderful}\\Ch{C}{}\\ \\ \\ \\ \\ \n\n");
+    r = RunCli("build q.ctp --no-pdf --layout");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(BodyOf(ReadFile("A - T.tex")), "\\noindent \\Chr{G}{Won}\\Ch{C}{derful}\n\n");
+}
