@@ -2,7 +2,8 @@
 # Long one-line sheets: `cantorel-cli song` on a single line of N chords
 # ("Am7b5 G G G ..."; Am7b5 makes it a line that extended chord names would
 # read as chords, so the left-out check looks at every chord) and on a
-# one-line sheet of about 6.4 MB, with extended chord names off and on.
+# one-line sheet of about 6.4 MB of such names, with extended chord names off
+# and on.
 # Prints the processor time (user + system) and the peak memory of each run.
 # Target: linear in the length of the line; 160,000 chords in well under a
 # second either way.
@@ -40,14 +41,13 @@ done
 python3 -c "
 import random, sys
 random.seed(1)
-words = ['Am7b5', 'G', 'C6', 'la', 'F#m', 'river', 'Dsus4', 'x2']
+names = ['Am7b5', 'G', 'C6', 'F#m', 'Dsus4', 'x2', 'Bbmaj7', 'E']
 out = []
 size = 0
 while size < 6400000:
-    w = random.choice(words)
-    out.append(w)
-    size += len(w) + 1
-sys.stdout.write(' '.join(out) + '\n')
+    out.append(random.choice(names))
+    size += len(out[-1]) + 1
+sys.stdout.write(' '.join(out) + '\\n')
 " > big-line.txt
 run "6.4 MB line, extended names off" big-line.txt
 run "6.4 MB line, extended names on" big-line.txt --extended-chords

@@ -151,7 +151,8 @@ void CantorelFrm::PollDownload() {
     }
     run.timer.Stop();
     run.worker.Wait();
-    if (run.stopped || run.error) {
+    // Cancel pressed just as a page came in counts too.
+    if (run.stopped || run.error || run.cancelled) {
         if (run.stopped && run.timedOut) {
             const long seconds = static_cast<long>(
                 std::chrono::duration_cast<std::chrono::seconds>(downloadTimeLimit).count());
@@ -160,7 +161,7 @@ void CantorelFrm::PollDownload() {
                                                 "later, or check the proxy settings."),
                                             seconds, seconds == 1 ? "second" : "seconds"),
                            wxICON_ERROR, true);
-        } else if (run.stopped) {
+        } else if (run.stopped || run.cancelled) {
             FinishDownload(wxT("Download cancelled; the song text is as it was."),
                            wxICON_INFORMATION, true);
         } else {

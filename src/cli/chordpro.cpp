@@ -98,6 +98,14 @@ int cmd_import(int argc, char** argv) {
                          e.message.c_str());
             return 1;
         }
+        if (FindByteOrderMark(content) == ByteOrderMark::None && LooksLikeWideText(content)) {
+            std::fprintf(stderr,
+                         "cantorel-cli: %s: the file looks like UTF-16 or UTF-32 text without a "
+                         "byte-order mark; nothing was imported. Save it as UTF-8 (or with a "
+                         "byte-order mark) and try again.\n",
+                         file.c_str());
+            return 1;
+        }
         const std::wstring text = DecodeFileText(content);
         std::string().swap(content);
         if (IsBlankText(text)) {

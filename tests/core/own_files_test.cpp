@@ -340,6 +340,12 @@ TEST_F(OwnFiles, WideSheetsSayWhatIsLeftOutOrAreRefused) {
                   std::string::npos)
             << r.err;
         EXPECT_FALSE(FileExists("out.tex"));
+        const CliRun imported = Cli("import new.ctp s.txt");
+        EXPECT_EQ(imported.status, 1);
+        EXPECT_NE(imported.err.find("looks like UTF-16 or UTF-32 text without a byte-order mark"),
+                  std::string::npos)
+            << imported.err;
+        EXPECT_FALSE(FileExists("new.ctp"));
     }
 }
 

@@ -223,6 +223,22 @@ TEST_F(KeyPresses, EscapeAndEnterInTheProxyDialogAndTheProgressWindow) {
     EXPECT_TRUE(OpenWindows<ProgressDialog>().empty());
 }
 
+// With a window manager's frame around it, the progress window still shows
+// its whole text and its whole Cancel button.
+TEST_F(KeyPresses, ProgressWindowShowsItsCancelButtonWhole) {
+    ProgressDialog* progress = new ProgressDialog();
+    progress->Show();
+    Settle();
+    const wxSize inside = progress->GetClientSize();
+    const wxRect cancel = progress->cancelButton->GetRect();
+    EXPECT_TRUE(wxRect(inside).Contains(cancel))
+        << "Cancel at " << cancel.x << "," << cancel.y << " " << cancel.width << "x"
+        << cancel.height << " in " << inside.x << "x" << inside.y;
+    EXPECT_TRUE(wxRect(inside).Contains(progress->text->GetRect()));
+    progress->Destroy();
+    Settle();
+}
+
 TEST_F(KeyPresses, TabFollowsTheScreenInEveryDialog) {
     AddSong("Hymn", "Anon", "C");
     SongOptionsDlg* song = EditFirst();
