@@ -40,6 +40,11 @@ const Alt kExtensions[] = {
     {"#", kAltered},       {"+", kAltered},       {"-", kAltered},
     {"\u266D", kAltered},  {"\u266F", kAltered},
 };
+// Written after solfège and German roots only: the major seventh "7+" of
+// Italian and Spanish sheets ("Do7+", "SIb7+") and "\u00BA" for diminished
+// ("Re\u00BA").
+const Alt kOtherExtensions[] = {{"7+"}};
+const Alt kOtherQualities[] = {{"\u00BA"}};
 // In parentheses, a degree may take its alteration after it: "(11+)", "(9-)".
 constexpr std::string_view kSigns[] = {"+", "-", ""};
 const Alt kSignedAfter[] = {{"5", kSigns}, {"9", kSigns}, {"11", kSigns}, {"13", kSigns}};
@@ -72,6 +77,14 @@ const ByFirst& extensions_table() {
     static const ByFirst t(kExtensions);
     return t;
 }
+const ByFirst& other_extensions() {
+    static const ByFirst t(kOtherExtensions);
+    return t;
+}
+const ByFirst& other_qualities() {
+    static const ByFirst t(kOtherQualities);
+    return t;
+}
 const ByFirst& signed_after() {
     static const ByFirst t(kSignedAfter);
     return t;
@@ -82,8 +95,8 @@ inline bool times(uchar c) { return c == 'x' || c == 'X'; }
 
 class Matcher {
 public:
-    Matcher(const uchar* p, const uchar* end)
-        : p_(p), n_(static_cast<size_t>(end - p) < kMaxLen ? static_cast<size_t>(end - p) : kMaxLen) {}
+    Matcher(const uchar* p, const uchar* end, bool letters)
+        : letters_(letters), p_(p), n_(static_cast<size_t>(end - p) < kMaxLen ? static_cast<size_t>(end - p) : kMaxLen) {}
 
     // The texts are a few bytes long: compared here, without a call.
     bool at(size_t i, std::string_view text) const {
@@ -125,6 +138,7 @@ public:
     Ends extension(Ends from) const {
         if (!from) return 0;
         Ends to = one_of(from, extensions_table());
+        if (!letters_) to |= one_of(from, other_extensions());
         // A parenthesised run of extensions, optionally separated by ",".
         Ends open = literal(from, '(');
         if (open) {
@@ -186,6 +200,7 @@ public:
     }
 
 private:
+    bool letters_;  // the letters "C D E", not solfège or German names
     const uchar* p_;
     size_t n_;
 };
@@ -259,9 +274,10 @@ size_t match_from(const uchar* p, const uchar* end, size_t* chars, Notation nota
         *chars = chars_of(p, q);
         return q;
     }
-    const Matcher m(p, end);
+    const Matcher m(p, end, notation == Notation::Letters);
     Ends ends = Ends(1) << q;
     ends |= m.one_of(ends, qualities());
+    if (notation != Notation::Letters) ends |= m.one_of(Ends(1) << q, other_qualities());
     ends = m.extensions(ends);
     ends |= m.bass(ends, notation);
     ends |= m.mark(ends);

@@ -101,6 +101,8 @@ TEST_F(NoteNames, NamesReadAndTransposeInTheirNotation) {
         {Notation::Solfege, "Do/Mi", "C/E"},       {Notation::Solfege, "LA-/SOL", "A-/G"},
         {Notation::Solfege, "Sol7M(9)", "G7M(9)"}, {Notation::Solfege, "Si7(9-)", "B7(9-)"},
         {Notation::Solfege, "Mib(x2)", "Eb(x2)"},  {Notation::Solfege, "Dosus4", "Csus4"},
+        {Notation::Solfege, "Do7+", "C7+"},        {Notation::Solfege, "Re\u00BA", "D\u00BA"},
+        {Notation::Solfege, "LAm7+", "Am7+"},
         {Notation::German, "H7", "B7"},            {Notation::German, "Hm", "Bm"},
         {Notation::German, "B", "Bb"},             {Notation::German, "Hb", "Bb"},
         {Notation::German, "F#m", "F#m"},          {Notation::German, "D/H", "D/B"},
@@ -253,6 +255,7 @@ TEST_F(NoteNames, DiagramsByPitch) {
         {Notation::German, "B", "Bb"},      {Notation::German, "Hm", "Bm"},
         {Notation::Letters, "C\u266F", "C#"}, {Notation::Letters, "D(x2)", "D"},
         {Notation::Solfege, "Sol7M", "Gmaj7"}, {Notation::Letters, "B7M(9)/F#", "Bmaj9"},
+        {Notation::Solfege, "Do7+", "Cmaj7"}, {Notation::Solfege, "Si\u00BA", "Bdim"},
     };
     for (const auto& c : same) {
         SCOPED_TRACE(c.name);
