@@ -1,6 +1,7 @@
 #include "chords/chordgrammar.h"
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include "chords/chordname.h"
 
@@ -27,6 +28,7 @@ struct Alt {
 constexpr std::string_view kAddDegrees[] = {"2", "4", "9", "11", "13", ""};
 constexpr std::string_view kHighDegrees[] = {"7", "9", "11", "13", ""};
 constexpr std::string_view kAltered[] = {"5", "9", "11", "13", ""};
+constexpr std::string_view kSlashDegrees[] = {"2", "4", "9", "11", "13", ""};
 const Alt kQualities[] = {
     {"maj"}, {"Maj"}, {"MA"}, {"Ma"}, {"ma"}, {"M"}, {"min"}, {"mi"},
     {"m"},   {"dim"}, {"aug"}, {"\u00B0"}, {"\u00F8"}, {"+"}, {"-"},
@@ -35,6 +37,7 @@ const Alt kExtensions[] = {
     {"2"},   {"4"},   {"5"},    {"6"},    {"7"},    {"9"},    {"11"},
     {"13"},  {"69"},  {"6/9"},  {"sus"},  {"sus2"}, {"sus4"}, {"alt"},
     {"7M"},  // the major seventh of Brazilian sheets
+    {"/", kSlashDegrees},  // "7/4", "7/9": a degree added after a slash, no bass
     {"add", kAddDegrees},  {"maj", kHighDegrees}, {"Maj", kHighDegrees},
     {"ma", kHighDegrees},  {"M", kHighDegrees},   {"b", kAltered},
     {"#", kAltered},       {"+", kAltered},       {"-", kAltered},
@@ -69,26 +72,17 @@ private:
     unsigned char count_[256] = {};
 };
 
-const ByFirst& qualities() {
-    static const ByFirst t(kQualities);
+// Each table by first byte, made once.
+template <size_t N, const Alt (&Alts)[N]>
+const ByFirst& by_first() {
+    static const ByFirst t(Alts);
     return t;
 }
-const ByFirst& extensions_table() {
-    static const ByFirst t(kExtensions);
-    return t;
-}
-const ByFirst& other_extensions() {
-    static const ByFirst t(kOtherExtensions);
-    return t;
-}
-const ByFirst& other_qualities() {
-    static const ByFirst t(kOtherQualities);
-    return t;
-}
-const ByFirst& signed_after() {
-    static const ByFirst t(kSignedAfter);
-    return t;
-}
+const ByFirst& qualities() { return by_first<std::size(kQualities), kQualities>(); }
+const ByFirst& extensions_table() { return by_first<std::size(kExtensions), kExtensions>(); }
+const ByFirst& other_extensions() { return by_first<std::size(kOtherExtensions), kOtherExtensions>(); }
+const ByFirst& other_qualities() { return by_first<std::size(kOtherQualities), kOtherQualities>(); }
+const ByFirst& signed_after() { return by_first<std::size(kSignedAfter), kSignedAfter>(); }
 
 inline bool digit(uchar c) { return c >= '0' && c <= '9'; }
 inline bool times(uchar c) { return c == 'x' || c == 'X'; }
