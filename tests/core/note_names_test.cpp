@@ -209,6 +209,9 @@ TEST_F(NoteNames, SharpAndFlatSigns) {
                   "\\Ch{Fm}{words}  \\Ch{E/G#}{here}");
         EXPECT_EQ(ScanIn("C\u2070 C\uFF0B Am\u266A G\n", Notation::Letters, extended),
                   "w:C@1 w:C@4 w:Am@7 c:G@11");
+        // Dashes, quotes and the ellipsis are punctuation between chords.
+        EXPECT_EQ(ScanIn("C\u2013G\u2014Am\u2026 F\u2019\n", Notation::Letters, extended),
+                  "c:C@1 c:G@3 c:Am@5 c:F@9");
         EXPECT_EQ(Song("G   C\u2070\nla  la\n", Notation::Letters, 2, extended, 0), "");
     }
     EXPECT_EQ(ScanIn("Do\u266F  SI\u266D7\n", Notation::Solfege), "c:Do\u266F@1 c:SI\u266D7@6");
