@@ -139,6 +139,19 @@ CharClass char_class(uint32_t cp) {
     return category_class(cp);
 }
 
+bool is_sign(uint32_t cp) {
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+        case UTF8PROC_CATEGORY_NO:
+        case UTF8PROC_CATEGORY_SM:
+        case UTF8PROC_CATEGORY_SC:
+        case UTF8PROC_CATEGORY_SK:
+        case UTF8PROC_CATEGORY_SO:
+            return true;
+        default:
+            return false;
+    }
+}
+
 const char* latex_special(uint32_t cp, bool figure) {
     switch (cp) {
         case '\\': return "\\textbackslash{}";

@@ -50,6 +50,12 @@ enum CharClass : unsigned char { OTHER = 0, WORD = 1, BLANK = 2 };
 // Everything else (punctuation, symbols) is other.
 CharClass char_class(uint32_t cp);
 
+// Whether a character that is neither a word character nor a blank is a
+// sign or a number ("\u2070", "\uFF0B", "\u266A", "\u00B0"): a chord that it
+// follows right away is a word. Punctuation (dashes, quotes, "\u2026") is
+// not.
+bool is_sign(uint32_t cp);
+
 // Classes of the ASCII characters, and which of them LaTeX needs written
 // otherwise.
 struct AsciiTables {

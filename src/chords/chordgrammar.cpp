@@ -1,6 +1,7 @@
 #include "chords/chordgrammar.h"
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include "chords/chordname.h"
 
@@ -27,6 +28,7 @@ struct Alt {
 constexpr std::string_view kAddDegrees[] = {"2", "4", "9", "11", "13", ""};
 constexpr std::string_view kHighDegrees[] = {"7", "9", "11", "13", ""};
 constexpr std::string_view kAltered[] = {"5", "9", "11", "13", ""};
+constexpr std::string_view kSlashDegrees[] = {"2", "4", "9", "11", "13", ""};
 const Alt kQualities[] = {
     {"maj"}, {"Maj"}, {"MA"}, {"Ma"}, {"ma"}, {"M"}, {"min"}, {"mi"},
     {"m"},   {"dim"}, {"aug"}, {"\u00B0"}, {"\u00F8"}, {"+"}, {"-"},
@@ -35,11 +37,17 @@ const Alt kExtensions[] = {
     {"2"},   {"4"},   {"5"},    {"6"},    {"7"},    {"9"},    {"11"},
     {"13"},  {"69"},  {"6/9"},  {"sus"},  {"sus2"}, {"sus4"}, {"alt"},
     {"7M"},  // the major seventh of Brazilian sheets
+    {"/", kSlashDegrees},  // "7/4", "7/9": a degree added after a slash, no bass
     {"add", kAddDegrees},  {"maj", kHighDegrees}, {"Maj", kHighDegrees},
     {"ma", kHighDegrees},  {"M", kHighDegrees},   {"b", kAltered},
     {"#", kAltered},       {"+", kAltered},       {"-", kAltered},
     {"\u266D", kAltered},  {"\u266F", kAltered},
 };
+// Written after solfège and German roots only: the major seventh "7+" of
+// Italian and Spanish sheets ("Do7+", "SIb7+") and "\u00BA" for diminished
+// ("Re\u00BA").
+const Alt kOtherExtensions[] = {{"7+"}};
+const Alt kOtherQualities[] = {{"\u00BA"}};
 // In parentheses, a degree may take its alteration after it: "(11+)", "(9-)".
 constexpr std::string_view kSigns[] = {"+", "-", ""};
 const Alt kSignedAfter[] = {{"5", kSigns}, {"9", kSigns}, {"11", kSigns}, {"13", kSigns}};
@@ -64,26 +72,25 @@ private:
     unsigned char count_[256] = {};
 };
 
-const ByFirst& qualities() {
-    static const ByFirst t(kQualities);
+// Each table by first byte, made once.
+template <size_t N, const Alt (&Alts)[N]>
+const ByFirst& by_first() {
+    static const ByFirst t(Alts);
     return t;
 }
-const ByFirst& extensions_table() {
-    static const ByFirst t(kExtensions);
-    return t;
-}
-const ByFirst& signed_after() {
-    static const ByFirst t(kSignedAfter);
-    return t;
-}
+const ByFirst& qualities() { return by_first<std::size(kQualities), kQualities>(); }
+const ByFirst& extensions_table() { return by_first<std::size(kExtensions), kExtensions>(); }
+const ByFirst& other_extensions() { return by_first<std::size(kOtherExtensions), kOtherExtensions>(); }
+const ByFirst& other_qualities() { return by_first<std::size(kOtherQualities), kOtherQualities>(); }
+const ByFirst& signed_after() { return by_first<std::size(kSignedAfter), kSignedAfter>(); }
 
 inline bool digit(uchar c) { return c >= '0' && c <= '9'; }
 inline bool times(uchar c) { return c == 'x' || c == 'X'; }
 
 class Matcher {
 public:
-    Matcher(const uchar* p, const uchar* end)
-        : p_(p), n_(static_cast<size_t>(end - p) < kMaxLen ? static_cast<size_t>(end - p) : kMaxLen) {}
+    Matcher(const uchar* p, const uchar* end, bool letters)
+        : letters_(letters), p_(p), n_(static_cast<size_t>(end - p) < kMaxLen ? static_cast<size_t>(end - p) : kMaxLen) {}
 
     // The texts are a few bytes long: compared here, without a call.
     bool at(size_t i, std::string_view text) const {
@@ -125,6 +132,7 @@ public:
     Ends extension(Ends from) const {
         if (!from) return 0;
         Ends to = one_of(from, extensions_table());
+        if (!letters_) to |= one_of(from, other_extensions());
         // A parenthesised run of extensions, optionally separated by ",".
         Ends open = literal(from, '(');
         if (open) {
@@ -186,6 +194,7 @@ public:
     }
 
 private:
+    bool letters_;  // the letters "C D E", not solfège or German names
     const uchar* p_;
     size_t n_;
 };
@@ -259,9 +268,10 @@ size_t match_from(const uchar* p, const uchar* end, size_t* chars, Notation nota
         *chars = chars_of(p, q);
         return q;
     }
-    const Matcher m(p, end);
+    const Matcher m(p, end, notation == Notation::Letters);
     Ends ends = Ends(1) << q;
     ends |= m.one_of(ends, qualities());
+    if (notation != Notation::Letters) ends |= m.one_of(Ends(1) << q, other_qualities());
     ends = m.extensions(ends);
     ends |= m.bass(ends, notation);
     ends |= m.mark(ends);

@@ -3,6 +3,7 @@
 // splits into its root and the rest. Every part of the program that reads a
 // chord name reads it here.
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -164,8 +165,14 @@ inline size_t match(const unsigned char* p) {
 
 // Whether a chord name holds an accidental written "\u266F" or "\u266D".
 inline bool has_wide_accidental(std::string_view name) {
-    for (size_t i = 0; i + 2 < name.size(); ++i)
-        if (accidental_len(reinterpret_cast<const unsigned char*>(name.data()) + i) == 3) return true;
+    const char* p = name.data();
+    const char* end = p + name.size();
+    while (p + 2 < end) {
+        p = static_cast<const char*>(std::memchr(p, 0xE2, static_cast<size_t>(end - p - 2)));
+        if (!p) return false;
+        if (accidental_len(reinterpret_cast<const unsigned char*>(p)) == 3) return true;
+        ++p;
+    }
     return false;
 }
 

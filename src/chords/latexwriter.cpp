@@ -226,13 +226,14 @@ void LatexParagraph::figure(std::string_view chord) {
 }
 
 void LatexParagraph::put_chord(std::string_view c) {
-    // "°" and "ø" (of extended names) as LaTeX reads them in a chord; every
-    // other name is ASCII and goes as it is.
+    // "°", "º" and "ø" (of extended names) as LaTeX reads them in a chord;
+    // every other character goes as it is.
     size_t run = 0;
     for (size_t i = 0; i + 1 < c.size(); ++i) {
         const unsigned char a = static_cast<unsigned char>(c[i]);
         const unsigned char b = static_cast<unsigned char>(c[i + 1]);
         const char* form = a == 0xC2 && b == 0xB0   ? "{\\textdegree}"
+                           : a == 0xC2 && b == 0xBA ? "{\\textordmasculine}"
                            : a == 0xC3 && b == 0xB8 ? "{\\o}"
                                                     : nullptr;
         if (!form) continue;

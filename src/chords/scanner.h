@@ -165,9 +165,9 @@ struct Found {
 
 // With `extended`, chords are read by the extended chord names' rule, with
 // roots of the notation `n` (other than the letters only with `extended`).
-// A chord that a character of neither a word nor a blank follows right
-// away, and that is not ASCII ("C\u2070", "C\uFF0B"), is a word: no character
-// of a chord line vanishes.
+// A chord that a sign or a number other than ASCII follows right away
+// ("C\u2070", "C\uFF0B") is a word: no such character of a chord line
+// vanishes. Punctuation ("C\u2013G") stays between chords as before.
 // Inlined wherever it is called: it runs once for every token.
 [[gnu::always_inline]] inline bool next_token(const unsigned char* p, const unsigned char* end,
                                               Found* f, bool extended,
@@ -186,7 +186,8 @@ struct Found {
                                    : chordname::match(p, &chordChars);
         if (p + chordLen > end) chordLen = 0;  // never past the line
         if (chordLen && p[chordLen] >= 0x80 && p + chordLen < end &&
-            sheet::class_at(p + chordLen, &len) == sheet::OTHER)
+            sheet::class_at(p + chordLen, &len) == sheet::OTHER &&
+            sheet::is_sign(sheet::decode(p + chordLen, &len)))
             chordLen = 0;
         size_t wordChars = 0;
         size_t wordBytes = match_word(p, end, &wordChars);

@@ -41,7 +41,8 @@ inline std::string ScanToString(const std::string& text, bool extended = false) 
 // traduci has them.
 inline std::string TranslateText(const std::string& sheet, int ch = 0, int w_opt = 0,
                                  int c_opt = 0, int tr = 0, int* result = nullptr,
-                                 bool extended = false) {
+                                 bool extended = false,
+                                 chordname::Notation notation = chordname::Notation::Letters) {
     std::remove("song.tex");
     TranslationOptions opt;
     opt.ch = ch;
@@ -49,6 +50,7 @@ inline std::string TranslateText(const std::string& sheet, int ch = 0, int w_opt
     opt.c_opt = c_opt;
     opt.tr = tr;
     opt.extended = extended;
+    opt.notation = notation;
     std::string dictionary;
     if (ch == 1 && !ReadWholeFile(ChordDictionaryPath(), &dictionary)) opt.dictionary = &dictionary;
     int r = 0;

@@ -43,7 +43,8 @@ TEST_F(ExtendedChords, TokenTable) {
         {"Cadd11 E+ C2/E\n", "w:Cadd11@1 c:E@8 w:C2@11 c:E@14", "c:Cadd11@1 c:E+@8 c:C2/E@11"},
         {"CmM7 Cm(maj7)\n", "w:CmM7@1 c:Cm@6 w:maj7@9", "c:CmM7@1 c:Cm(maj7)@6"},
         {"C6/9 C69 Calt\n", "w:C6@1 w:9@4 w:C69@6 w:Calt@10", "c:C6/9@1 c:C69@6 c:Calt@10"},
-        {"C\u00B07 C\u00F87 G\n", "c:C@1 w:7@3 w:C\u00F87@5 c:G@9", "c:C\u00B07@1 c:C\u00F87@5 c:G@9"},
+        // A chord glued to a sign (the "°" the plain rule lacks) is a word.
+        {"C\u00B07 C\u00F87 G\n", "w:C@1 w:7@3 w:C\u00F87@5 c:G@9", "c:C\u00B07@1 c:C\u00F87@5 c:G@9"},
         {"C-7 Dmin Caug Gsus2sus4\n", "c:C@1 w:7@3 w:Dmin@5 w:Caug@10 w:Gsus2sus4@15",
          "c:C-7@1 c:Dmin@5 c:Caug@10 c:Gsus2sus4@15"},
         {"F#m7b5/E Ebmaj13 Db7#11\n", "c:F#m7@1 w:b5@5 c:E@8 w:Ebmaj13@10 c:Db7@18 w:11@22",

@@ -57,21 +57,10 @@ std::string ToLetters(const std::string& name, Notation n) {
 // Whether the root of a solfège name is written in capitals ("LA", "SOL").
 bool Capitals(const std::string& name) { return name.size() > 1 && name[1] >= 'A' && name[1] <= 'Z'; }
 
-// The song body of `sheet` translated with these note names.
+// The song body of `sheet` translated with these note names, without the
+// blank line after its last paragraph.
 std::string Song(const std::string& sheet, Notation n, int tr, bool extended = false, int ch = 0) {
-    std::remove("song.tex");
-    TranslationOptions opt;
-    opt.tr = tr;
-    opt.ch = ch;
-    opt.extended = extended;
-    opt.notation = n;
-    std::string dictionary;
-    if (ch == 1) dictionary = ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt");
-    opt.dictionary = ch == 1 ? &dictionary : nullptr;
-    Translation t;
-    EXPECT_FALSE(t.translate(SheetText(sheet), "song.tex", "{}{}{}{}{}{}", opt));
-    // Without the blank line after the last paragraph.
-    std::string body = Body(ReadFile("song.tex"));
+    std::string body = Body(TranslateText(sheet, ch, 0, 0, tr, nullptr, extended, n));
     while (!body.empty() && body.back() == '\n') body.pop_back();
     return body;
 }
@@ -101,6 +90,9 @@ TEST_F(NoteNames, NamesReadAndTransposeInTheirNotation) {
         {Notation::Solfege, "Do/Mi", "C/E"},       {Notation::Solfege, "LA-/SOL", "A-/G"},
         {Notation::Solfege, "Sol7M(9)", "G7M(9)"}, {Notation::Solfege, "Si7(9-)", "B7(9-)"},
         {Notation::Solfege, "Mib(x2)", "Eb(x2)"},  {Notation::Solfege, "Dosus4", "Csus4"},
+        {Notation::Solfege, "Do7+", "C7+"},        {Notation::Solfege, "Re\u00BA", "D\u00BA"},
+        {Notation::Solfege, "LAm7+", "Am7+"},       {Notation::Solfege, "LA7/4", "A7/4"},
+        {Notation::Letters, "C7/9/E", "C7/9/E"},
         {Notation::German, "H7", "B7"},            {Notation::German, "Hm", "Bm"},
         {Notation::German, "B", "Bb"},             {Notation::German, "Hb", "Bb"},
         {Notation::German, "F#m", "F#m"},          {Notation::German, "D/H", "D/B"},
@@ -217,6 +209,9 @@ TEST_F(NoteNames, SharpAndFlatSigns) {
                   "\\Ch{Fm}{words}  \\Ch{E/G#}{here}");
         EXPECT_EQ(ScanIn("C\u2070 C\uFF0B Am\u266A G\n", Notation::Letters, extended),
                   "w:C@1 w:C@4 w:Am@7 c:G@11");
+        // Dashes, quotes and the ellipsis are punctuation between chords.
+        EXPECT_EQ(ScanIn("C\u2013G\u2014Am\u2026 F\u2019\n", Notation::Letters, extended),
+                  "c:C@1 c:G@3 c:Am@5 c:F@9");
         EXPECT_EQ(Song("G   C\u2070\nla  la\n", Notation::Letters, 2, extended, 0), "");
     }
     EXPECT_EQ(ScanIn("Do\u266F  SI\u266D7\n", Notation::Solfege), "c:Do\u266F@1 c:SI\u266D7@6");
@@ -253,6 +248,7 @@ TEST_F(NoteNames, DiagramsByPitch) {
         {Notation::German, "B", "Bb"},      {Notation::German, "Hm", "Bm"},
         {Notation::Letters, "C\u266F", "C#"}, {Notation::Letters, "D(x2)", "D"},
         {Notation::Solfege, "Sol7M", "Gmaj7"}, {Notation::Letters, "B7M(9)/F#", "Bmaj9"},
+        {Notation::Solfege, "Do7+", "Cmaj7"}, {Notation::Solfege, "Si\u00BA", "Bdim"},
     };
     for (const auto& c : same) {
         SCOPED_TRACE(c.name);
@@ -272,9 +268,10 @@ TEST_F(NoteNames, DiagramsByPitch) {
 
 // With chord figures a solfège song draws each chord under its own name.
 TEST_F(NoteNames, FiguresCarryTheWrittenName) {
+    const std::string text = ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt");
+    WriteFile("chords.txt", text);
     const std::string body = Song("LA-   Re\nla    luna\n", Notation::Solfege, 0, false, 1);
     Dictionary dictionary;
-    const std::string text = ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt");
     chord* dict = dictionary.load(&text);
     EXPECT_NE(body.find(std::string("\\chord{t}") + fingering_of(arena, "Am", dict) + "{LA-}"),
               std::string::npos)

@@ -1,5 +1,6 @@
 // The whole translation from bytes: the first bytes choose the options
-// (figures, lone lines, any transposition) and, in figure mode, a dictionary.
+// (figures, lone lines, extended names, note names, any transposition) and,
+// in figure mode, a dictionary.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     opt.ch = data[0] & 1;
     opt.onlyW = (data[0] >> 1) & 1;
     opt.onlyC = (data[0] >> 2) & 1;
+    opt.ext = (data[0] >> 3) & 1;
+    const int notes = (data[0] >> 4) % 3;
+    opt.notes = notes == 1 ? NoteNames::Solfege : notes == 2 ? NoteNames::German : NoteNames::Letters;
     int32_t tr;
     std::memcpy(&tr, data + 1, 4);
     opt.tr = tr;
