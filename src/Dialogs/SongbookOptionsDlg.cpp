@@ -25,6 +25,7 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* option
     extChordsBox->SetValue(opt->getExtendedChords());
     indexBox->SetValue(opt->getIndex());
     paperChoice->SetSelection(static_cast<int>(opt->getPaper()));
+    diagramsChoice->SetSelection(static_cast<int>(opt->getDiagrams()));
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
@@ -51,23 +52,32 @@ void SongbookOptionsDlg::CreateGUIControls() {
     paperChoice = new wxChoice(this, ID_PAPERCHOICE, wxDefaultPosition, wxSize(139, 23), 3,
                                papers, 0, wxDefaultValidator, "paperChoice");
     paperChoice->SetSelection(0);
+    diagramsText = NewLabel(this, ID_DIAGRAMSTEXT, wxT("Chord diagrams"), "diagramsText");
+    // In the order of Diagrams' values.
+    const wxString diagrams[] = {wxT("as specified"), wxT("playable"), wxT("playable, ukulele"),
+                                 wxT("playable, left-handed")};
+    diagramsChoice = new wxChoice(this, ID_DIAGRAMSCHOICE, wxDefaultPosition, wxSize(139, 23), 4,
+                                  diagrams, 0, wxDefaultValidator, "diagramsChoice");
+    diagramsChoice->SetSelection(0);
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
 
     LabelControl(WxStaticText1, nameCtrl);
     LabelControl(transpText, transpBox);
     LabelControl(paperText, paperChoice);
+    LabelControl(diagramsText, diagramsChoice);
 
     // The book's own switches take three rows below the three switches;
     // the rows under them move down by as much.
-    const int book = 132;
+    const int book = 176;
     int grown = PlaceFixed({
         {transpBox, 164, 166 + book, 139, 23},    {transpText, 40, 168 + book, -1, -1},
         {nameCtrl, 164, 205 + book, 140, 28},     {WxStaticText1, 40, 209 + book, -1, -1},
         {WxCheckBox3, 86, 122, 181, 36, true},    {WxCheckBox2, 86, 74, 179, 36, true},
         {WxCheckBox1, 87, 30, 181, 36, true},     {extChordsBox, 86, 166, 181, 36, true},
         {indexBox, 86, 210, 181, 36, true},       {paperChoice, 164, 254, 139, 23},
-        {paperText, 40, 256, -1, -1},             {DeleteButton, 189, 262 + book, 115, 26},
+        {paperText, 40, 256, -1, -1},             {diagramsChoice, 164, 298, 139, 23},
+        {diagramsText, 40, 300, -1, -1},          {DeleteButton, 189, 262 + book, 115, 26},
         {OkButton, 39, 263 + book, 115, 26},
     });
 
@@ -95,6 +105,9 @@ void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
         opt->setIndex(indexBox->IsChecked());
         const int paper = paperChoice->GetSelection();
         opt->setPaper(paper == 1 ? Paper::A4 : paper == 2 ? Paper::A5 : Paper::Letter);
+        const int diagrams = diagramsChoice->GetSelection();
+        opt->setDiagrams(diagrams >= 1 && diagrams <= 3 ? static_cast<Diagrams>(diagrams)
+                                                        : Diagrams::Specified);
     }
     recovery::MarkChanged();
     Destroy();

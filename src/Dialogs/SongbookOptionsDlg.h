@@ -22,6 +22,8 @@ public:
         ID_INDEXBOX = 1015,
         ID_PAPERTEXT = 1016,
         ID_PAPERCHOICE = 1017,
+        ID_DIAGRAMSTEXT = 1022,
+        ID_DIAGRAMSCHOICE = 1023,
     };
 
     SongbookOptionsDlg(wxWindow* parent, SongbookOptions* opt, wxWindowID id = 1,
@@ -50,6 +52,10 @@ public:
     wxCheckBox* indexBox = nullptr;
     wxStaticText* paperText = nullptr;
     wxChoice* paperChoice = nullptr;
+    // How chord diagrams are drawn ("as specified", "playable", "playable,
+    // ukulele", "playable, left-handed"), below the paper.
+    wxStaticText* diagramsText = nullptr;
+    wxChoice* diagramsChoice = nullptr;
     wxButton* DeleteButton = nullptr;
     wxButton* OkButton = nullptr;
     SongbookOptions* opt = nullptr;

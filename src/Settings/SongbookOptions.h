@@ -1,5 +1,6 @@
 #pragma once
 #include <wx/string.h>
+#include "Settings/Diagrams.h"
 
 // The options of one song: the six header texts of its LaTeX song and four
 // numbers, where -1 leaves the choice to the songbook.
@@ -60,6 +61,7 @@ public:
     bool getExtendedChords() const { return extendedChords; }
     bool getIndex() const { return index; }
     Paper getPaper() const { return paper; }
+    Diagrams getDiagrams() const { return diagrams; }
 
     void setOnlyW(int val) { onlyW = val; }
     void setOnlyC(int val) { onlyC = val; }
@@ -69,6 +71,7 @@ public:
     void setExtendedChords(bool on) { extendedChords = on; }
     void setIndex(bool on) { index = on; }
     void setPaper(Paper p) { paper = p; }
+    void setDiagrams(Diagrams d) { diagrams = d; }
 
 private:
     int onlyW = 0;
@@ -79,6 +82,7 @@ private:
     bool extendedChords = false;
     bool index = false;
     Paper paper = Paper::Letter;
+    Diagrams diagrams = Diagrams::Specified;
 };
 
 // The values of a songbook started afresh (the window at start, a project

@@ -117,6 +117,23 @@ const ProjectKey<SongbookOptions> kPaperKey = {
     },
     [](SongbookOptions& o) { o.setPaper(Paper::Letter); }};
 
+// "FIG:play", "FIG:ukulele" or "FIG:left"; nothing for the diagrams as
+// specified.
+const ProjectKey<SongbookOptions> kDiagramsKey = {
+    "FIG:",
+    [](const SongbookOptions& o, std::string& out) {
+        if (o.getDiagrams() == Diagrams::Specified) return false;
+        out += DiagramsWord(o.getDiagrams());
+        return true;
+    },
+    [](SongbookOptions& o, const ProjectValue& v) {
+        Diagrams d = Diagrams::Specified;
+        if (!DiagramsFromWord(v.bytes, &d)) return false;
+        o.setDiagrams(d);
+        return true;
+    },
+    [](SongbookOptions& o) { o.setDiagrams(Diagrams::Specified); }};
+
 using SB = SongbookOptions;
 using SO = SongOptions;
 
@@ -130,6 +147,7 @@ const ProjectKey<SB> kBookKeys[] = {
     SwitchKey<&SB::getExtendedChords, &SB::setExtendedChords>("EXT:"),
     SwitchKey<&SB::getIndex, &SB::setIndex>("INDEX:"),
     kPaperKey,
+    kDiagramsKey,
 };
 
 // A song's options block, in the file's order.

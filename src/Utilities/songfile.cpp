@@ -33,6 +33,7 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     e.onlyC = book.getOnlyC();
     e.tr = book.getTransposition();
     e.ext = book.getExtendedChords();
+    e.diagrams = book.getDiagrams();
     if (!song) return e;
     e.ch = pick(song->getCh(), e.ch);
     e.onlyW = pick(song->getOnlyW(), e.onlyW);
@@ -211,6 +212,7 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     // is at the path.
     t.escape_hashes = opt.ch == 1;
     t.extended = opt.ext;
+    t.diagrams = opt.diagrams;
     t.sheet_name = "input.txt";
     DictionaryFile dict;
     if (opt.ch == 1) {
@@ -227,8 +229,14 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     if (opt.ch == 1 && !translation->had_lines())
         if (Error rewrite = RewriteHashes(path)) return rewrite;
     // What the book leaves out of the song is said; the song is written.
-    if (leftOut)
+    if (leftOut) {
         *leftOut = left_out_report(translation->lines(), songName, opt.onlyW, opt.onlyC, opt.ext);
+        // So is each chord drawn without a diagram, when the dictionary
+        // holds something (otherwise its warning says so for all of them).
+        if (opt.ch == 1 && translation->dictionary().chords)
+            for (const chordint* c = translation->song_chords().chord_list; c; c = c->next)
+                if (c->missing) leftOut->push_back(songName + ": " + no_diagram_message(c->name, c->missing));
+    }
     return Error();
 }
 

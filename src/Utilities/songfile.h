@@ -15,6 +15,7 @@ struct EffectiveOptions {
     int onlyC = 0;  // also lone chord lines
     int tr = 0;     // transposition in semitones
     bool ext = false;  // extended chord names (the songbook's switch)
+    Diagrams diagrams = Diagrams::Specified;  // how chord figures are drawn (the songbook's)
 };
 
 // Each of the song's values, or the songbook's where the song's is -1.

@@ -1,21 +1,29 @@
 #pragma once
 // Fingerings of a song's distinct chords.
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include "chords/arena.h"
 #include "chords/types.h"
+#include "chords/voicing.h"
 
 // Computes the fingering of every element of the list with the dictionary,
-// in the arena; how each was found goes to the traces `co` ("co.txt") and
-// `nf` ("notes.txt"), either of which may be null.
-int construct_fingerpos(Arena& arena, chordint* list, chord* dict, FILE* co, FILE* nf);
+// in the arena, drawn as `kind` says; how each was found goes to the traces
+// `co` ("co.txt") and `nf` ("notes.txt"), either of which may be null.
+int construct_fingerpos(Arena& arena, chordint* list, chord* dict, FILE* co, FILE* nf,
+                        Diagrams kind = Diagrams::Specified);
 // The fingering of the first element named `chord`; "{x,x,x,x,x,x}" when
 // no element has that name.
 char* getfingerpos(chordint* list, const char* chord);
-// The fingering text of one chord name, computed with the dictionary.
+// The fingering text of one chord name, computed with the dictionary;
+// *missing (when given) tells why it has none (a ChordMissing).
 char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co = nullptr,
-                   FILE* nf = nullptr);
+                   FILE* nf = nullptr, Diagrams kind = Diagrams::Specified,
+                   int* missing = nullptr);
+// Says that the chord `name` has no diagram, and why (a ChordMissing other
+// than HasDiagram).
+std::string no_diagram_message(const char* name, int missing);
 
 extern const char* const NO_FINGERING;
 

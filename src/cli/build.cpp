@@ -28,11 +28,16 @@ int Fail(const wxString& message) {
 int cmd_build(int argc, char** argv) {
     std::string project;
     bool runPdf = true;
+    bool diagramsGiven = false;
+    Diagrams diagrams = Diagrams::Specified;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--no-pdf")
             runPdf = false;
-        else if ((a.size() > 1 && a[0] == '-') || !project.empty())
+        else if (a == "--diagrams" && i + 1 < argc) {
+            if (!DiagramsFromWord(argv[++i], &diagrams)) return usage();
+            diagramsGiven = true;
+        } else if ((a.size() > 1 && a[0] == '-') || !project.empty())
             return usage();
         else
             project = a;
@@ -69,6 +74,8 @@ int cmd_build(int argc, char** argv) {
             return 1;
         }
     }
+    // --diagrams draws the book's diagrams as it says, whatever the project holds.
+    if (diagramsGiven) book.setDiagrams(diagrams);
     const wxString refusal = check ? check->Refusal() : wxString();
     if (!refusal.empty()) return Fail(refusal);
     check.reset();

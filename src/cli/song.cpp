@@ -56,6 +56,8 @@ int cmd_song(int argc, char** argv) {
             opt.onlyW = 1;
         } else if (a == "--extended-chords") {
             opt.ext = true;
+        } else if (a == "--diagrams" && i + 1 < argc) {
+            if (!DiagramsFromWord(argv[++i], &opt.diagrams)) return usage();
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -131,7 +133,19 @@ int cmd_song(int argc, char** argv) {
 }
 
 int cmd_fingering(int argc, char** argv) {
-    if (argc < 1) return usage();
+    Diagrams kind = Diagrams::Specified;
+    std::vector<const char*> names;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--diagrams" && i + 1 < argc) {
+            if (!DiagramsFromWord(argv[++i], &kind)) return usage();
+        } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            return usage();
+        } else {
+            names.push_back(argv[i]);
+        }
+    }
+    if (names.empty()) return usage();
     // Where the fingerings come from, when not from chords.txt of this folder.
     const std::string note = DictionaryWarning();
     if (!note.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", note.c_str());
@@ -141,6 +155,13 @@ int cmd_fingering(int argc, char** argv) {
     FILE* co = traces.open(TraceFile::Fingering);
     FILE* nf = traces.open(TraceFile::Notes);
     Arena arena;
-    for (int i = 0; i < argc; ++i) std::printf("%s\n", fingering_of(arena, argv[i], dict, co, nf));
+    for (const char* name : names) {
+        int missing = HasDiagram;
+        std::printf("%s\n", fingering_of(arena, name, dict, co, nf, kind, &missing));
+        // A chord drawn empty is said, unless no dictionary was read at all
+        // (said above).
+        if (missing && dict)
+            std::fprintf(stderr, "cantorel-cli: %s\n", no_diagram_message(name, missing).c_str());
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
