@@ -214,7 +214,8 @@ private:
                 // Beyond the open shapes an open string can only ring
                 // beside the shape.
                 if (s.crossed_open) return;
-                cost += 100 + s.low + (s.open ? 1.0 : 0);
+                // The barre shapes of chord charts leave a finger free.
+                cost += 100 + s.low + (s.open ? 1.0 : 0) + (s.effort >= 4 ? 2.5 : 0);
             }
         } else {
             // A ukulele sounds every string when it can.

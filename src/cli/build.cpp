@@ -85,7 +85,8 @@ int cmd_build(int argc, char** argv) {
     SongbookWriter writer(book, count, figures || book.getCh() == 1, printLine);
     if (writer.Begin()) {
         ProjectReader songs(bytes);
-        songs.ReadOptions(book);
+        SongbookOptions again;  // as read above (and changed by the options)
+        songs.ReadOptions(again);
         while (auto song = songs.NextSong())
             if (!writer.Add(*song)) break;
     }

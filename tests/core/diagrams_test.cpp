@@ -263,6 +263,13 @@ TEST(DiagramsCli, FingeringTakesTheSetting) {
     r = RunCli("fingering 'F#m7(b5)'");
     EXPECT_EQ(r.out, "{x,x,x,x,x,x}\n");
     EXPECT_NE(r.err.find("no type \"m7(b5)\""), std::string::npos);
+    // build draws the book as --diagrams says, over the project's setting.
+    WriteFile("book.ctp", ReadFile(std::string(CANTOREL_EXAMPLES) + "/diagrams.ctp"));
+    r = RunCli("build book.ctp --no-pdf --diagrams play");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string song = ReadFile("Cantorel Band - Chord Chart Waltz.tex");
+    EXPECT_NE(song.find("\\upchord{\\chord{4}{x,p1,p3,p3,p2,p1}{C\\#m}}"), std::string::npos) << song;
+    EXPECT_EQ(RunCli("build book.ctp --no-pdf --diagrams").status, 2);
     EXPECT_EQ(RunCli("fingering C --diagrams banjo").status, 2);
     EXPECT_EQ(RunCli("fingering --diagrams play").status, 2);
 }
