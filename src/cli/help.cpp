@@ -88,15 +88,15 @@ const CommandHelp kCommands[] = {
      "\n"
      "  -h, --help  display this help and exit\n"},
     {"build",
-     "Usage: cantorel-cli build PROJECT.ctp [--no-pdf]\n"
+     "Usage: cantorel-cli build PROJECT.ctp [--no-pdf] [--diagrams KIND]\n"
      "Write every song file and the master document of the project PROJECT.ctp\n"
      "into the current folder and run pdflatex on it, as \"Generate Songbook\" does;\n"
      "the progress goes to standard output.\n"
      "\n"
-     "      --no-pdf  stop after the song files and the master document\n"
+     "      --no-pdf         stop after the song files and the master document\n"
      "      --diagrams KIND  draw the chord diagrams as KIND says (specified,\n"
-     "                    play, ukulele, left) instead of the project's setting\n"
-     "  -h, --help    display this help and exit\n"
+     "                       play, ukulele, left) instead of the project's setting\n"
+     "  -h, --help           display this help and exit\n"
      "\n"
      "The exit status is 0 only when every song file and the PDF were made\n"
      "cleanly.\n"},
