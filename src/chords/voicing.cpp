@@ -181,6 +181,10 @@ private:
             for (int j = 0; j < i; ++j)
                 if (cur_.fret[j] >= 0 && in_.open[j] + cur_.fret[j] == pitch) ++unisons;
         }
+        // On guitar the bass sounds lowest: no open string above it lower.
+        if (in_.guitar)
+            for (int i = lo_ + 1; i <= hi_; ++i)
+                if (in_.open[i] + cur_.fret[i] < in_.open[lo_] + cur_.fret[lo_]) return;
         double cost = 0;
         int missing = 0;
         for (int pc = 0; pc < 12; ++pc) {
@@ -339,7 +343,13 @@ ChordTones chord_tones(int root, const interval* degrees, int bass) {
 
 bool find_voicing(const ChordTones& tones, Diagrams kind, Voicing* out) {
     if (tones.root < 0 || kind == Diagrams::Specified) return false;
-    return Search(tones, kind).run(out);
+    if (Search(tones, kind).run(out)) return true;
+    if (kind != Diagrams::Ukulele) return false;
+    // Four strings cannot hold five needed tones: ukulele players leave
+    // out the root of such chords.
+    ChordTones rootless = tones;
+    rootless.role[tones.root] = ChordTones::Extension;
+    return Search(rootless, kind).run(out);
 }
 
 std::string fingering_text(const Voicing& v, Diagrams kind) { return frets_text(v, kind, 0); }

@@ -123,8 +123,11 @@ TEST_F(Diagram, EveryVoicingHoldsTheChordAndFitsTheHand) {
                         EXPECT_NE(tones.role[pitch % 12], ChordTones::None) << name << " string " << s;
                     }
                     for (int s = first; s <= last; ++s) EXPECT_GE(v.fret[s], 0) << name;
+                    // Four ukulele strings may leave out the root of a
+                    // chord that they cannot hold whole.
                     for (int pc = 0; pc < 12; ++pc) {
-                        if (tones.role[pc] == ChordTones::Root || tones.role[pc] == ChordTones::Needed) {
+                        if (tones.role[pc] == ChordTones::Needed ||
+                            (tones.role[pc] == ChordTones::Root && kind == Diagrams::Play)) {
                             EXPECT_TRUE(has[pc]) << name << " lacks pitch class " << pc;
                         }
                     }
