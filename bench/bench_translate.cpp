@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         {"figures", {"--figures"}},
         {"figures, transposed +5", {"--figures", "--transpose", "5"}},
         {"figures, extended chords", {"--figures", "--extended-chords"}},
-        {"figures, playable diagrams", {"--figures", "--diagrams", "play"}},
+        {"figures, playable", {"--figures", "--diagrams", "play"}},
     };
     const size_t sizes[] = {300 * 1000, 1200 * 1000, 4800 * 1000};
     std::vector<std::string> files;
