@@ -75,10 +75,11 @@ char* compute(Arena& arena, chordint* c, chord* dict, FILE* co, FILE* nf, Diagra
         std::fprintf(nf, "\n");
     }
     if (!degrees) return const_cast<char*>(NO_FINGERING);
-    c->missing = HasDiagram;
+    // A root that names no note ("H7") spells no notes.
+    c->missing = notes.notes ? HasDiagram : UnknownRoot;
     if (kind != Diagrams::Specified) {
-        if (play(arena, c, notes, degrees, bassPitch, kind, co)) return c->fingerpos;
-        c->missing = NoVoicing;
+        if (notes.notes && play(arena, c, notes, degrees, bassPitch, kind, co)) return c->fingerpos;
+        if (notes.notes) c->missing = NoVoicing;
         return const_cast<char*>(NO_FINGERING);
     }
     int* pos = get_fingerpos_array(arena, notes.notes);
@@ -113,6 +114,7 @@ char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co, FILE* 
 std::string no_diagram_message(const char* name, int missing) {
     const std::string start = std::string("\"") + name + "\" gets no chord diagram: ";
     if (missing == NoVoicing) return start + "no hand can hold its notes";
+    if (missing == UnknownRoot) return start + "its root is no note name";
     // The type: the name after its root, without the bass.
     Arena arena;
     const size_t bass = chordgrammar::bass_at(name);

@@ -61,7 +61,7 @@ struct chordint {
 };
 
 // Why a chord gets no diagram.
-enum ChordMissing { HasDiagram = 0, UnknownType = 1, NoVoicing = 2 };
+enum ChordMissing { HasDiagram = 0, UnknownType = 1, NoVoicing = 2, UnknownRoot = 3 };
 
 // One spelled note of a chord.
 struct note {

@@ -163,6 +163,11 @@ TEST_F(Diagram, ChordsWithoutADiagramAreNamed) {
               "\"F#m7(b5)\" gets no chord diagram: the chord dictionary has no type \"m7(b5)\"");
     EXPECT_EQ(no_diagram_message("Xyz", NoVoicing),
               "\"Xyz\" gets no chord diagram: no hand can hold its notes");
+    for (Diagrams kind : {Diagrams::Specified, Diagrams::Play}) {
+        EXPECT_EQ(Fingering("H7", kind, &missing), NO_FINGERING);
+        EXPECT_EQ(missing, UnknownRoot);
+    }
+    EXPECT_EQ(no_diagram_message("H7", UnknownRoot), "\"H7\" gets no chord diagram: its root is no note name");
     Fingering("Am", Diagrams::Play, &missing);
     EXPECT_EQ(missing, HasDiagram);
 }
