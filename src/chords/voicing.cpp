@@ -218,6 +218,8 @@ private:
                 // Beyond the open shapes an open string can only ring
                 // beside the shape.
                 if (s.crossed_open) return;
+                // and rings up to the top string (a power chord aside).
+                if (s.open && cur_.fret[in_.strings - 1] < 0 && !power_) return;
                 // The barre shapes of chord charts leave a finger free.
                 cost += 100 + s.low + (s.open ? 1.0 : 0) + (s.effort >= 4 ? 2.5 : 0);
             }
