@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
         {"figures, layout", {"--figures", "--layout"}},
         {"all on, layout, +5", {"--chord-lines", "--text-lines", "--extended-chords", "--layout",
                                 "--transpose", "5"}},
+        {"figures, playable", {"--figures", "--diagrams", "play"}},
     };
     const size_t sizes[] = {300 * 1000, 1200 * 1000, 4800 * 1000};
     std::vector<std::string> files;

@@ -28,6 +28,7 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* option
     paperChoice->SetSelection(static_cast<int>(opt->getPaper()));
     notesChoice->SetSelection(static_cast<int>(opt->getNoteNames()));
     layoutBox->SetValue(opt->getLayout());
+    diagramsChoice->SetSelection(static_cast<int>(opt->getDiagrams()));
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
@@ -62,6 +63,13 @@ void SongbookOptionsDlg::CreateGUIControls() {
     notesChoice->SetSelection(0);
     layoutBox = NewCheck(this, ID_LAYOUTBOX, wxT("Layout as written"), 181, "layoutBox");
     asWrittenButton = NewButton(this, ID_ASWRITTENBUTTON, wxT("As written"), 80, "asWrittenButton");
+    diagramsText = NewLabel(this, ID_DIAGRAMSTEXT, wxT("Chord diagrams"), "diagramsText");
+    // In the order of Diagrams' values.
+    const wxString diagrams[] = {wxT("as specified"), wxT("playable"), wxT("playable, ukulele"),
+                                 wxT("playable, left-handed")};
+    diagramsChoice = new wxChoice(this, ID_DIAGRAMSCHOICE, wxDefaultPosition, wxSize(139, 23), 4,
+                                  diagrams, 0, wxDefaultValidator, "diagramsChoice");
+    diagramsChoice->SetSelection(0);
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
 
@@ -69,10 +77,11 @@ void SongbookOptionsDlg::CreateGUIControls() {
     LabelControl(transpText, transpBox);
     LabelControl(paperText, paperChoice);
     LabelControl(notesText, notesChoice);
+    LabelControl(diagramsText, diagramsChoice);
 
     // The book's own settings take four rows below the three switches;
     // the rows under them move down by as much.
-    const int book = 132 + 34 + 44;
+    const int book = 132 + 34 + 44 + 34;
     int grown = PlaceFixed({
         {transpBox, 164, 166 + book, 139, 23},    {transpText, 40, 168 + book, -1, -1},
         {nameCtrl, 164, 205 + book, 140, 28},     {WxStaticText1, 40, 209 + book, -1, -1},
@@ -81,6 +90,7 @@ void SongbookOptionsDlg::CreateGUIControls() {
         {indexBox, 86, 210, 181, 36, true},       {paperChoice, 164, 254, 139, 23},
         {paperText, 40, 256, -1, -1},             {notesChoice, 164, 288, 139, 23},
         {notesText, 40, 290, -1, -1},             {layoutBox, 86, 322, 181, 36, true},
+        {diagramsChoice, 164, 366, 139, 23},      {diagramsText, 40, 368, -1, -1},
         {asWrittenButton, 300, 79, 80, 26},       {DeleteButton, 189, 262 + book, 115, 26},
         {OkButton, 39, 263 + book, 115, 26},
     });
@@ -121,6 +131,9 @@ void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
                           : notes == 2 ? NoteNames::German
                                        : NoteNames::Letters);
         opt->setLayout(layoutBox->IsChecked());
+        const int diagrams = diagramsChoice->GetSelection();
+        opt->setDiagrams(diagrams >= 1 && diagrams <= 3 ? static_cast<Diagrams>(diagrams)
+                                                        : Diagrams::Specified);
     }
     recovery::MarkChanged();
     Destroy();

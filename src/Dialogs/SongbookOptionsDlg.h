@@ -26,6 +26,8 @@ public:
         ID_NOTESCHOICE = 1019,
         ID_LAYOUTBOX = 1030,
         ID_ASWRITTENBUTTON = 1031,
+        ID_DIAGRAMSTEXT = 1022,
+        ID_DIAGRAMSCHOICE = 1023,
     };
 
     SongbookOptionsDlg(wxWindow* parent, SongbookOptions* opt, wxWindowID id = 1,
@@ -65,6 +67,10 @@ public:
     // switches turns it on with the switches a pasted sheet needs.
     wxCheckBox* layoutBox = nullptr;
     wxButton* asWrittenButton = nullptr;
+    // How chord diagrams are drawn ("as specified", "playable", "playable,
+    // ukulele", "playable, left-handed"), below the paper.
+    wxStaticText* diagramsText = nullptr;
+    wxChoice* diagramsChoice = nullptr;
     wxButton* DeleteButton = nullptr;
     wxButton* OkButton = nullptr;
     SongbookOptions* opt = nullptr;

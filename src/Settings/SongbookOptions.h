@@ -1,5 +1,6 @@
 #pragma once
 #include <wx/string.h>
+#include "Settings/Diagrams.h"
 
 // The options of one song: the six header texts of its LaTeX song and four
 // numbers, where -1 leaves the choice to the songbook.
@@ -66,6 +67,7 @@ public:
     Paper getPaper() const { return paper; }
     NoteNames getNoteNames() const { return noteNames; }
     bool getLayout() const { return layout; }
+    Diagrams getDiagrams() const { return diagrams; }
 
     void setOnlyW(int val) { onlyW = val; }
     void setOnlyC(int val) { onlyC = val; }
@@ -77,6 +79,7 @@ public:
     void setPaper(Paper p) { paper = p; }
     void setNoteNames(NoteNames n) { noteNames = n; }
     void setLayout(bool on) { layout = on; }
+    void setDiagrams(Diagrams d) { diagrams = d; }
 
 private:
     int onlyW = 0;
@@ -91,6 +94,7 @@ private:
     // Layout as written: columns as an editor shows them, chords inside
     // words, verses, labels, marks and tablature.
     bool layout = false;
+    Diagrams diagrams = Diagrams::Specified;
 };
 
 // The values of a songbook started afresh (the window at start, a project

@@ -148,6 +148,23 @@ const ProjectKey<SongbookOptions> kNotesKey = {
     },
     [](SongbookOptions& o) { o.setNoteNames(NoteNames::Letters); }};
 
+// "FIG:play", "FIG:ukulele" or "FIG:left"; nothing for the diagrams as
+// specified.
+const ProjectKey<SongbookOptions> kDiagramsKey = {
+    "FIG:",
+    [](const SongbookOptions& o, std::string& out) {
+        if (o.getDiagrams() == Diagrams::Specified) return false;
+        out += DiagramsWord(o.getDiagrams());
+        return true;
+    },
+    [](SongbookOptions& o, const ProjectValue& v) {
+        Diagrams d = Diagrams::Specified;
+        if (!DiagramsFromWord(v.bytes, &d)) return false;
+        o.setDiagrams(d);
+        return true;
+    },
+    [](SongbookOptions& o) { o.setDiagrams(Diagrams::Specified); }};
+
 using SB = SongbookOptions;
 using SO = SongOptions;
 
@@ -163,6 +180,7 @@ const ProjectKey<SB> kBookKeys[] = {
     kPaperKey,
     kNotesKey,
     SwitchKey<&SB::getLayout, &SB::setLayout>("LAYOUT:"),
+    kDiagramsKey,
 };
 
 // A song's options block, in the file's order.

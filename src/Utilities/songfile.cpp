@@ -44,6 +44,7 @@ EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& 
     e.ext = book.getExtendedChords();
     e.notes = book.getNoteNames();
     e.layout = book.getLayout();
+    e.diagrams = book.getDiagrams();
     if (!song) return e;
     e.ch = pick(song->getCh(), e.ch);
     e.onlyW = pick(song->getOnlyW(), e.onlyW);
@@ -216,6 +217,7 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     t.extended = opt.ext;
     t.notation = ChordNotation(opt.notes);
     t.layout = opt.layout;
+    t.diagrams = opt.diagrams;
     t.sheet_name = "input.txt";
     DictionaryFile dict;
     if (opt.ch == 1) {
@@ -232,12 +234,22 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     if (opt.ch == 1 && !translation->had_lines())
         if (Error rewrite = RewriteHashes(path)) return rewrite;
     // What the book leaves out of the song is said; the song is written.
-    if (leftOut && opt.layout)
-        *leftOut = left_out_counts(songName, translation->layout_left_out().first,
-                                   translation->layout_left_out().second);
-    else if (leftOut)
-        *leftOut = left_out_report(translation->lines(), songName, opt.onlyW, opt.onlyC,
-                                   opt.ext || opt.notes != NoteNames::Letters);
+    if (leftOut) {
+        if (opt.layout)
+            *leftOut = left_out_counts(songName, translation->layout_left_out().first,
+                                       translation->layout_left_out().second);
+        else
+            *leftOut = left_out_report(translation->lines(), songName, opt.onlyW, opt.onlyC,
+                                       opt.ext || opt.notes != NoteNames::Letters);
+        // So is each chord drawn without a diagram, when the dictionary
+        // holds something (otherwise its warning says so for all of them).
+        if (opt.ch == 1 && translation->dictionary().chords)
+            for (const chordint* c = translation->song_chords().chord_list; c; c = c->next)
+                if (c->missing)
+                    leftOut->push_back(songName + ": " +
+                                       no_diagram_message(c->name, c->missing,
+                                                          ChordNotation(opt.notes)));
+    }
     return Error();
 }
 

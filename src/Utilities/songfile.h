@@ -18,6 +18,7 @@ struct EffectiveOptions {
     bool ext = false;  // extended chord names (the songbook's switch)
     NoteNames notes = NoteNames::Letters;  // the note names (the songbook's setting)
     bool layout = false;  // layout as written (the songbook's switch)
+    Diagrams diagrams = Diagrams::Specified;  // how chord figures are drawn (the songbook's)
 };
 
 // The note names of the chord code.

@@ -218,8 +218,13 @@ void LatexParagraph::figure(std::string_view chord) {
         }
     }
     const char* fp = known ? known->fingerpos : nullptr;
-    out_.lit("\\upchord{\\chord{t}");
-    out_.put(fp ? fp : NO_FINGERING);
+    if (known && known->diagram) {
+        out_.lit("\\upchord{");
+        out_.put(known->diagram);
+    } else {
+        out_.lit("\\upchord{\\chord{t}");
+        out_.put(fp ? fp : NO_FINGERING);
+    }
     out_.put('{');
     put_chord(chord);
     out_.lit("}}");

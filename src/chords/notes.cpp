@@ -26,8 +26,8 @@ int altIndex(const char* a) {
 
 int mod12(int v) { return ((v % 12) + 12) % 12; }
 
-// Semitones from a chord's root up to degree `grado` ("3b", "9"), as the
-// spelling of the degree counts them; false when it names no degree.
+}  // namespace
+
 bool degree_semitones(const char* grado, int* semis) {
     if (!grado || grado[0] < '1' || grado[0] > '9') return false;
     size_t glen = std::strlen(grado);
@@ -41,7 +41,6 @@ bool degree_semitones(const char* grado, int* semis) {
     return true;
 }
 
-// Pitch class of a spelled note ("Cb" 11, "B#" 0), or -1 when it is none.
 int pitch_class(const char* nota) {
     if (!nota || !*nota) return -1;
     const char letter[2] = {nota[0], '\0'};
@@ -52,8 +51,6 @@ int pitch_class(const char* nota) {
     int k = altIndex(nota + 1);
     return k < 0 ? -1 : mod12(natOffset(nat) + altVal[k]);
 }
-
-}  // namespace
 
 char* substr(Arena& arena, const char* str, int begin, int len) {
     if (!str || !*str || begin < 0 || len < 0) return nullptr;

@@ -15,6 +15,11 @@ extern const char* const strNotes[6];
 char* substr(Arena& arena, const char* str, int begin, int len);
 // New text: s1 followed by s2.
 char* append(Arena& arena, const char* s1, const char* s2);
+// Semitones from a chord's root up to degree `grado` ("3b", "9"), as the
+// spelling of the degree counts them; false when it names no degree.
+bool degree_semitones(const char* grado, int* semis);
+// Pitch class of a spelled note ("Cb" 11, "B#" 0), or -1 when it is none.
+int pitch_class(const char* nota);
 // Index 0..6 of a one-letter natural note; -1 otherwise.
 int getIndiceNat(const char* nota);
 // Chromatic index (-2..13, not reduced) of a spelled note; -1 on failure.

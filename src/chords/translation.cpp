@@ -86,7 +86,8 @@ public:
                     if (chordint* added = t_.chords_.add(token_text(t_.names(), &tok))) {
                         tprintf(t_.progress(Figures), "----------\nacc: %s\n----------\n",
                                 added->name);
-                        construct_fingerpos(t_.arena_, added, dict_, co_, nf_, opt_.notation);
+                        construct_fingerpos(t_.arena_, added, dict_, co_, nf_, opt_.diagrams,
+                                            opt_.notation);
                     }
             });
         if (state_ == State::Waiting) state_ = open() ? State::Open : State::Failed;
@@ -121,7 +122,8 @@ public:
                     if (chordint* added = t_.chords_.add(token_text(t_.names(), &tok))) {
                         tprintf(t_.progress(Figures), "----------\nacc: %s\n----------\n",
                                 added->name);
-                        construct_fingerpos(t_.arena_, added, dict_, co_, nf_);
+                        construct_fingerpos(t_.arena_, added, dict_, co_, nf_, opt_.diagrams,
+                                            opt_.notation);
                     }
             }
         if (state_ == State::Waiting) state_ = open() ? State::Open : State::Failed;

@@ -45,6 +45,8 @@ struct TranslationOptions {
     // With chord figures: the text of the chord dictionary, or null when it
     // could not be read (the diagrams are then empty).
     const std::string* dictionary = nullptr;
+    // With chord figures: how the diagrams are drawn.
+    Diagrams diagrams = Diagrams::Specified;
 };
 
 class Translation {

@@ -54,7 +54,15 @@ struct chordint {
     char* name;
     char* fingerpos;
     chordint* next;
+    // Playable diagrams: the drawing without its name ("\chord{t}{...}",
+    // "\chord{7}{...}"), or null: "\chord{t}" and the fingering.
+    char* diagram = nullptr;
+    // Why the chord has no diagram (a ChordMissing), 0 when it has one.
+    int missing = 0;
 };
+
+// Why a chord gets no diagram.
+enum ChordMissing { HasDiagram = 0, UnknownType = 1, NoVoicing = 2, UnknownRoot = 3 };
 
 // One spelled note of a chord.
 struct note {

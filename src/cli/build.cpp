@@ -31,6 +31,8 @@ int cmd_build(int argc, char** argv) {
     bool notesGiven = false;
     NoteNames notes = NoteNames::Letters;
     bool layout = false;
+    bool diagramsGiven = false;
+    Diagrams diagrams = Diagrams::Specified;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--no-pdf") {
@@ -40,6 +42,9 @@ int cmd_build(int argc, char** argv) {
             notesGiven = true;
         } else if (a == "--layout") {
             layout = true;
+        } else if (a == "--diagrams" && i + 1 < argc) {
+            if (!DiagramsFromWord(argv[++i], &diagrams)) return usage();
+            diagramsGiven = true;
         } else if ((a.size() > 1 && a[0] == '-') || !project.empty()) {
             return usage();
         } else {
@@ -79,8 +84,10 @@ int cmd_build(int argc, char** argv) {
             return 1;
         }
     }
-    // The note names given on the command line win over the project's.
+    // The options given on the command line win over the project's.
     if (notesGiven) book.setNoteNames(notes);
+    if (layout) book.setLayout(true);
+    if (diagramsGiven) book.setDiagrams(diagrams);
     const wxString refusal = check ? check->Refusal() : wxString();
     if (!refusal.empty()) return Fail(refusal);
     check.reset();
@@ -90,9 +97,8 @@ int cmd_build(int argc, char** argv) {
     SongbookWriter writer(book, count, figures || book.getCh() == 1, printLine);
     if (writer.Begin()) {
         ProjectReader songs(bytes);
-        songs.ReadOptions(book);
-        if (notesGiven) book.setNoteNames(notes);
-        if (layout) book.setLayout(true);
+        SongbookOptions again;  // as read above (and changed by the options)
+        songs.ReadOptions(again);
         while (auto song = songs.NextSong())
             if (!writer.Add(*song)) break;
     }

@@ -61,6 +61,8 @@ int cmd_song(int argc, char** argv) {
             if (i + 1 >= argc || !ParseNoteNames(argv[++i], &opt.notes)) return usage();
         } else if (a == "--layout") {
             opt.layout = true;
+        } else if (a == "--diagrams" && i + 1 < argc) {
+            if (!DiagramsFromWord(argv[++i], &opt.diagrams)) return usage();
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -148,11 +150,16 @@ int cmd_song(int argc, char** argv) {
 
 int cmd_fingering(int argc, char** argv) {
     NoteNames notes = NoteNames::Letters;
+    Diagrams kind = Diagrams::Specified;
     std::vector<const char*> names;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--note-names") {
             if (i + 1 >= argc || !ParseNoteNames(argv[++i], &notes)) return usage();
+        } else if (a == "--diagrams" && i + 1 < argc) {
+            if (!DiagramsFromWord(argv[++i], &kind)) return usage();
+        } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            return usage();
         } else {
             names.push_back(argv[i]);
         }
@@ -167,7 +174,15 @@ int cmd_fingering(int argc, char** argv) {
     FILE* co = traces.open(TraceFile::Fingering);
     FILE* nf = traces.open(TraceFile::Notes);
     Arena arena;
-    for (const char* name : names)
-        std::printf("%s\n", fingering_of(arena, name, dict, co, nf, ChordNotation(notes)));
+    for (const char* name : names) {
+        int missing = HasDiagram;
+        std::printf("%s\n", fingering_of(arena, name, dict, co, nf, kind, &missing,
+                                         ChordNotation(notes)));
+        // A chord drawn empty is said, unless no dictionary was read at all
+        // (said above).
+        if (missing && dict)
+            std::fprintf(stderr, "cantorel-cli: %s\n",
+                         no_diagram_message(name, missing, ChordNotation(notes)).c_str());
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -456,6 +456,24 @@ TEST_F(SongbookSettings, LayoutAsWrittenAndTheAsWrittenButton) {
     }
 }
 
+// How chord diagrams are drawn: shown as stored, written by "Ok".
+TEST_F(SongbookSettings, ChordDiagramsChoiceShowsAndWritesBack) {
+    const wxString labels[] = {"as specified", "playable", "playable, ukulele",
+                               "playable, left-handed"};
+    for (int k = 0; k < 4; ++k) {
+        songbookOpt.setDiagrams(static_cast<Diagrams>(k));
+        SongbookOptionsDlg* dlg = Options();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_EQ(dlg->diagramsChoice->GetCount(), 4u);
+        EXPECT_EQ(dlg->diagramsChoice->GetString(k), labels[k]);
+        EXPECT_EQ(dlg->diagramsChoice->GetSelection(), k);
+        dlg->diagramsChoice->SetSelection((k + 1) % 4);
+        Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
+        Flush();
+        EXPECT_EQ(static_cast<int>(songbookOpt.getDiagrams()), (k + 1) % 4);
+    }
+}
+
 TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     SongbookOptionsDlg* dlg = Options();
     ASSERT_NE(dlg, nullptr);
@@ -463,7 +481,8 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     EXPECT_EQ(ScreenOrder(dlg),
               (std::vector<wxString>{"WxCheckBox1", "WxCheckBox2", "asWrittenButton", "WxCheckBox3",
                                      "extChordsBox", "indexBox", "paperText", "paperChoice",
-                                     "notesText", "notesChoice", "layoutBox", "transpText",
+                                     "notesText", "notesChoice", "layoutBox", "diagramsText",
+                                     "diagramsChoice", "transpText",
                                      "transpBox", "WxStaticText1", "nameCtrl", "OkButton",
                                      "DeleteButton"}));
     const struct {
@@ -493,6 +512,8 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     EXPECT_EQ(AccessibleName(dlg->paperChoice), "Paper");
     EXPECT_EQ(dlg->notesChoice->GetId(), 1019);
     EXPECT_EQ(AccessibleName(dlg->notesChoice), "Note names");
+    EXPECT_EQ(dlg->diagramsChoice->GetId(), 1023);
+    EXPECT_EQ(AccessibleName(dlg->diagramsChoice), "Chord diagrams");
     // The three switches and the rows below them keep their columns.
     EXPECT_EQ(dlg->WxCheckBox1->GetPosition().x, 87);
     EXPECT_EQ(dlg->extChordsBox->GetPosition().x, 86);
