@@ -234,7 +234,7 @@ TEST_F(NoteNames, DiagramsByPitch) {
     chord* dict = dictionary.load(&text);
     ASSERT_NE(dict, nullptr);
     auto finger = [&](const char* name, Notation n) {
-        return std::string(fingering_of(arena, name, dict, nullptr, nullptr, n));
+        return std::string(fingering_of(arena, name, dict, nullptr, nullptr, Diagrams::Specified, nullptr, n));
     };
     const struct {
         Notation n;
@@ -259,7 +259,8 @@ TEST_F(NoteNames, DiagramsByPitch) {
     Dictionary small;
     const std::string minor = "\"\" | 1 3 5\nm | 1 3b 5\nm7 | 1 3b 5 7b\n";
     chord* sdict = small.load(&minor);
-    EXPECT_EQ(std::string(fingering_of(arena, "LA-7", sdict, nullptr, nullptr, Notation::Solfege)),
+    EXPECT_EQ(std::string(fingering_of(arena, "LA-7", sdict, nullptr, nullptr,
+                                               Diagrams::Specified, nullptr, Notation::Solfege)),
               std::string(fingering_of(arena, "Am7", sdict)));
     EXPECT_EQ(std::string(fingering_of(arena, "A-7", sdict)), NO_FINGERING);
     EXPECT_EQ(finger("C#b5", Notation::Letters), NO_FINGERING);
