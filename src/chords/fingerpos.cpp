@@ -179,10 +179,4 @@ void SongChords::reset() {
     index_.clear();
 }
 
-int contains_chordint(const SongChords& chords, const char* chord) {
-    return chord && chords.find(chord) ? 1 : 0;
-}
 
-void inscoda_chordint(SongChords& chords, char* chord) {
-    if (chord) chords.inscoda(chord);
-}

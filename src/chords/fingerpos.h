@@ -57,5 +57,3 @@ private:
     std::unordered_map<std::string_view, chordint*> index_;
 };
 
-int contains_chordint(const SongChords& chords, const char* chord);
-void inscoda_chordint(SongChords& chords, char* chord);

@@ -112,10 +112,10 @@ void Scanner::ins_coda_token(char type, int c) {
     token* t = arena_.make<token>();
     t->type = type;
     t->col = c;
-    t->len = static_cast<unsigned>(yyleng);
-    t->chars = static_cast<unsigned>(token_chars_ ? token_chars_ : char_count(yytext, yyleng));
+    t->len = static_cast<unsigned>(match_len);
+    t->chars = static_cast<unsigned>(token_chars_ ? token_chars_ : char_count(match, match_len));
     token_chars_ = 0;
-    t->name = yytext;
+    t->name = match;
     t->next = nullptr;
     (words_tail_ ? words_tail_->next : curr_words) = t;
     words_tail_ = t;
@@ -140,29 +140,29 @@ void Scanner::emit_token(char type, size_t chars) {
     token_chars_ = chars;
     if (window) {
         if (window->size() < kWindowTokens)
-            window->push_back(token{yytext, nullptr, col_, static_cast<unsigned>(yyleng),
+            window->push_back(token{match, nullptr, col_, static_cast<unsigned>(match_len),
                                     static_cast<unsigned>(chars), type});
         else
             window_full_ = true;
     } else if (keep_tokens) {
         ins_coda_token(type, col_);
     }
-    if (yyout) {
-        if (trace_middle_line_ != yylineno) {
+    if (trace_out) {
+        if (trace_middle_line_ != line_no) {
             char* m = trace_middle_;
             std::memcpy(m, " riga:", 6);
-            m = put_decimal(m + 6, static_cast<unsigned long>(yylineno));
+            m = put_decimal(m + 6, static_cast<unsigned long>(line_no));
             std::memcpy(m, " colonna:", 9);
             trace_middle_len_ = static_cast<size_t>(m + 9 - trace_middle_);
-            trace_middle_line_ = yylineno;
+            trace_middle_line_ = line_no;
         }
         // The middle part is copied whole (a fixed size copies without a
         // call) and the end moved back to its length.
-        const size_t need = 2 + yyleng + 8 + sizeof trace_middle_ + 24;
+        const size_t need = 2 + match_len + 8 + sizeof trace_middle_ + 24;
         if (char* d = trace_.reserve(need)) {
             *d++ = type;
             *d++ = ':';
-            d = put_token(d, yytext, yyleng);
+            d = put_token(d, match, match_len);
             std::memcpy(d, trace_middle_, sizeof trace_middle_);
             d += trace_middle_len_;
             d = put_decimal(d, static_cast<unsigned long>(col_));
@@ -171,7 +171,7 @@ void Scanner::emit_token(char type, size_t chars) {
         } else {
             trace_.put(type);
             trace_.put(':');
-            trace_.put(yytext, yyleng);
+            trace_.put(match, match_len);
             trace_.put(trace_middle_, trace_middle_len_);
             trace_.put(static_cast<long>(col_));
             trace_.put('\n');
@@ -188,8 +188,8 @@ void Scanner::scan_line(const uchar* p, const uchar* end) {
     while (next_token(p, end, &f, extended, notation)) {
         col_ += static_cast<int>(f.skipped);
         (f.type == 'c' ? onlyW_ : onlyC_) = 0;
-        yytext = reinterpret_cast<const char*>(f.at);
-        yyleng = f.bytes;
+        match = reinterpret_cast<const char*>(f.at);
+        match_len = f.bytes;
         emit_token(f.type, f.chars);
         p = f.at + f.bytes;
     }
@@ -219,7 +219,7 @@ void Scanner::scan_line_bytes(const uchar* p, const uchar* end) {
 void Scanner::scan_sheet(const char* text, size_t size) {
     col_ = 1;
     onlyC_ = onlyW_ = 1;
-    trace_.attach(yyout);
+    trace_.attach(trace_out);
     words_tail_ = nullptr;
     for (token* t = curr_words; t; t = t->next) words_tail_ = t;
     lines_tail_ = nullptr;
@@ -239,18 +239,18 @@ void Scanner::scan_sheet(const char* text, size_t size) {
             curr_words = &w[0];
         }
         window_full_ = false;
-        ins_coda_lines(yylineno, onlyC_, onlyW_, curr_words);
+        ins_coda_lines(line_no, onlyC_, onlyW_, curr_words);
         lines_tail_->text = reinterpret_cast<const char*>(line_text_);
         lines_tail_->textlen = static_cast<unsigned>(line_textlen_);
         if (listener) listener->done(lines_tail_);
-        ++yylineno;
+        ++line_no;
         curr_words = words_tail_ = nullptr;
         col_ = 1;
         onlyC_ = onlyW_ = 1;
         p = nl + 1;
     }
-    yytext = nullptr;
-    yyleng = 0;
+    match = nullptr;
+    match_len = 0;
     trace_.attach(nullptr);
 }
 
@@ -265,10 +265,10 @@ void Scanner::scan(const char* data, size_t n) {
     scan_sheet(text.data() + 1, n);
 }
 
-int yylex(Scanner& s) {
-    if (!s.yyin) return -1;
+int scan_file(Scanner& s) {
+    if (!s.input) return -1;
     SheetText text;
-    if (!text.read(s.yyin)) return -1;
+    if (!text.read(s.input)) return -1;
     s.scan(text.data(), text.size());
     return 0;
 }
@@ -297,12 +297,6 @@ void print_token(std::string* out, const token& t) {
     out->append("] ");
 }
 }  // namespace
-
-void print_tokens(std::string* out, const token* tokens) {
-    if (!out) return;
-    for (const token* t = tokens; t; t = t->next) print_token(out, *t);
-    out->push_back('\n');
-}
 
 void print_line(std::string* out, const struct line* l) {
     if (!out) return;

@@ -56,11 +56,11 @@ class Scanner {
 public:
     explicit Scanner(Arena& arena) : arena_(arena) {}
 
-    FILE* yyin = nullptr;   // the text yylex scans
-    FILE* yyout = nullptr;  // token trace ("c:..." / "w:..." lines); may be null
-    const char* yytext = nullptr;  // the current match (not NUL-terminated)
-    size_t yyleng = 0;             // its length in bytes
-    int yylineno = 1;              // number of the line being read
+    FILE* input = nullptr;         // the text scan_file scans
+    FILE* trace_out = nullptr;     // token trace ("c:..." / "w:..." lines); may be null
+    const char* match = nullptr;   // the current match (not NUL-terminated)
+    size_t match_len = 0;          // its length in bytes
+    int line_no = 1;               // number of the line being read
     struct line* lines = nullptr;  // the scanned lines
     token* curr_words = nullptr;   // the tokens of the line being read
 
@@ -112,14 +112,13 @@ private:
     size_t token_chars_ = 0;
 };
 
-// Scans the scanner's `yyin` to its end into its `lines`, with the token
-// trace on its `yyout`. Returns 0, or -1 when reading fails.
-int yylex(Scanner& s);
-// Scans the text `data` (n bytes) like yylex.
+// Scans the scanner's `input` to its end into its `lines`, with the token
+// trace on its `trace_out`. Returns 0, or -1 when reading fails.
+int scan_file(Scanner& s);
+// Scans the text `data` (n bytes) like scan_file.
 int scan_text(Scanner& s, const char* data, size_t n);
 
 // Debug dumps of tokens and lines, appended to *out (nothing when null).
-void print_tokens(std::string* out, const token* tokens);
 void print_lines(std::string* out, const struct line* first);
 // One line of print_lines.
 void print_line(std::string* out, const struct line* l);
@@ -169,14 +168,15 @@ struct Found {
 // ("C\u2070", "C\uFF0B") is a word: no such character of a chord line
 // vanishes. Punctuation ("C\u2013G") stays between chords as before.
 // Inlined wherever it is called: it runs once for every token.
-[[gnu::always_inline]] inline bool next_token(const unsigned char* p, const unsigned char* end,
-                                              Found* f, bool extended,
-                                              chordname::Notation n = chordname::Notation::Letters) {
+[[gnu::always_inline]] inline bool next_token(
+    const unsigned char* p, const unsigned char* end, Found* f, bool extended,
+    chordname::Notation n = chordname::Notation::Letters) {
     size_t skipped = 0;
     while (p < end) {
         // Chords and words both start with a word character.
         size_t len = 1;
-        if (*p < 0x80 ? sheet::kAscii.cls[*p] != sheet::WORD : sheet::class_at(p, &len) != sheet::WORD) {
+        if (*p < 0x80 ? sheet::kAscii.cls[*p] != sheet::WORD
+                      : sheet::class_at(p, &len) != sheet::WORD) {
             ++skipped;
             p += len;
             continue;

@@ -316,15 +316,15 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
             s.listener = nullptr;
             s.window = nullptr;
             s.keep_tokens = true;
-            s.yyout = nullptr;
+            s.trace_out = nullptr;
         }
     } detach{scanner_};
-    scanner_.yylineno = opt.first_line;
+    scanner_.line_no = opt.first_line;
     scanner_.extended = opt.extended || opt.notation != chordname::Notation::Letters;
     scanner_.notation = opt.notation;
     transposition_.notation = opt.notation;
-    scanner_.yyout = traces_ ? traces_->open(TraceFile::Tokens) : nullptr;
-    if (scanner_.yyout) std::fprintf(scanner_.yyout, "%s\n", songPath.c_str());
+    scanner_.trace_out = traces_ ? traces_->open(TraceFile::Tokens) : nullptr;
+    if (scanner_.trace_out) std::fprintf(scanner_.trace_out, "%s\n", songPath.c_str());
 
     Song song(*this, songPath, header, opt, dict, co, nf);
     scanner_.keep_tokens = false;
@@ -346,7 +346,7 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
 void Translation::translate_lines(std::string_view text, int tr, bool extended, int firstLine,
                                   chordname::Notation notation) {
     reset();
-    scanner_.yylineno = firstLine;
+    scanner_.line_no = firstLine;
     scanner_.extended = extended || notation != chordname::Notation::Letters;
     scanner_.notation = notation;
     transposition_.notation = notation;

@@ -78,7 +78,7 @@ public:
     // Whether the last translation's sheet had a line.
     bool had_lines() const { return had_lines_; }
     // The number after the last line scanned.
-    int next_line() const { return scanner_.yylineno; }
+    int next_line() const { return scanner_.line_no; }
     // The chords' transposed names, or null when they are as scanned.
     const Transposition* names() const { return transposed_ ? &transposition_ : nullptr; }
     const SongChords& song_chords() const { return chords_; }

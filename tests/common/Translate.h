@@ -23,16 +23,16 @@ inline std::string LinesToString(const Scanner& s) {
     return out;
 }
 
-// The tokens of every scanned line of `text`, read by yylex from a file
+// The tokens of every scanned line of `text`, read by scan_file from a file
 // (with extended chord names or not).
 inline std::string ScanToString(const std::string& text, bool extended = false) {
     WriteFile("scan-input.txt", text);
     Arena arena;
     Scanner s(arena);
     s.extended = extended;
-    s.yyin = std::fopen("scan-input.txt", "rb");
-    yylex(s);
-    std::fclose(s.yyin);
+    s.input = std::fopen("scan-input.txt", "rb");
+    scan_file(s);
+    std::fclose(s.input);
     return LinesToString(s);
 }
 

@@ -66,9 +66,9 @@ TEST_F(ScannerTest, LinesColumnsAndKinds) {
     WriteFile("kinds.txt", text);
     Arena arena;
     Scanner scanner(arena);
-    scanner.yyin = std::fopen("kinds.txt", "rb");
-    ASSERT_EQ(yylex(scanner), 0);
-    std::fclose(scanner.yyin);
+    scanner.input = std::fopen("kinds.txt", "rb");
+    ASSERT_EQ(scan_file(scanner), 0);
+    std::fclose(scanner.input);
     struct Kind { int onlyC, onlyW; bool tokens; };
     const Kind want[] = {{1, 0, true}, {0, 0, true}, {1, 1, false},
                          {1, 1, false}, {0, 1, true}, {0, 1, true}};
@@ -96,7 +96,7 @@ TEST_F(ScannerTest, LineNumbersKeepCountingAcrossRuns) {
     s.reset();
     scan_text(s, "c\n", 2);
     EXPECT_EQ(s.lines->line, first + 1);
-    EXPECT_EQ(s.yylineno, first + 2);
+    EXPECT_EQ(s.line_no, first + 2);
 }
 
 TEST_F(ScannerTest, CharacterUnitUtf8And8BitBytes) {
@@ -138,11 +138,11 @@ TEST_F(ScannerTest, TokenTraceGoesToYyout) {
     WriteFile("in.txt", "Am sole\n");
     Arena arena;
     Scanner s(arena);
-    s.yyin = std::fopen("in.txt", "rb");
-    s.yyout = std::fopen("trace.txt", "w");
-    yylex(s);
-    std::fclose(s.yyin);
-    std::fclose(s.yyout);
+    s.input = std::fopen("in.txt", "rb");
+    s.trace_out = std::fopen("trace.txt", "w");
+    scan_file(s);
+    std::fclose(s.input);
+    std::fclose(s.trace_out);
     std::string trace = ReadFile("trace.txt");
     EXPECT_NE(trace.find("c:Am riga:"), std::string::npos);
     EXPECT_NE(trace.find(" colonna:1\nw:sole riga:"), std::string::npos);
@@ -177,12 +177,12 @@ TEST_F(ScannerTest, TokenTraceOfLongTokensAndLargeNumbers) {
         WriteFile("in.txt", sheet);
         Arena arena;
         Scanner s(arena);
-        s.yylineno = first;
-        s.yyin = std::fopen("in.txt", "rb");
-        s.yyout = std::fopen("trace.txt", "w");
-        yylex(s);
-        std::fclose(s.yyin);
-        std::fclose(s.yyout);
+        s.line_no = first;
+        s.input = std::fopen("in.txt", "rb");
+        s.trace_out = std::fopen("trace.txt", "w");
+        scan_file(s);
+        std::fclose(s.input);
+        std::fclose(s.trace_out);
         EXPECT_EQ(ReadFile("trace.txt"), expected) << "from line " << first;
     }
 }
