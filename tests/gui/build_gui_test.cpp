@@ -187,7 +187,7 @@ TEST_F(GenerateSongbook, ProgressWindowStaysWhenPdflatexCannotRun) {
         "started generation of songbook: songbook.tex...\n"
         "[1/1] generating song: \"Anon - Hymn.tex\"...\nDone\n"
         "executing pdflatex on songbook.tex...\n"
-        "pdflatex -interaction=nonstopmode songbook.tex\n"))
+        "pdflatex -interaction=nonstopmode -output-directory=songbook.run songbook.tex\n"))
         << progress;
     EXPECT_NE(progress.Find("Cannot run"), wxNOT_FOUND) << progress;
 }
@@ -443,7 +443,6 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
     });
     int paintsWhileSongs = 0, paintsWhilePdflatex = 0, moves = 0, movesWhilePdflatex = 0;
     bool cancelled = false;
-    std::chrono::steady_clock::time_point pdflatexSeen{};
     wxString beforeCancel;
     EXPECT_NO_DIALOG({
         Click(frame, ID_GEN_SONGBOOK);
@@ -463,11 +462,9 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
             ++moves;
             if (!pdflatex) return;
             ++movesWhilePdflatex;
-            const auto now = std::chrono::steady_clock::now();
-            if (pdflatexSeen == std::chrono::steady_clock::time_point{}) pdflatexSeen = now;
-            // Once pdflatex has run a while and the window has painted
-            // meanwhile, "Cancel".
-            if (now - pdflatexSeen < std::chrono::seconds(1) || paintsWhilePdflatex < 3 ||
+            // Once pdflatex has begun its log and the window has painted and
+            // moved meanwhile, "Cancel".
+            if (!FileExists("bench.run/bench.log") || paintsWhilePdflatex < 3 ||
                 movesWhilePdflatex < 3)
                 return;
             beforeCancel = p->text->GetValue();
@@ -488,10 +485,10 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
     ProgressDialog* p = Progress();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(LastLine(p->text->GetValue()), "Stopped");
-    // pdflatex had begun the PDF: no half of it is left.
-    EXPECT_TRUE(p->text->GetValue().EndsWith("The unfinished PDF \"bench.pdf\" is removed.\nStopped\n"))
-        << p->text->GetValue().Right(300);
+    // What pdflatex had begun is gone with its folder; no PDF was there
+    // before, and none is now.
     EXPECT_FALSE(FileExists("bench.pdf"));
+    EXPECT_FALSE(FileExists("bench.run"));
     size_t same = 0;
     for (const auto& [name, text] : TexFiles(".")) same += whole.count(name) && whole.at(name) == text;
     EXPECT_EQ(same, whole.size()) << "a song file or the master document is not whole";
