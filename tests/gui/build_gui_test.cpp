@@ -581,7 +581,9 @@ TEST_F(GenerateSongbook, KeysOfTheWindowWorkRightAfterTheFinalBox) {
     // A pdflatex that writes the PDF at once.
     const std::string bin = dir->path() + "/bin";
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-    WriteFile(bin + "/pdflatex", "#!/bin/sh\nfor a; do n=$a; done\necho PDF >\"${n%.tex}.pdf\"\n");
+    WriteFile(bin + "/pdflatex",
+              "#!/bin/sh\nfor a; do\n  case $a in -output-directory=*) d=${a#-output-directory=};; esac\n"
+              "  n=$a\ndone\necho PDF >\"$d/${n%.tex}.pdf\"\n");
     ASSERT_EQ(chmod((bin + "/pdflatex").c_str(), 0755), 0);
     const std::string searched = bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
     EnvVar path("PATH", searched.c_str());
