@@ -289,6 +289,20 @@ LatexErrors FindLatexErrors(std::string_view output, std::string_view master) {
     return errors;
 }
 
+std::vector<std::string> MissingCharacters(std::string_view log) {
+    static const std::string_view mark = "Missing character: There is no ";
+    std::vector<std::string> chars;
+    for (size_t at = log.find(mark); at != std::string_view::npos; at = log.find(mark, at + 1)) {
+        const size_t from = at + mark.size();
+        const size_t end = log.find(')', from);
+        const size_t eol = log.find('\n', from);
+        if (end == std::string_view::npos || end > eol) continue;
+        const std::string what(log.substr(from, end + 1 - from));
+        if (std::find(chars.begin(), chars.end(), what) == chars.end()) chars.push_back(what);
+    }
+    return chars;
+}
+
 std::string DescribeLatexError(const LatexError& error) {
     std::string line = error.message;
     if (!error.files.empty()) {

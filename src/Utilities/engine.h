@@ -50,6 +50,10 @@ struct LatexErrors {
 };
 LatexErrors FindLatexErrors(std::string_view output, std::string_view master);
 
+// The characters that the engine's log says no font had ("Missing
+// character: There is no X (U+XXXX) in font ..."), each once, as "X (U+XXXX)".
+std::vector<std::string> MissingCharacters(std::string_view log);
+
 // One line for an error: the message, the songs (at most three, then "and N
 // more songs") and how many times when more than once.
 std::string DescribeLatexError(const LatexError& error);

@@ -141,6 +141,19 @@ BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& pr
                       fromUtf8(SystemError(errno)) + ")";
         else
             r.pdf = fromUtf8(AbsolutePath(ToUtf8(pdf)));
+        // Characters that no font has are left out of the page: said, as
+        // the lines that the book leaves out are.
+        std::string logText;
+        if (!ReadWholeFile(ToUtf8(log), &logText)) {
+            wxString missing;
+            for (const std::string& c : MissingCharacters(logText))
+                missing += (missing.empty() ? "" : ", ") + FromFileBytes(c);
+            if (!missing.empty()) {
+                const wxString note = "Not printed, no font has them: " + missing;
+                progress(note);
+                std::fprintf(stderr, "%s\n", ToUtf8(note).c_str());
+            }
+        }
         if (!problem.empty()) {
             progress(wxString::Format("%s ended with exit status %d.", command, run.exitStatus));
             const LatexErrors errors = FindLatexErrors(run.output, ToUtf8(master));
