@@ -6,12 +6,15 @@
 # (lualatex's first run on a computer: it makes its font names database),
 # the second with the cache that the first made.
 #
-# usage: bench/bench_scripts.sh [CANTOREL_CLI]
+# usage: bench/bench_scripts.sh [CANTOREL_CLI [BASELINE_CLI]]
+#   BASELINE_CLI  another build of the tool (for example one of the main
+#                 branch): its time on the Latin book is given beside
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 cli=$(realpath "${1:-$here/../build/cantorel-cli}")
 [ -x "$cli" ] || { echo "no cantorel-cli at $cli" >&2; exit 1; }
+baseline=${2:+$(realpath "$2")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -55,11 +58,11 @@ sys.stdout.write("".join(out))
 EOF
 }
 
-# Seconds of one build in folder $1 with the font cache $2.
+# Seconds of one build in folder $1 with the font cache $2 (by the tool $3).
 build() {
     local t0 t1
     t0=$(date +%s.%N)
-    (cd "$1" && TEXMFCACHE="$2" TEXMFVAR="$2" "$cli" build book.ctp >out.txt 2>&1) ||
+    (cd "$1" && TEXMFCACHE="$2" TEXMFVAR="$2" "${3:-$cli}" build book.ctp >out.txt 2>&1) ||
         { echo "the build in $1 failed:" >&2; tail -20 "$1/out.txt" >&2; exit 1; }
     t1=$(date +%s.%N)
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }'
@@ -79,3 +82,9 @@ for kind in latin cyrillic mixed; do
     kb=$(( $(stat -c %s "$dir/bench.pdf") / 1024 ))
     printf "%-10s %-9s %10s %11s %6s %9s\n" "$kind" "$engine" "$first" "$second" "$pages" "$kb"
 done
+if [ -n "$baseline" ]; then
+    dir="$work/latin"
+    first=$(build "$dir" "$work/cache-latin" "$baseline")
+    second=$(build "$dir" "$work/cache-latin" "$baseline")
+    printf "%-10s %-9s %10s %11s   (%s)\n" latin pdflatex "$first" "$second" "$baseline"
+fi
