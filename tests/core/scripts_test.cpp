@@ -267,6 +267,12 @@ TEST(LatexRun, LinksNamedLikeItsFilesAreReplacedNeverWrittenThrough) {
         EXPECT_FALSE(IsLink(name)) << name;
     EXPECT_EQ(ReadFile("book.pdf").compare(0, 5, "%PDF-"), 0);
 
+    // What a killed run left goes with the next run.
+    ASSERT_EQ(mkdir("book.run", 0700), 0);
+    WriteFile("book.run/book.pdf", "half a PDF");
+    ASSERT_TRUE(RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn()).ok());
+    EXPECT_FALSE(FileExists("book.run"));
+
     ASSERT_EQ(symlink(outside.path().c_str(), "book.run"), 0);
     const BuildResult refused = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn());
     EXPECT_EQ(refused.status, BuildStatus::PdfFailed);
