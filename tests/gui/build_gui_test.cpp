@@ -16,6 +16,7 @@
 #include <wx/uiaction.h>
 #include "Books.h"
 #include "Dialogs/ProgressDialog.h"
+#include "Utilities/engine.h"
 #include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 
@@ -547,6 +548,41 @@ TEST_F(GenerateSongbook, ClosingTheProgressWindowEndsPdflatex) {
     p->Close();
     Flush();
     EXPECT_EQ(Progress(), nullptr);
+}
+
+// A book in Cyrillic on a computer where lualatex never ran (a font cache
+// of its own, empty): the progress window says that lualatex builds its
+// font cache while it does, and "Cancel" then ends it; the previous PDF
+// stays.
+TEST_F(GenerateSongbook, FontCacheOfTheFirstLualatexRunIsSaidAndCancelEndsIt) {
+    if (std::system("command -v lualatex >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "lualatex is not installed";
+    const std::string cache = dir->path() + "/cache";
+    ASSERT_EQ(mkdir(cache.c_str(), 0700), 0);
+    EnvVar texmfcache("TEXMFCACHE", cache.c_str());
+    EnvVar texmfvar("TEXMFVAR", cache.c_str());
+    AddSong(wxT("Kalinka"), wxT("Folk"), wxString::FromUTF8("Am\nКалинка, калинка моя"));
+    WriteFile("songbook.pdf", "the previous PDF");
+    bool cancelled = false;
+    EXPECT_NO_DIALOG({
+        Click(frame, ID_GEN_SONGBOOK);
+        WaitForBuild(frame, [&] {
+            ProgressDialog* p = Progress();
+            if (cancelled || !p || p->text->GetValue().Find(kFontCacheLine) == wxNOT_FOUND) return;
+            wxCommandEvent click(wxEVT_BUTTON, p->cancelButton->GetId());
+            click.SetEventObject(p->cancelButton);
+            p->cancelButton->GetEventHandler()->ProcessEvent(click);
+            cancelled = true;
+        });
+    });
+    ASSERT_TRUE(cancelled) << ProgressText();
+    ProgressDialog* p = Progress();
+    ASSERT_NE(p, nullptr);
+    const wxString text = p->text->GetValue();
+    EXPECT_NE(text.Find("executing lualatex on songbook.tex..."), wxNOT_FOUND) << text;
+    EXPECT_EQ(LastLine(text), "Stopped");
+    EXPECT_EQ(ReadFile("songbook.pdf"), "the previous PDF");
+    EXPECT_FALSE(FileExists("songbook.run"));
 }
 
 // Closing the main window while a build runs ends the build and its
