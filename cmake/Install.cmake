@@ -25,6 +25,7 @@ set(CANTOREL_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/doc/cantorel/examples)
 install(FILES
           ${PROJECT_SOURCE_DIR}/examples/demo.ctp
           ${PROJECT_SOURCE_DIR}/examples/demo-a4-index.ctp
+          ${PROJECT_SOURCE_DIR}/examples/scripts.ctp
           ${PROJECT_SOURCE_DIR}/examples/chords.txt
           ${PROJECT_SOURCE_DIR}/examples/amazing-grace.txt
           ${PROJECT_SOURCE_DIR}/examples/la-citta.txt
@@ -66,6 +67,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the programs that the songbook build and the download run are listed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "texlive-latex-base, texlive-latex-recommended, texlive-latex-extra, texlive-music, cm-super, wget")
+    "texlive-latex-base, texlive-latex-recommended, texlive-latex-extra, texlive-music, cm-super, texlive-luatex, fonts-noto-core, fonts-noto-cjk, wget")
 set(CPACK_GENERATOR DEB)
 include(CPack)

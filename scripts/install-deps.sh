@@ -12,6 +12,10 @@ packages=(
   # uses (guillemets, euro, "_ ^ ~" in 12 pt lyrics); cm-super-minimal alone
   # holds 10 pt only, and pdflatex then makes bitmap fonts for the rest
   cm-super
+  # books in other scripts (Cyrillic, Greek, Hebrew, Arabic, Armenian, Georgian,
+  # Devanagari, Thai, Chinese, Japanese, Korean) are built with lualatex and
+  # the Noto fonts, chained as fallbacks
+  texlive-luatex fonts-noto-core fonts-noto-cjk
   # web import
   wget
   # ChordPro: the exported files are checked with a second reader

@@ -25,7 +25,7 @@ deb=$tmp/cantorel_${version}_$(dpkg --print-architecture).deb
 depends=$(dpkg-deb -f "$deb" Depends)
 # What the build and the download run, and the libraries the programs link.
 for p in texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-music \
-         cm-super wget libwxgtk3.2 libwxbase3.2 libutf8proc; do
+         cm-super texlive-luatex fonts-noto-core fonts-noto-cjk wget libwxgtk3.2 libwxbase3.2 libutf8proc; do
   grep -Eq "(^|, )$p[-0-9a-z.+]*( \(|,|$)" <<<"$depends" || fail "no dependency on $p: $depends"
 done
 

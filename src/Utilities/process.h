@@ -2,7 +2,9 @@
 // Runs an external program (wget, pdflatex) found on PATH, with an argument
 // vector (never through a shell), and waits for it.
 #include <atomic>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include "Text/error.h"
@@ -18,12 +20,16 @@ struct ProcessResult {
 // Raised by another thread to ask a long run to end early.
 using StopFlag = std::atomic<bool>;
 
+// Receives the program's output as it comes, a piece at a time.
+using OutputFn = std::function<void(std::string_view)>;
+
 // `env` adds or replaces variables in the child's environment only. When
 // `stop` is given, the program runs in a process group of its own, and
 // raising `stop` ends that group (SIGTERM, then SIGKILL after a second).
+// `onOutput`, when given, sees each piece of output as it is read.
 ProcessResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::pair<std::string, std::string>>& env = {},
-                         const StopFlag* stop = nullptr);
+                         const StopFlag* stop = nullptr, const OutputFn& onOutput = nullptr);
 
 // The last `count` lines of a text.
 std::string LastLines(const std::string& text, int count);

@@ -53,40 +53,7 @@ wxString stem(const wxString& master) {
     return dot > 0 ? master.Left(dot) : master;
 }
 
-// The modification time of a file, or false when it does not exist.
-bool modified(const wxString& path, struct timespec* when) {
-    struct stat st;
-    if (stat(ToUtf8(path).c_str(), &st) != 0) return false;
-    *when = st.st_mtim;
-    return true;
-}
-
-bool sameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// The first TeX error message ("! ...") in pdflatex's output, if any.
-wxString firstError(const std::string& output) {
-    size_t at = output.compare(0, 2, "! ") == 0 ? 0 : output.find("\n! ");
-    if (at == std::string::npos) return wxString();
-    if (output[at] == '\n') ++at;
-    const size_t end = output.find('\n', at);
-    wxString line = FromFileBytes(output.substr(at, end == std::string::npos ? end : end - at));
-    line.Replace("\r", "");
-    return line;
-}
-
 wxString quoted(const wxString& s) { return "\"" + s + "\""; }
-
-// The full path of an existing file.
-std::string AbsolutePath(const std::string& path) {
-    std::string full = path;
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        full = real;
-        std::free(real);
-    }
-    return full;
-}
 
 // A result that failed with `message`, about `file` (the master document
 // when none is given; none for a build that was asked to stop).
@@ -100,26 +67,30 @@ BuildResult failure(BuildResult r, BuildStatus status, const wxString& message,
 
 }  // namespace
 
-// The master document, written piece by piece into a new file that replaces
-// the old one when it is closed (a link of that name is replaced, never
-// written through); remembers the first error.
+// The master document: its lines after the head are kept until it is
+// closed, since the head depends on what the songs hold (the engine); then
+// it is written into a new file that replaces the old one (a link of that
+// name is replaced, never written through). Remembers the first error.
 class MasterFile {
 public:
     explicit MasterFile(const wxString& name) {
-        if (const Error e = file_.Open(ToUtf8(name), Links::Replace))
-            err_ = e.message;
-        else
-            out_.attach(file_.file());
+        if (const Error e = file_.Open(ToUtf8(name), Links::Replace)) err_ = e.message;
     }
-    ~MasterFile() { close(); }
-    bool opened() const { return out_.file() != nullptr; }
-    void write(const std::string& bytes) { out_.put(bytes); }
-    // Puts the file in place; false when a write or that failed.
-    bool close() {
-        if (!out_.file()) return err_.empty();
-        out_.flush();
-        out_.attach(nullptr);
-        if (err_.empty() && out_.error()) err_ = SystemError(out_.error());
+    bool opened() const { return file_.file() != nullptr && !closed_; }
+    void write(const std::string& bytes) { body_ += bytes; }
+    // Writes `head` and the lines, and puts the file in place; false when a
+    // write or that failed.
+    bool close(const std::string& head) {
+        if (!opened()) return err_.empty();
+        closed_ = true;
+        BufferedWriter out;
+        out.attach(file_.file());
+        out.put(head);
+        out.put(body_);
+        out.flush();
+        out.attach(nullptr);
+        std::string().swap(body_);
+        if (err_.empty() && out.error()) err_ = SystemError(out.error());
         if (err_.empty() && std::fflush(file_.file()) != 0) err_ = SystemError(errno ? errno : EIO);
         if (!err_.empty()) {
             file_.Discard();
@@ -129,16 +100,12 @@ public:
         return err_.empty();
     }
     const std::string& error() const { return err_; }
-    // A write failed already (the reason is in error()).
-    bool write_error() {
-        if (err_.empty() && out_.error()) err_ = SystemError(out_.error());
-        return !err_.empty();
-    }
 
 private:
     NewFile file_;
-    BufferedWriter out_;
+    std::string body_;
     std::string err_;
+    bool closed_ = false;
 };
 
 wxString SafeFileName(const wxString& text) { return replaceChars(text, badInName, "."); }
@@ -225,6 +192,12 @@ bool isMasterDocument(const wxString& path) {
 }
 
 }  // namespace
+
+Engine EngineOfFile(const wxString& file) {
+    std::string bytes;
+    if (ReadWholeFile(ToUtf8(file), &bytes)) return Engine::Pdflatex;
+    return PdflatexPrints(bytes) ? Engine::Pdflatex : Engine::Lualatex;
+}
 
 SongFileNames::SongFileNames(const wxString& reserved) {
     if (!reserved.empty()) used_.insert(reserved);
@@ -359,16 +332,17 @@ bool UsesFigures(const SongbookOptions& book, const SongList& songs) {
 
 namespace {
 
-std::string PaperSize(const char* width, const char* height) {
+// lualatex names the page size \pagewidth and \pageheight.
+std::string PaperSize(const char* width, const char* height, Engine engine) {
+    const std::string page = engine == Engine::Lualatex ? "\\page" : "\\pdfpage";
     return std::string("\\setlength{\\paperwidth}{") + width + "}\\setlength{\\paperheight}{" +
-           height +
-           "}\\setlength{\\pdfpagewidth}{\\paperwidth}\\setlength{\\pdfpageheight}{\\paperheight}"
-           "\\PassOptionsToPackage{pass}{geometry}\n";
+           height + "}\\setlength{" + page + "width}{\\paperwidth}\\setlength{" + page +
+           "height}{\\paperheight}\\PassOptionsToPackage{pass}{geometry}\n";
 }
 
 }  // namespace
 
-std::string MasterHead(bool figures, Paper paper) {
+std::string MasterHead(bool figures, Paper paper, Engine engine) {
     std::string head = "\\documentclass{book}\n";
     switch (paper) {
         case Paper::Letter:
@@ -379,13 +353,14 @@ std::string MasterHead(bool figures, Paper paper) {
         // package of chord figures keeps its hands off: its own margins,
         // with the package's offsets, would push the text off the page.
         case Paper::A4:
-            head += "\\usepackage[chordbk,a4paper]{songbook}\n" + PaperSize("210mm", "297mm");
+            head += "\\usepackage[chordbk,a4paper]{songbook}\n" + PaperSize("210mm", "297mm", engine);
             break;
         case Paper::A5:
-            head += "\\usepackage[chordbk,a5paper]{songbook}\n" + PaperSize("148mm", "210mm");
+            head += "\\usepackage[chordbk,a5paper]{songbook}\n" + PaperSize("148mm", "210mm", engine);
             break;
     }
     if (figures) head += "\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n\n";
+    if (engine == Engine::Lualatex) head += kLualatexSetup;
     head += "\\begin{document}\n\n";
     return head;
 }
@@ -423,7 +398,6 @@ bool SongbookWriter::Begin() {
         return Fail(BuildStatus::MasterFailed, "Cannot create the master document " +
                                                    quoted(result_.master) + ": " +
                                                    wxString::FromUTF8(master_->error().c_str()));
-    master_->write(MasterHead(figures_, book_.getPaper()));
     names_ = std::make_unique<SongFileNames>(result_.master);
     return true;
 }
@@ -449,15 +423,15 @@ bool SongbookWriter::Add(const Song& song) {
         progress_(wxString::FromUTF8(note.c_str()));
         std::fprintf(stderr, "%s\n", note.c_str());
     }
+    if (!error && engine_ == Engine::Pdflatex) engine_ = EngineOfFile(file);
     if (error) {
-        master_->close();
+        closeMaster();
         return Fail(BuildStatus::SongFailed,
                     wxString::Format("Song %d of %d (%s) was not written: ", k, n, quoted(file)) +
                         wxString::FromUTF8(error.message.c_str()),
                     false, file);
     }
     master_->write(MasterInclude(file));
-    if (master_->write_error()) return Fail(BuildStatus::MasterFailed, masterWriteError());
     if (book_.getIndex()) {
         // The song file holds one song, so its heading prints the number of
         // songs included so far.
@@ -469,6 +443,11 @@ bool SongbookWriter::Add(const Song& song) {
     return true;
 }
 
+bool SongbookWriter::closeMaster() {
+    result_.engine = engine_;
+    return !master_ || master_->close(MasterHead(figures_, book_.getPaper(), engine_));
+}
+
 wxString SongbookWriter::masterWriteError() const {
     return "Cannot write the master document " + quoted(result_.master) + ": " +
            wxString::FromUTF8(master_->error().c_str());
@@ -476,7 +455,7 @@ wxString SongbookWriter::masterWriteError() const {
 
 BuildResult SongbookWriter::Stop() {
     if (!result_.ok()) return result_;
-    if (master_) master_->close();
+    closeMaster();
     result_ = failure(result_, BuildStatus::Stopped, kStopped);
     progress_(kStopped);
     return result_;
@@ -485,11 +464,13 @@ BuildResult SongbookWriter::Stop() {
 BuildResult SongbookWriter::Finish() {
     if (!result_.ok() || !master_) return result_;
     if (book_.getIndex()) {
-        master_->write(IndexPages(index_));
+        const std::string pages = IndexPages(index_);
+        if (!PdflatexPrints(pages)) engine_ = Engine::Lualatex;
+        master_->write(pages);
         std::vector<IndexEntry>().swap(index_);
     }
     master_->write(kMasterTail);
-    if (!master_->close()) Fail(BuildStatus::MasterFailed, masterWriteError());
+    if (!closeMaster()) Fail(BuildStatus::MasterFailed, masterWriteError());
     return result_;
 }
 
@@ -511,74 +492,10 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
     return writer.Finish();
 }
 
-BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
-                        const StopFlag* stop) {
-    BuildResult r;
-    r.master = master;
-    if (stop && stop->load()) {
-        progress(kStopped);
-        return failure(r, BuildStatus::Stopped, kStopped);
-    }
-    progress("executing pdflatex on " + master + "...");
-    const std::vector<std::string> argv = {"pdflatex", "-interaction=nonstopmode",
-                                           ToUtf8(master)};
-    const wxString command = wxString::FromUTF8(CommandLine(argv).c_str());
-    progress(command);
-
-    const wxString pdf = PdfFileName(master), log = LogFileName(master);
-    struct timespec before = {0, 0}, after = {0, 0};
-    const bool existed = modified(pdf, &before);
-    // A song file is data, not a program: TeX may read and write only files
-    // of this folder and runs no shell commands.
-    const ProcessResult run =
-        RunProgram(argv, {{"openin_any", "p"}, {"openout_any", "p"}, {"shell_escape", "f"}}, stop);
-    if (run.stopped) {
-        // pdflatex writes the PDF page by page: what it left is no PDF a
-        // viewer can open.
-        if (modified(pdf, &after) && !(existed && sameTime(before, after)) &&
-            std::remove(ToUtf8(pdf).c_str()) == 0)
-            progress("The unfinished PDF " + quoted(pdf) + " is removed.");
-        progress(kStopped);
-        return failure(r, BuildStatus::Stopped, kStopped);
-    }
-    if (modified(pdf, &after) && !(existed && sameTime(before, after)))
-        r.pdf = wxString::FromUTF8(AbsolutePath(ToUtf8(pdf)).c_str());
-
-    wxString problem;
-    if (run.error) {
-        const wxString why = wxString::FromUTF8(run.error.message.c_str());
-        problem = "pdflatex could not be started (" + why + "): is it installed and on the PATH?";
-        progress("Cannot run " + command + ": " + why);
-    } else {
-        if (run.exitStatus != 0)
-            problem = wxString::Format("pdflatex exited with status %d", run.exitStatus);
-        else if (r.pdf.empty())
-            problem = "pdflatex wrote no PDF " + quoted(pdf);
-        if (!problem.empty()) {
-            progress(wxString::Format("%s ended with exit status %d.", command, run.exitStatus));
-            const wxString first = firstError(run.output);
-            if (!first.empty()) {
-                progress("First error: " + first);
-                problem += " (" + first + ")";
-            }
-            progress("The last lines of its output:");
-            wxString tail = FromFileBytes(LastLines(run.output, 20));
-            tail.Replace("\r", "");
-            for (const wxString& line : wxSplit(tail, '\n', '\0')) progress(line);
-            problem += ". See the log file " + quoted(log);
-        }
-    }
-    progress("\n");
-    if (!problem.empty())
-        r = failure(r, BuildStatus::PdfFailed, "The PDF was not made cleanly: " + problem + ".",
-                    run.error ? wxString() : log);
-    return r;
-}
-
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
                           const ProgressFn& progress, const wxString& project,
                           const StopFlag* stop) {
     BuildResult written = WriteSongbook(book, songs, progress, project, stop);
     if (!runPdf || !written.ok()) return written;
-    return RunPdflatex(written.master, progress, stop);
+    return RunLatex(written.master, written.engine, progress, stop);
 }

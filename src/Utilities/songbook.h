@@ -14,6 +14,7 @@
 #include "Settings/SongbookOptions.h"
 #include "Text/error.h"
 #include "Utilities/bookindex.h"
+#include "Utilities/engine.h"
 #include "Utilities/process.h"
 
 // `text` as a file name part: control characters, path separators and the
@@ -88,8 +89,10 @@ bool OwnFigures(const Song& song);
 
 // The pieces of the master document. On A4 and A5 the songbook package
 // gets the paper's option, and the page takes the paper's size; Letter
-// leaves both to the package and pdflatex as they are.
-std::string MasterHead(bool figures, Paper paper = Paper::Letter);
+// leaves both to the package and the engine as they are. For lualatex the
+// head also sets up the fonts of every script (kLualatexSetup).
+std::string MasterHead(bool figures, Paper paper = Paper::Letter,
+                       Engine engine = Engine::Pdflatex);
 std::string MasterInclude(const wxString& songFile);
 extern const char* const kMasterTail;
 
@@ -118,7 +121,8 @@ struct BuildResult {
     BuildStatus status = BuildStatus::Ok;
     wxString master;  // the master document's file name
     Error error;
-    wxString pdf;     // the PDF's full path when pdflatex wrote one in this run
+    wxString pdf;     // the PDF's full path when the engine wrote one in this run
+    Engine engine = Engine::Pdflatex;  // what the master document was written for
     bool ok() const { return status == BuildStatus::Ok; }
     // The error's message as text.
     wxString message() const { return wxString::FromUTF8(error.message.c_str()); }
@@ -150,11 +154,13 @@ public:
 private:
     bool Fail(BuildStatus status, const wxString& why, bool show = true,
               const wxString& file = wxString());
+    bool closeMaster();
     wxString masterWriteError() const;
 
     const SongbookOptions& book_;
     size_t count_, added_ = 0;
     bool figures_;
+    Engine engine_ = Engine::Pdflatex;  // lualatex once a song needs it
     bool warned_ = false;  // the chord dictionary's warning was given
     ProgressFn progress_;
     BuildResult result_;
@@ -173,15 +179,29 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
                           const ProgressFn& progress, const wxString& project = wxString(),
                           const StopFlag* stop = nullptr);
 
-// Runs "pdflatex -interaction=nonstopmode MASTER" in the current directory.
-// Clean when pdflatex started, exited with status 0 and wrote the PDF; on
-// failure the progress gets the exit status and the last lines of its output.
-// Raising `stop` ends pdflatex; the result is then Stopped.
+// The engine that a song file needs: lualatex when it holds a character
+// that pdflatex does not print (PdflatexPrints).
+Engine EngineOfFile(const wxString& file);
+
+// Runs "ENGINE -interaction=nonstopmode -output-directory=DIR MASTER" in the
+// current directory, DIR a new folder of its own ("STEM.run"), so
+// that nothing the engine writes goes through a link; then puts the log
+// and the auxiliary file beside the master document and, when the engine
+// ended well, the PDF (a link of its name is replaced, never written
+// through). A stopped or failed run leaves the previous PDF as it was. Clean
+// when the engine started, exited with status 0 and wrote the PDF; on
+// failure the progress gets the exit status, the distinct LaTeX errors (at
+// most five, with their song files, then "and N more") and the last lines of
+// the output, and so does the result's message. The first lualatex run on a
+// computer builds its font cache: the progress says so while it runs.
+// Raising `stop` ends the engine; the result is then Stopped.
+BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& progress,
+                     const StopFlag* stop = nullptr);
 BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
                         const StopFlag* stop = nullptr);
 
 // WriteSongbook, then (with `runPdf`, and when the songs were written)
-// RunPdflatex.
+// RunLatex with the engine the book needs.
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
                           const ProgressFn& progress, const wxString& project = wxString(),
                           const StopFlag* stop = nullptr);

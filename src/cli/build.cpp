@@ -103,7 +103,7 @@ int cmd_build(int argc, char** argv) {
             if (!writer.Add(*song)) break;
     }
     BuildResult result = writer.Finish();
-    if (result.ok() && runPdf) result = RunPdflatex(result.master, printLine);
+    if (result.ok() && runPdf) result = RunLatex(result.master, result.engine, printLine);
     if (result.ok()) return 0;
     return Fail(result.message());
 }

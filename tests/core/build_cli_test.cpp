@@ -45,7 +45,8 @@ TEST(CliBuild, PlainBookMakesAPdfWithTitlesLyricsAndChords) {
               "[1/2] generating song: \"Anon - Morning Hymn.tex\"...\nDone\n"
               "[2/2] generating song: \"Bea - Evening Song.tex\"...\nDone\n"
               "executing pdflatex on my book.tex...\n"
-              "pdflatex -interaction=nonstopmode \"my book.tex\"\n\n\n");
+              "pdflatex -interaction=nonstopmode \"-output-directory=my book.run\" \"my book.tex\"\n"
+              "\n\n");
     const std::string text = PdfText("my book.pdf");
     for (const char* expected : {"Morning Hymn", "Evening Song", "sing softly now",
                                  "lanterns glowing", "Am", "G7", "Dm"})
@@ -100,7 +101,8 @@ TEST(CliBuild, NoPdfStopsBeforePdflatexAndAMissingPdflatexFails) {
 
     r = RunCli("build book.ctp", "PATH=/nonexistent ");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("pdflatex -interaction=nonstopmode book.tex\n"), std::string::npos);
+    EXPECT_NE(r.out.find("pdflatex -interaction=nonstopmode -output-directory=book.run book.tex\n"),
+              std::string::npos);
     EXPECT_NE(r.err.find("not made cleanly"), std::string::npos) << r.err;
     EXPECT_FALSE(FileExists("book.pdf"));
 }

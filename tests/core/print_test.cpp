@@ -240,9 +240,9 @@ TEST(PrintBookSwitches, IndexAndPaperSize) {
     }
 }
 
-// A script that the book's fonts lack: pdflatex complains, the build says
-// so, and the PDF is still there.
-TEST(PrintOtherScripts, PdflatexComplaintIsReportedAndThePdfStays) {
+// A script that pdflatex cannot print makes the book a lualatex one, which
+// prints it; a character that no font has is said, and the rest prints.
+TEST(PrintOtherScripts, LualatexPrintsThemAndSaysWhatNoFontHas) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     TempDir tmp;
     WriteFile("book.ctp",
@@ -250,11 +250,15 @@ TEST(PrintOtherScripts, PdflatexComplaintIsReportedAndThePdfStays) {
                            {MakeSong(wxT("Anon"), wxT("Greek"),
                                      wxString::FromUTF8("Am\nΚαλημέρα κόσμε 🎸 hello\n"))}));
     CliRun r = RunCli("build book.ctp");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("not made cleanly"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("!"), std::string::npos) << r.out;
-    EXPECT_TRUE(FileExists("book.pdf"));
-    EXPECT_NE(PdfText("book.pdf").find("hello"), std::string::npos);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("executing lualatex on book.tex..."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Not printed, no font has them: 🎸 (U+1F3B8)\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("Not printed, no font has them: 🎸 (U+1F3B8)\n"), std::string::npos)
+        << r.err;
+    const std::string text = PdfText("book.pdf");
+    for (const char* word : {"Καλημέρα", "κόσμε", "hello"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
 }
 
 // Header fields are text: what would be LaTeX commands prints as typed and

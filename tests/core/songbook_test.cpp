@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,7 +312,7 @@ TEST(SongbookPdf, PdflatexMissingFromPathIsAFailure) {
     EXPECT_NE(r.message().Find(wxT("could not be started")), wxNOT_FOUND) << r.message();
     ASSERT_GE(lines.all.size(), 3u);
     EXPECT_EQ(lines.all[0], "executing pdflatex on my book.tex...");
-    EXPECT_EQ(lines.all[1], "pdflatex -interaction=nonstopmode \"my book.tex\"");
+    EXPECT_EQ(lines.all[1], "pdflatex -interaction=nonstopmode \"-output-directory=my book.run\" \"my book.tex\"");
     EXPECT_EQ(lines.all.back(), "\n");
 }
 
@@ -341,39 +342,31 @@ TEST(SongbookPdf, NoNewPdfIsAFailureEvenWithExitStatusZero) {
     EXPECT_NE(r.message().Find(wxT("wrote no PDF")), wxNOT_FOUND) << r.message();
 }
 
-// A stop ends pdflatex and whatever it started, without waiting for it; a
-// PDF it had begun is removed, one it had not touched stays.
+// A stop ends pdflatex and whatever it started, without waiting for it; the
+// PDF that was there stays.
 TEST(SongbookPdf, StopEndsPdflatexAndWhatItStarted) {
-    for (const bool writes : {false, true}) {
-        TempDir tmp;
-        ASSERT_EQ(mkdir("bin", 0755), 0);
-        WriteFile("bin/pdflatex", std::string("#!/bin/sh\n") +
-                                      (writes ? "printf '%%PDF-1.5 half' > book.pdf\n" : "") +
-                                      "touch started\nsleep 60\ntouch finished\n");
-        ASSERT_EQ(chmod("bin/pdflatex", 0755), 0);
-        WriteFile("book.pdf", "an old PDF");
-        const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", (tmp.path() + "/bin:" + oldPath).c_str(), 1);
-        StopFlag stop{false};
-        Lines lines;
-        std::thread asker([&] {
-            // Once pdflatex runs (and has begun its PDF), however busy the machine.
-            for (int i = 0; i < 60000 && !FileExists("started"); ++i) usleep(1000);
-            stop = true;
-        });
-        BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn(), &stop);
-        asker.join();
-        setenv("PATH", oldPath.c_str(), 1);
-        EXPECT_EQ(r.status, BuildStatus::Stopped);
-        ASSERT_FALSE(lines.all.empty());
-        EXPECT_EQ(lines.all.back(), "Stopped");
-        usleep(100 * 1000);
-        EXPECT_FALSE(FileExists("finished")) << "the script went on after the stop";
-        if (writes) {
-            EXPECT_FALSE(FileExists("book.pdf")) << "the unfinished PDF was left";
-            EXPECT_EQ(lines.all[lines.all.size() - 2], "The unfinished PDF \"book.pdf\" is removed.");
-        } else {
-            EXPECT_EQ(ReadFile("book.pdf"), "an old PDF");
-        }
-    }
+    TempDir tmp;
+    ASSERT_EQ(mkdir("bin", 0755), 0);
+    WriteFile("bin/pdflatex", "#!/bin/sh\ntouch started\nsleep 60\ntouch finished\n");
+    ASSERT_EQ(chmod("bin/pdflatex", 0755), 0);
+    WriteFile("book.pdf", "an old PDF");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (tmp.path() + "/bin:" + oldPath).c_str(), 1);
+    StopFlag stop{false};
+    std::atomic<bool> ended{false};
+    Lines lines;
+    std::thread asker([&] {
+        while (!ended && !FileExists("started")) usleep(10 * 1000);  // pdflatex is running
+        stop = true;
+    });
+    BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn(), &stop);
+    ended = true;
+    asker.join();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(r.status, BuildStatus::Stopped);
+    ASSERT_FALSE(lines.all.empty());
+    EXPECT_EQ(lines.all.back(), "Stopped");
+    usleep(100 * 1000);
+    EXPECT_FALSE(FileExists("finished")) << "the script went on after the stop";
+    EXPECT_EQ(ReadFile("book.pdf"), "an old PDF");
 }

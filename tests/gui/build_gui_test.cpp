@@ -16,6 +16,7 @@
 #include <wx/uiaction.h>
 #include "Books.h"
 #include "Dialogs/ProgressDialog.h"
+#include "Utilities/engine.h"
 #include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 
@@ -201,7 +202,7 @@ TEST_F(GenerateSongbook, ProgressWindowStaysWhenPdflatexCannotRun) {
         "started generation of songbook: songbook.tex...\n"
         "[1/1] generating song: \"Anon - Hymn.tex\"...\nDone\n"
         "executing pdflatex on songbook.tex...\n"
-        "pdflatex -interaction=nonstopmode songbook.tex\n"))
+        "pdflatex -interaction=nonstopmode -output-directory=songbook.run songbook.tex\n"))
         << progress;
     EXPECT_NE(progress.Find("Cannot run"), wxNOT_FOUND) << progress;
 }
@@ -457,7 +458,6 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
     });
     int paintsWhileSongs = 0, paintsWhilePdflatex = 0, moves = 0, movesWhilePdflatex = 0;
     bool cancelled = false;
-    std::chrono::steady_clock::time_point pdflatexSeen{};
     wxString beforeCancel;
     EXPECT_NO_DIALOG({
         Click(frame, ID_GEN_SONGBOOK);
@@ -477,11 +477,9 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
             ++moves;
             if (!pdflatex) return;
             ++movesWhilePdflatex;
-            const auto now = std::chrono::steady_clock::now();
-            if (pdflatexSeen == std::chrono::steady_clock::time_point{}) pdflatexSeen = now;
-            // Once pdflatex has run a while and the window has painted
-            // meanwhile, "Cancel".
-            if (now - pdflatexSeen < std::chrono::seconds(1) || paintsWhilePdflatex < 3 ||
+            // Once pdflatex has begun its log and the window has painted and
+            // moved meanwhile, "Cancel".
+            if (!FileExists("bench.run/bench.log") || paintsWhilePdflatex < 3 ||
                 movesWhilePdflatex < 3)
                 return;
             beforeCancel = p->text->GetValue();
@@ -502,10 +500,10 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
     ProgressDialog* p = Progress();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(LastLine(p->text->GetValue()), "Stopped");
-    // pdflatex had begun the PDF: no half of it is left.
-    EXPECT_TRUE(p->text->GetValue().EndsWith("The unfinished PDF \"bench.pdf\" is removed.\nStopped\n"))
-        << p->text->GetValue().Right(300);
+    // What pdflatex had begun is gone with its folder; no PDF was there
+    // before, and none is now.
     EXPECT_FALSE(FileExists("bench.pdf"));
+    EXPECT_FALSE(FileExists("bench.run"));
     size_t same = 0;
     for (const auto& [name, text] : TexFiles(".")) same += whole.count(name) && whole.at(name) == text;
     EXPECT_EQ(same, whole.size()) << "a song file or the master document is not whole";
@@ -566,6 +564,41 @@ TEST_F(GenerateSongbook, ClosingTheProgressWindowEndsPdflatex) {
     EXPECT_EQ(Progress(), nullptr);
 }
 
+// A book in Cyrillic on a computer where lualatex never ran (a font cache
+// of its own, empty): the progress window says that lualatex builds its
+// font cache while it does, and "Cancel" then ends it; the previous PDF
+// stays.
+TEST_F(GenerateSongbook, FontCacheOfTheFirstLualatexRunIsSaidAndCancelEndsIt) {
+    if (std::system("command -v lualatex >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "lualatex is not installed";
+    const std::string cache = dir->path() + "/cache";
+    ASSERT_EQ(mkdir(cache.c_str(), 0700), 0);
+    EnvVar texmfcache("TEXMFCACHE", cache.c_str());
+    EnvVar texmfvar("TEXMFVAR", cache.c_str());
+    AddSong(wxT("Kalinka"), wxT("Folk"), wxString::FromUTF8("Am\nКалинка, калинка моя"));
+    WriteFile("songbook.pdf", "the previous PDF");
+    bool cancelled = false;
+    EXPECT_NO_DIALOG({
+        Click(frame, ID_GEN_SONGBOOK);
+        WaitForBuild(frame, [&] {
+            ProgressDialog* p = Progress();
+            if (cancelled || !p || p->text->GetValue().Find(kFontCacheLine) == wxNOT_FOUND) return;
+            wxCommandEvent click(wxEVT_BUTTON, p->cancelButton->GetId());
+            click.SetEventObject(p->cancelButton);
+            p->cancelButton->GetEventHandler()->ProcessEvent(click);
+            cancelled = true;
+        });
+    });
+    ASSERT_TRUE(cancelled) << ProgressText();
+    ProgressDialog* p = Progress();
+    ASSERT_NE(p, nullptr);
+    const wxString text = p->text->GetValue();
+    EXPECT_NE(text.Find("executing lualatex on songbook.tex..."), wxNOT_FOUND) << text;
+    EXPECT_EQ(LastLine(text), "Stopped");
+    EXPECT_EQ(ReadFile("songbook.pdf"), "the previous PDF");
+    EXPECT_FALSE(FileExists("songbook.run"));
+}
+
 // Closing the main window while a build runs ends the build and its
 // progress window with it.
 TEST_F(GenerateSongbook, ClosingTheMainWindowEndsTheBuild) {
@@ -598,7 +631,9 @@ TEST_F(GenerateSongbook, KeysOfTheWindowWorkRightAfterTheFinalBox) {
     // A pdflatex that writes the PDF at once.
     const std::string bin = dir->path() + "/bin";
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-    WriteFile(bin + "/pdflatex", "#!/bin/sh\nfor a; do n=$a; done\necho PDF >\"${n%.tex}.pdf\"\n");
+    WriteFile(bin + "/pdflatex",
+              "#!/bin/sh\nfor a; do\n  case $a in -output-directory=*) d=${a#-output-directory=};; esac\n"
+              "  n=$a\ndone\necho PDF >\"$d/${n%.tex}.pdf\"\n");
     ASSERT_EQ(chmod((bin + "/pdflatex").c_str(), 0755), 0);
     const std::string searched = bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
     EnvVar path("PATH", searched.c_str());

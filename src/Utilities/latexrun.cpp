@@ -1,0 +1,191 @@
+// The engine's run over the master document (RunLatex in songbook.h).
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/arrstr.h>
+#include "Utilities/engine.h"
+#include "Utilities/process.h"
+#include "Utilities/songbook.h"
+#include "Utilities/utils.h"
+
+namespace {
+
+wxString quoted(const wxString& s) { return "\"" + s + "\""; }
+wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+
+// The full path of an existing file.
+std::string AbsolutePath(const std::string& path) {
+    std::string full = path;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        full = real;
+        std::free(real);
+    }
+    return full;
+}
+
+BuildResult stopped(BuildResult r, const ProgressFn& progress) {
+    progress(kStopped);
+    r.status = BuildStatus::Stopped;
+    r.error = Error(kStopped);
+    return r;
+}
+
+// Whether `path` is a regular file itself (not a link).
+bool regularFile(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A folder that an engine wrote into, with what it holds (files only).
+void removeRunFolder(const std::string& folder) {
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") unlink((folder + "/" + name).c_str());
+        }
+        closedir(d);
+    }
+    rmdir(folder.c_str());
+}
+
+// A new folder of our own for the engine's files: "STEM.run". One that a
+// killed run left is removed first; anything else of that name (a file, a
+// link) is not ours, and no folder is made.
+int makeRunFolder(const std::string& folder) {
+    struct stat st;
+    if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) removeRunFolder(folder);
+    return mkdir(folder.c_str(), 0700) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& progress,
+                     const StopFlag* stop) {
+    BuildResult r;
+    r.master = master;
+    r.engine = engine;
+    if (stop && stop->load()) return stopped(r, progress);
+    const std::string program = EngineProgram(engine);
+    progress("executing " + fromUtf8(program) + " on " + master + "...");
+
+    const wxString pdf = PdfFileName(master), log = LogFileName(master);
+    // The master document's name ends in ".tex": the engine's job name is
+    // the rest.
+    const std::string stem = ToUtf8(pdf.Left(pdf.length() - 4));
+    const std::string folder = stem + ".run";
+    if (const int err = makeRunFolder(folder)) {
+        const wxString why = fromUtf8(SystemError(err));
+        progress("Cannot make a folder for the files of " + fromUtf8(program) + ": " + why);
+        progress("\n");
+        r.status = BuildStatus::PdfFailed;
+        r.error = Error(ToUtf8("The PDF was not made: the folder " + quoted(fromUtf8(folder)) +
+                               " for the files of " + fromUtf8(program) +
+                               " could not be made (" + why + ")."));
+        return r;
+    }
+    const std::vector<std::string> argv = {program, "-interaction=nonstopmode",
+                                           "-output-directory=" + folder, ToUtf8(master)};
+    const wxString command = fromUtf8(CommandLine(argv));
+    progress(command);
+
+    // The first lualatex run on a computer builds its font cache, which
+    // takes minutes: said as soon as it begins.
+    bool cacheSaid = false;
+    std::string recent;
+    const OutputFn watch = [&](std::string_view piece) {
+        if (cacheSaid) return;
+        recent.append(piece.data(), piece.size());
+        if (BuildsFontCache(recent)) {
+            cacheSaid = true;
+            progress(kFontCacheLine);
+        } else if (recent.size() > 4096) {
+            recent.erase(0, recent.size() - 256);
+        }
+    };
+    // A song file is data, not a program: TeX may read and write only files
+    // of this folder and runs no shell commands. Its lines are not cut, so
+    // that the file names in its output can be read.
+    const ProcessResult run = RunProgram(argv,
+                                         {{"openin_any", "p"},
+                                          {"openout_any", "p"},
+                                          {"shell_escape", "f"},
+                                          {"max_print_line", "100000"}},
+                                         stop, watch);
+
+    // The log and the auxiliary file go beside the master document, each
+    // replacing what had its name (a link is replaced, not written through).
+    const std::string made = folder + "/" + stem;
+    for (const char* ext : {".log", ".aux"})
+        if (regularFile(made + ext)) std::rename((made + ext).c_str(), (stem + ext).c_str());
+    if (run.stopped) {
+        removeRunFolder(folder);
+        return stopped(r, progress);
+    }
+
+    wxString problem;
+    if (run.error) {
+        const wxString why = fromUtf8(run.error.message);
+        problem = fromUtf8(program) + " could not be started (" + why +
+                  "): is it installed and on the PATH?";
+        progress("Cannot run " + command + ": " + why);
+    } else {
+        if (run.exitStatus != 0)
+            problem = wxString::Format("%s exited with status %d", program, run.exitStatus);
+        else if (!regularFile(made + ".pdf"))
+            problem = fromUtf8(program) + " wrote no PDF " + quoted(pdf);
+        else if (std::rename((made + ".pdf").c_str(), ToUtf8(pdf).c_str()) != 0)
+            problem = "the new PDF could not replace " + quoted(pdf) + " (" +
+                      fromUtf8(SystemError(errno)) + ")";
+        else
+            r.pdf = fromUtf8(AbsolutePath(ToUtf8(pdf)));
+        // Characters that no font has are left out of the page: said, as
+        // the lines that the book leaves out are.
+        std::string logText;
+        if (!ReadWholeFile(ToUtf8(log), &logText)) {
+            wxString missing;
+            for (const std::string& c : MissingCharacters(logText))
+                missing += (missing.empty() ? "" : ", ") + FromFileBytes(c);
+            if (!missing.empty()) {
+                const wxString note = "Not printed, no font has them: " + missing;
+                progress(note);
+                std::fprintf(stderr, "%s\n", ToUtf8(note).c_str());
+            }
+        }
+        if (!problem.empty()) {
+            progress(wxString::Format("%s ended with exit status %d.", command, run.exitStatus));
+            const LatexErrors errors = FindLatexErrors(run.output, ToUtf8(master));
+            if (errors.total > 0) {
+                progress(wxString::Format("LaTeX reported %d errors, %zu different:", errors.total,
+                                          errors.distinct.size()));
+                wxString list;
+                for (const std::string& line : SummarizeLatexErrors(errors)) {
+                    const wxString text = FromFileBytes(line);
+                    progress(text);
+                    list += (list.empty() ? "" : "; ") + text;
+                }
+                problem += ": " + list;
+            }
+            progress("The last lines of its output:");
+            wxString tail = FromFileBytes(LastLines(run.output, 20));
+            tail.Replace("\r", "");
+            for (const wxString& line : wxSplit(tail, '\n', '\0')) progress(line);
+            problem += ". See the log file " + quoted(log);
+        }
+    }
+    removeRunFolder(folder);
+    progress("\n");
+    if (!problem.empty()) {
+        r.status = BuildStatus::PdfFailed;
+        r.error = Error(ToUtf8("The PDF was not made cleanly: " + problem + "."));
+        r.error.file = ToUtf8(run.error ? master : log);
+    }
+    return r;
+}
+
+BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
+                        const StopFlag* stop) {
+    return RunLatex(master, Engine::Pdflatex, progress, stop);
+}

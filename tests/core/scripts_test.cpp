@@ -1,0 +1,355 @@
+// Books in every script: which engine builds a book, the lualatex master
+// document and its fonts, the engine's run in a folder of its own (the
+// previous PDF kept, links never written through), the LaTeX errors named
+// once each with their songs, and the font cache of lualatex's first run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Books.h"
+#include "TempDir.h"
+#include "Utilities/engine.h"
+#include "Utilities/project.h"
+#include "Utilities/songbook.h"
+#include "Utilities/utils.h"
+
+namespace {
+
+struct Lines {
+    std::vector<std::string> all;
+    ProgressFn fn() {
+        return [this](const wxString& l) { all.push_back(ToUtf8(l)); };
+    }
+    std::string joined() const {
+        std::string s;
+        for (const auto& l : all) s += l + "\n";
+        return s;
+    }
+};
+
+bool Has(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Output(const std::string& command) {
+    const std::string cmd = command + " > run.out 2>&1";
+    if (std::system(cmd.c_str()) != 0) return "";
+    return ReadFile("run.out");
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// An environment variable set for as long as the object lives.
+class SetEnv {
+public:
+    SetEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~SetEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+const char* const kSmallBook =
+    "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n\\begin{document}\n\n"
+    "\\input{\"A - One.tex\"}\n\n\\end{document}";
+
+}  // namespace
+
+TEST(Engine, PdflatexPrintsLatinLettersAndSignsAndNothingElse) {
+    struct Case {
+        const char* text;
+        bool prints;
+    };
+    const Case cases[] = {
+        {"Plain ASCII {\\} $&%#_^~ <>|", true},
+        {"città, perché, Ærø, Łódź, «Sotto» „x“ ‹y›", true},
+        {"ÿ Œ œ Š ž ș ț – — … € ™ ‰ † ‚", true},
+        {"\xEF\xBB\xBF" "byte order mark", true},
+        {"Ħ Maltese", false},
+        {"long s ſ", false},
+        {"ǫ with ogonek", false},
+        {"Калинка", false},
+        {"Η θάλασσα", false},
+        {"שלום", false},
+        {"x\xCC\x83 (a combining tilde alone)", false},
+        {"\xF0\x9F\x8E\xB5 a note", false},
+        {"茉莉花", false},
+        {"invalid \xE9 byte", false},
+        {"cut \xD0", false},
+        {"overlong \xC0\xAF", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PdflatexPrints(c.text), c.prints) << c.text;
+}
+
+// A book of Latin letters is written exactly as before and goes to
+// pdflatex; a character of another script anywhere in a song file (lyrics,
+// a header field) or in the index makes the book a lualatex one.
+TEST(Engine, TheSongFilesDecideTheEngineAndTheMasterDocument) {
+    struct Case {
+        const char* name;
+        const char* title;
+        const char* author;  // the header's
+        const char* text;
+        bool index;
+        Engine engine;
+    };
+    const Case cases[] = {
+        {"latin", "Perché", "Ærø – «Sotto»", "Am\nPerché la città? 50% € ™", false, Engine::Pdflatex},
+        {"lyrics", "Song", "Anon", "Am\nКалинка моя", false, Engine::Lualatex},
+        {"title", "Η θάλασσα", "Anon", "Am\nla la", false, Engine::Lualatex},
+        {"author", "Song", "דוד", "Am\nla la", true, Engine::Lualatex},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        SongbookOptions book = Book(wxT("book.tex"));
+        book.setIndex(c.index);
+        book.setPaper(Paper::A4);
+        auto song = MakeSong(wxT("Anon"), wxString::FromUTF8(c.title), wxString::FromUTF8(c.text));
+        song->getOptions()->setAuthors(wxString::FromUTF8(c.author));
+        SongList songs = {MakeSong(wxT("Bea"), wxT("Latin"), wxT("C\nla la")), song};
+        Lines lines;
+        const BuildResult r = WriteSongbook(book, songs, lines.fn());
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.message();
+        EXPECT_EQ(r.engine, c.engine) << c.name;
+        const std::string master = ReadFile("book.tex");
+        const std::string head = MasterHead(false, Paper::A4, c.engine);
+        EXPECT_EQ(master.substr(0, head.size()), head) << c.name;
+        EXPECT_EQ(master.substr(head.size(), 41), "\\input{\"Bea - Latin.tex\"}\n\n\\input{\"Anon -")
+            << c.name;
+        if (c.engine == Engine::Pdflatex) {
+            EXPECT_EQ(head, "\\documentclass{book}\n\\usepackage[chordbk,a4paper]{songbook}\n"
+                            "\\setlength{\\paperwidth}{210mm}\\setlength{\\paperheight}{297mm}"
+                            "\\setlength{\\pdfpagewidth}{\\paperwidth}\\setlength{\\pdfpageheight}"
+                            "{\\paperheight}\\PassOptionsToPackage{pass}{geometry}\n"
+                            "\\begin{document}\n\n");
+        } else {
+            EXPECT_NE(head.find("\\setlength{\\pagewidth}{\\paperwidth}"), std::string::npos);
+            EXPECT_NE(head.find("\\usepackage{fontspec}"), std::string::npos);
+            EXPECT_EQ(head.find("pdfpage"), std::string::npos);
+        }
+        // The song files stay as they are.
+        EXPECT_EQ(master.back(), '}');
+    }
+}
+
+// The example book of twelve scripts builds with lualatex, without a LaTeX
+// error, and every lyric word, title and author comes back from the PDF,
+// printed in Noto fonts that are embedded as vector fonts.
+TEST(ScriptsBook, ExampleBuildsWithLualatexAndEveryWordComesBack) {
+    if (!Has("lualatex") || !Has("pdftotext")) GTEST_SKIP() << "lualatex or poppler missing";
+    TempDir tmp;
+    const std::string examples = CANTOREL_EXAMPLES;
+    WriteFile("scripts.ctp", ReadFile(examples + "/scripts.ctp"));
+    WriteFile("chords.txt", ReadFile(examples + "/chords.txt"));
+    // Cold or warm font cache alike: the build takes what it takes.
+    const CliRun r = RunCli("build scripts.ctp");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("executing lualatex on scripts-songbook.tex...\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(ReadFile("scripts-songbook.log").find("\n! "), std::string::npos);
+
+    const std::string text = Output("pdftotext scripts-songbook.pdf -");
+    ASSERT_FALSE(text.empty());
+    SongbookOptions book;
+    ProjectReader reader(ReadFile("scripts.ctp"));
+    ASSERT_TRUE(reader.ReadOptions(book));
+    int songs = 0;
+    while (auto song = reader.NextSong()) {
+        ++songs;
+        std::vector<std::string> words = {ToUtf8(song->getTitle())};
+        std::istringstream author(ToUtf8(song->getAuthor()));
+        for (std::string w; author >> w;) words.push_back(w);
+        std::istringstream sheet(ToUtf8(song->getText()));
+        for (std::string line; std::getline(sheet, line);) {
+            if (PdflatexPrints(line)) continue;  // a chord line
+            std::istringstream in(line);
+            for (std::string w; in >> w;) {
+                while (!w.empty() && (w.back() == ',' || w.back() == '!')) w.pop_back();
+                words.push_back(w);
+            }
+        }
+        for (const std::string& w : words)
+            EXPECT_NE(text.find(w), std::string::npos) << "\"" << w << "\" of "
+                                                       << ToUtf8(song->getTitle());
+    }
+    EXPECT_EQ(songs, 12);
+
+    const std::string fonts = Output("pdffonts scripts-songbook.pdf");
+    for (const char* font : {"NotoSerif-Regular", "NotoSerifHebrew", "NotoNaskhArabic",
+                             "NotoSerifArmenian", "NotoSerifGeorgian", "NotoSansDevanagari",
+                             "NotoSerifThai", "NotoSerifCJK", "LMRoman10-Regular"})
+        EXPECT_NE(fonts.find(font), std::string::npos) << font << " in\n" << fonts;
+    EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
+}
+
+// A run that fails or is stopped leaves the PDF that was there; the engine's
+// folder goes in every case.
+TEST(LatexRun, AFailedOrStoppedRunKeepsThePreviousPdf) {
+    if (!Has("pdflatex")) GTEST_SKIP() << "pdflatex is not installed";
+    {
+        TempDir tmp;
+        WriteFile("book.tex", "\\documentclass{book}\n\\begin{document}\nx\\nosuchcommand\n\\end{document}");
+        WriteFile("book.pdf", "the previous PDF");
+        Lines lines;
+        const BuildResult r = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn());
+        EXPECT_EQ(r.status, BuildStatus::PdfFailed);
+        EXPECT_EQ(ReadFile("book.pdf"), "the previous PDF");
+        EXPECT_TRUE(r.pdf.empty());
+        EXPECT_NE(ReadFile("book.log").find("nosuchcommand"), std::string::npos);
+        EXPECT_FALSE(FileExists("book.run"));
+    }
+    {
+        // An engine that has begun its PDF when it is stopped.
+        TempDir tmp;
+        ASSERT_EQ(mkdir("bin", 0755), 0);
+        WriteFile("bin/pdflatex",
+                  "#!/bin/sh\nprintf '%%PDF-1.5 half' > \"${2#-output-directory=}/book.pdf\"\n"
+                  "sleep 60\n");
+        ASSERT_EQ(chmod("bin/pdflatex", 0755), 0);
+        const SetEnv path("PATH", tmp.path() + "/bin:" + std::getenv("PATH"));
+        WriteFile("book.pdf", "the previous PDF");
+        StopFlag stop{false};
+        std::atomic<bool> ended{false};
+        Lines lines;
+        std::thread asker([&] {
+            while (!ended && !FileExists("book.run/book.pdf")) usleep(10 * 1000);
+            stop = true;
+        });
+        const BuildResult r = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn(), &stop);
+        ended = true;
+        asker.join();
+        EXPECT_EQ(r.status, BuildStatus::Stopped);
+        EXPECT_EQ(lines.all.back(), "Stopped");
+        EXPECT_EQ(ReadFile("book.pdf"), "the previous PDF");
+        EXPECT_FALSE(FileExists("book.run"));
+    }
+}
+
+// Links named like the book's PDF, log and auxiliary file (also dangling
+// ones) are replaced by the book's own files; what they point to stays. A
+// link where the engine's folder goes is not followed: nothing is run.
+TEST(LatexRun, LinksNamedLikeItsFilesAreReplacedNeverWrittenThrough) {
+    if (!Has("pdflatex")) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir outside;
+    WriteFile("victim", "keep me");
+    TempDir tmp;
+    WriteFile("book.tex", "\\documentclass{book}\n\\begin{document}\nHello\n\\end{document}");
+    const std::string victim = outside.path() + "/victim";
+    ASSERT_EQ(symlink(victim.c_str(), "book.pdf"), 0);
+    ASSERT_EQ(symlink(victim.c_str(), "book.log"), 0);
+    ASSERT_EQ(symlink((outside.path() + "/missing").c_str(), "book.aux"), 0);
+    Lines lines;
+    const BuildResult r = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn());
+    ASSERT_TRUE(r.ok()) << r.message() << lines.joined();
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_FALSE(FileExists(outside.path() + "/missing"));
+    for (const char* name : {"book.pdf", "book.log", "book.aux"})
+        EXPECT_FALSE(IsLink(name)) << name;
+    EXPECT_EQ(ReadFile("book.pdf").compare(0, 5, "%PDF-"), 0);
+
+    // What a killed run left goes with the next run.
+    ASSERT_EQ(mkdir("book.run", 0700), 0);
+    WriteFile("book.run/book.pdf", "half a PDF");
+    ASSERT_TRUE(RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn()).ok());
+    EXPECT_FALSE(FileExists("book.run"));
+
+    ASSERT_EQ(symlink(outside.path().c_str(), "book.run"), 0);
+    const BuildResult refused = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn());
+    EXPECT_EQ(refused.status, BuildStatus::PdfFailed);
+    EXPECT_NE(refused.message().Find(wxT("\"book.run\"")), wxNOT_FOUND) << refused.message();
+    EXPECT_FALSE(FileExists(outside.path() + "/book.log"));
+    EXPECT_TRUE(IsLink("book.run"));
+}
+
+TEST(LatexRun, ErrorsAreFoundOnceEachWithTheSongsTheyCameFrom) {
+    const std::string output =
+        "This is pdfTeX\n(./book.tex (/usr/share/texlive/songbook.sty)\n"
+        "! Undefined control sequence.\nl.3 \\foo\n"
+        "(./A - One.tex\n! Missing $ inserted.\n! Undefined control sequence.\n)\n"
+        "(./B - Two (2).tex\n! Undefined control sequence.\n! Undefined control sequence.\n)\n";
+    const LatexErrors errors = FindLatexErrors(output, "book.tex");
+    EXPECT_EQ(errors.total, 5);
+    ASSERT_EQ(errors.distinct.size(), 2u);
+    EXPECT_EQ(DescribeLatexError(errors.distinct[0]),
+              "! Undefined control sequence. (in \"A - One.tex\", \"B - Two (2).tex\"), 4 times");
+    EXPECT_EQ(DescribeLatexError(errors.distinct[1]), "! Missing $ inserted. (in \"A - One.tex\")");
+}
+
+// pdflatex over Cyrillic lyrics (a book that lualatex would build) reports
+// an error for every letter: the distinct ones are named, five of them with
+// their songs, then how many more.
+TEST(LatexRun, ManyErrorsAreNamedFiveWithTheirSongsThenHowManyMore) {
+    if (!Has("pdflatex")) GTEST_SKIP() << "pdflatex is not installed";
+    TempDir tmp;
+    WriteFile("book.tex", kSmallBook);
+    WriteFile("A - One.tex", "Калинка, калинка, калинка моя!\n\nВ саду ягода малинка\n");
+    Lines lines;
+    const BuildResult r = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn());
+    ASSERT_EQ(r.status, BuildStatus::PdfFailed);
+    const std::string text = lines.joined();
+    const size_t at = text.find("LaTeX reported ");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::istringstream in(text.substr(at));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_NE(line.find(" different:"), std::string::npos) << line;
+    for (int k = 0; k < 5; ++k) {
+        std::getline(in, line);
+        EXPECT_EQ(line.find("! LaTeX Error: Unicode character "), 0u) << line;
+        EXPECT_NE(line.find("(in \"A - One.tex\")"), std::string::npos) << line;
+    }
+    std::getline(in, line);
+    EXPECT_EQ(line.compare(0, 4, "and "), 0) << line;
+    EXPECT_EQ(line.substr(line.size() - 5), " more") << line;
+    const std::string message = ToUtf8(r.message());
+    EXPECT_NE(message.find("! LaTeX Error: Unicode character К (U+041A) (in \"A - One.tex\")"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("more. See the log file \"book.log\"."), std::string::npos) << message;
+}
+
+// The first lualatex run on a computer builds its font cache: the progress
+// says so while it runs, and a stop then ends it, the previous PDF kept.
+// The cache of this run is a new, empty folder.
+TEST(LatexRun, FirstLualatexRunSaysItBuildsItsFontCacheAndCanBeStopped) {
+    if (!Has("lualatex")) GTEST_SKIP() << "lualatex is not installed";
+    TempDir cache;
+    TempDir tmp;
+    const SetEnv texmfcache("TEXMFCACHE", cache.path());
+    const SetEnv texmfvar("TEXMFVAR", cache.path());
+    WriteFile("book.tex", std::string("\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n") +
+                              kLualatexSetup + "\\begin{document}\nКалинка\n\\end{document}");
+    WriteFile("book.pdf", "the previous PDF");
+    StopFlag stop{false};
+    bool said = false;
+    const BuildResult r = RunLatex(
+        wxT("book.tex"), Engine::Lualatex,
+        [&](const wxString& line) {
+            if (line == kFontCacheLine) said = true, stop = true;
+        },
+        &stop);
+    EXPECT_TRUE(said);
+    EXPECT_EQ(r.status, BuildStatus::Stopped);
+    EXPECT_EQ(ReadFile("book.pdf"), "the previous PDF");
+    EXPECT_FALSE(FileExists("book.run"));
+}
