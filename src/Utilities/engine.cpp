@@ -160,6 +160,24 @@ local function runs(head, from, to, want, stop, dir, digits)
   end
   return head
 end
+local mirrored = {[0x28] = 0x29, [0x29] = 0x28, [0x5B] = 0x5D, [0x5D] = 0x5B, [0x7B] = 0x7D,
+  [0x7D] = 0x7B, [0x3C] = 0x3E, [0x3E] = 0x3C, [0xAB] = 0xBB, [0xBB] = 0xAB, [0x2039] = 0x203A,
+  [0x203A] = 0x2039}
+local function mirror(head)
+  local levels, depth = {}, 0
+  for n in node.traverse(head) do
+    if n.id == dir_id then
+      if n.dir == "+TRT" or n.dir == "+TLT" then
+        depth = depth + 1
+        levels[depth] = n.dir
+      elseif depth > 0 then
+        depth = depth - 1
+      end
+    elseif n.id == glyph_id and depth > 0 and levels[depth] == "+TRT" and mirrored[n.char] then
+      n.char = mirrored[n.char]
+    end
+  end
+end
 local function bidi(head)
   local base, rtl = nil, false
   for n in node.traverse(head) do
@@ -181,6 +199,7 @@ local function bidi(head)
   else
     head = runs(head, head, nil, {R = true}, "L", "TRT", true)
   end
+  mirror(head)
   return head
 end
 luatexbase.add_to_callback("pre_linebreak_filter", function(head) return bidi(head) end, "cantorel.bidi")

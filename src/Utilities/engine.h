@@ -25,7 +25,8 @@ bool PdflatexPrints(std::string_view bytes);
 // its paper lines: fontspec; Latin Modern (the look of pdflatex's books)
 // with a chain of Noto fonts behind it for every other script, shaped by
 // HarfBuzz; runs of right-to-left letters set right to left (a line that
-// begins with them from the right margin); the T1 groups of the song files
+// begins with them from the right margin, its brackets turned as such text
+// shows them); the T1 groups of the song files
 // taken in Unicode fonts; copied text of Arabic as its letters.
 extern const char* const kLualatexSetup;
 
