@@ -666,7 +666,8 @@ namespace {
 // lines, labels, tablature and lyrics go as they stand (chords transposed).
 class LayoutLines {
 public:
-    LayoutLines(int tr, bool extended, std::string& out) : tr_(tr), extended_(extended), out_(out) {}
+    LayoutLines(int tr, bool extended, chordname::Notation notation, std::string& out)
+        : tr_(tr), extended_(extended), notation_(notation), out_(out) {}
 
     void Write(const std::string& text) {
         std::vector<std::string> raw;
@@ -674,7 +675,7 @@ public:
         std::string_view one;
         while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
         std::vector<layout::Line> lines(raw.size());
-        for (size_t i = 0; i < raw.size(); ++i) layout::classify(raw[i], extended_, lines[i]);
+        for (size_t i = 0; i < raw.size(); ++i) layout::classify(raw[i], extended_, lines[i], notation_);
         for (size_t i = 0; i < lines.size(); ++i) {
             const layout::Line& cur = lines[i];
             if (cur.kind == layout::Kind::Chords && i + 1 < lines.size() &&
@@ -696,7 +697,7 @@ private:
     std::string Name(const layout::Line& l, const layout::Item& it) {
         const std::string name(l.item_text(it));
         if (tr_ == 0 || it.mark || chordgrammar::is_verbatim(name)) return name;
-        return transp_chord(arena_, name.c_str(), tr_);
+        return transp_chord(arena_, name.c_str(), tr_, notation_);
     }
     std::string Unit(const layout::Line& l, const layout::Unit& u) {
         std::string s;
@@ -744,6 +745,7 @@ private:
 
     const int tr_;
     const bool extended_;
+    const chordname::Notation notation_;
     std::string& out_;
     Arena arena_;
 };
@@ -779,7 +781,9 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     if (book.getLayout()) {
         // The sheet's own lines, in NFC as the song file reads them.
         const std::string nfc = sheet::scan_form(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-        LayoutLines(ResolveOptions(o, book).tr, book.getExtendedChords(), out).Write(nfc);
+        LayoutLines(ResolveOptions(o, book).tr, book.getExtendedChords(),
+                    ChordNotation(book.getNoteNames()), out)
+            .Write(nfc);
         return out;
     }
     auto translation = std::make_unique<Translation>();

@@ -95,7 +95,8 @@ size_t mark_at(const uchar* p, const uchar* e) {
 // The chords and marks of the pieces from `first` on, when every piece is
 // made of them alone and (with needChord) at least one chord is among them.
 bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t first,
-                      bool extended, std::vector<Item>& items, bool needChord = true) {
+                      bool extended, chordname::Notation notation, std::vector<Item>& items,
+                      bool needChord = true) {
     items.clear();
     bool chord = false;
     const uchar* base = bytes(l.text);
@@ -110,7 +111,7 @@ bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t fi
             bool mark = n > 0;
             if (!n) {
                 size_t chars = 0;
-                n = extended ? chordgrammar::match(p, lineEnd, &chars) : chordname::match(p);
+                n = extended ? chordgrammar::match(p, lineEnd, &chars, notation) : chordname::match(p);
                 size_t len = 1;
                 // A chord that runs past its piece, or into a word, is none.
                 if (n && (p + n > e || (p + n < e && sheet::class_at(p + n, &len) == sheet::WORD)))
@@ -314,7 +315,8 @@ bool is_label(std::string_view s) {
     return d < s.size() && d > 0 && is_label_name(s.substr(0, d));
 }
 
-void classify(std::string_view text, bool extended, Line& out) {
+void classify(std::string_view text, bool extended, Line& out, chordname::Notation notation) {
+    extended = extended || notation != chordname::Notation::Letters;
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     out.text = text;
     out.items.clear();
@@ -331,7 +333,7 @@ void classify(std::string_view text, bool extended, Line& out) {
         out.kind = Kind::Tab;
         return;
     }
-    if (chords_and_marks(out, pieces, 0, extended, out.items)) {
+    if (chords_and_marks(out, pieces, 0, extended, notation, out.items)) {
         out.kind = Kind::Chords;
         return make_units(out);
     }
@@ -350,7 +352,7 @@ void classify(std::string_view text, bool extended, Line& out) {
     // pieces that is a label or ends in ":". Most lines end in a word, which
     // tells at once that they are none.
     static thread_local std::vector<Item> tail;
-    if (!chords_and_marks(out, pieces, pieces.size() - 1, extended, tail, false)) {
+    if (!chords_and_marks(out, pieces, pieces.size() - 1, extended, notation, tail, false)) {
         out.kind = Kind::Text;
         return;
     }
@@ -358,7 +360,7 @@ void classify(std::string_view text, bool extended, Line& out) {
         const unsigned end = piece_end(k);
         const std::string_view label = text.substr(first, end - first);
         if (label.back() != ':' && !is_label(label)) continue;
-        if (chords_and_marks(out, pieces, k + 1, extended, out.items)) {
+        if (chords_and_marks(out, pieces, k + 1, extended, notation, out.items)) {
             out.kind = Kind::LabelledChords;
             out.labelBegin = first;
             out.labelEnd = end;

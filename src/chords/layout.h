@@ -69,8 +69,11 @@ struct Line {
 };
 
 // Reads one line (without its line end; valid UTF-8) as a sheet laid out as
-// written, chords by the extended chord names' rule or not.
-void classify(std::string_view text, bool extended, Line& out);
+// written, chords by the extended chord names' rule or not. Chords in note
+// names other than the letters ("LA-", "Sib", "H7") are read by the extended
+// rule, with roots of that notation.
+void classify(std::string_view text, bool extended, Line& out,
+              chordname::Notation notation = chordname::Notation::Letters);
 
 // Whether a text is a section label: "[Verse 1]", "Chorus:", "Rit.", "Strofa 2",
 // "Припев:" and the like.

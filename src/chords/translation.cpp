@@ -106,7 +106,7 @@ public:
     void done_as_written(struct line* l) {
         layout::Line& cur = lines_[slot_];
         layout::classify(l->text ? std::string_view(l->text, l->textlen) : std::string_view(),
-                         opt_.extended, cur);
+                         opt_.extended, cur, opt_.notation);
         if (opt_.tr != 0 || opt_.ch == 1)
             for (const layout::Item& i : cur.items) {
                 if (i.mark) continue;

@@ -21,6 +21,7 @@ const char* const kHeader = "{T}{G}{Me}{}{}{}";
 struct Switches {
     int w = 1, c = 1, tr = 0, ch = 0;
     bool ext = false, layout = true;
+    NoteNames notes = NoteNames::Letters;
 };
 
 // The song file written for `sheet`, and the lines it leaves out.
@@ -33,6 +34,7 @@ std::string SongFile(const std::string& sheet, const Switches& s, const std::str
     opt.ch = s.ch;
     opt.ext = s.ext;
     opt.layout = s.layout;
+    opt.notes = s.notes;
     std::remove("song.tex");
     const Error e = WriteSong(sheet, header, opt, "song.tex", nullptr, nullptr, leftOut, "S");
     if (e) return "<failed: " + e.message + ">";
@@ -116,6 +118,64 @@ TEST_F(Layout, SheetTable) {
     WriteFile("chords.txt", "");
     for (const Case& c : cases)
         EXPECT_EQ(BodyOf(SongFile(c.sheet, c.s)), c.body) << c.what;
+}
+
+// Chords in the song's note names: solfège and German chords stand on their
+// letters and transpose in their notation; words that look like note names
+// stay lyrics; with the letters the same sheets are lyrics.
+TEST_F(Layout, NoteNamesTable) {
+    Switches it, itUp, de, deUp;
+    it.notes = itUp.notes = NoteNames::Solfege;
+    de.notes = deUp.notes = NoteNames::German;
+    itUp.tr = 2;
+    deUp.tr = 2;
+    const char* const italian = "LA-      Sib   FaM\nMi amor, la luna bella\n";
+    const char* const german = "H7    B     A\nHallo Bach, Hanna\n";
+    struct Case {
+        const char* what;
+        const char* sheet;
+        const char* body;
+        Switches s;
+    } cases[] = {
+        {"solfège", italian, "\\noindent \\Ch{LA-}{Mi} amor, \\Ch{Sib}{la} lun\\Ch{FaM}{a} bella\n\n", it},
+        {"solfège transposed", italian,
+         "\\noindent \\Ch{SI-}{Mi} amor, \\Ch{Do}{la} lun\\Ch{SolM}{a} bella\n\n", itUp},
+        {"capitals, sharp, labelled", "Intro: DO#m  Re\n  DO#m\nla la la\n",
+         "\\noindent \\strut\\raise\\SBChordRaise\\hbox{\\SBChorusTagFont Intro:} \\Ch{RE#m}{}\\ \\ \\ \\ \\ "
+         "\\Ch{Mi}{}\\ \\ \\ \\ \\ \\\\\nla \\Ch{RE#m}{la} la\n\n",
+         itUp},
+        {"words stay lyrics", "Do you know\nla la la\nMi amor\n",
+         "\\noindent Do you know\\\\\nla la la\\\\\nMi amor\n\n", it},
+        {"German", german, "\\noindent \\Ch{H7}{Hallo} \\Ch{B}{Bach,} \\Ch{A}{Hanna}\n\n", de},
+        {"German transposed", german, "\\noindent \\Ch{C#7}{Hallo} \\Ch{C}{Bach,} \\Ch{H}{Hanna}\n\n",
+         deUp},
+        {"solfège with the letters", italian,
+         "\\noindent LA-      Sib   FaM\\\\\nMi amor, la luna bella\n\n", {}},
+        {"German with the letters", "H7    Hm\nHallo Bach\n", "\\noindent H7    Hm\\\\\nHallo Bach\n\n", {}},
+    };
+    WriteFile("chords.txt", "");
+    for (const Case& c : cases)
+        EXPECT_EQ(BodyOf(SongFile(c.sheet, c.s)), c.body) << c.what;
+    // Diagrams by pitch: "LA-" and "Sib" draw what "Am" and "Bb" draw.
+    WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
+    Switches figures = it;
+    figures.ch = 1;
+    const std::string solfege = BodyOf(SongFile("LA-   Sib\nla    luna\n", figures));
+    figures.notes = NoteNames::Letters;
+    std::string letters = BodyOf(SongFile("Am    Bb\nla    luna\n", figures));
+    EXPECT_EQ(solfege.find("x,x,x,x,x,x"), std::string::npos) << solfege;
+    letters.replace(letters.find("{Am}"), 4, "{LA-}");
+    letters.replace(letters.find("{Bb}"), 4, "{Sib}");
+    EXPECT_EQ(solfege, letters);
+    // ChordPro export reads and transposes them in the notation too.
+    SongbookOptions book = Book();
+    book.setLayout(true);
+    book.setNoteNames(NoteNames::Solfege);
+    const Song song(wxT("T"), wxT(""), wxString::FromUTF8("LA-  Sib\nMi amor\nDo you\n"),
+                    std::make_shared<SongOptions>(wxT("T"), wxT(""), wxT(""), wxT(""), wxT(""),
+                                                  wxT(""), -1, -1, -1, 2));
+    const std::string cho = ExportChordPro(song, book);
+    EXPECT_NE(cho.find("\n[SI-]Mi am[Do]or\nDo you\n"), std::string::npos) << cho;
 }
 
 // With the switch off, the sheets above give what they always gave.
