@@ -1,4 +1,5 @@
 #include "Utilities/fetch.h"
+#include "Utilities/websettings.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -172,7 +173,8 @@ wxString DecodeReferences(const wxString& text) {
 
 wxString TabSiteAddress() {
     const char* value = std::getenv("CANTOREL_TAB_SITE");
-    wxString base = value ? wxString::FromUTF8(value) : wxString();
+    // The environment wins; else the address set in the window.
+    wxString base = value && *value ? wxString::FromUTF8(value) : ConfiguredTabSite();
     while (base.EndsWith("/")) base.RemoveLast();
     return base;
 }

@@ -13,7 +13,7 @@ extern char** environ;
 
 ProcessResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::pair<std::string, std::string>>& env,
-                         const StopFlag* stop) {
+                         const StopFlag* stop, const OutputFn& onOutput) {
     ProcessResult r;
     if (argv.empty()) {
         r.error = Error("no program given");
@@ -93,6 +93,7 @@ ProcessResult RunProgram(const std::vector<std::string>& argv,
         ssize_t n = read(fds[0], buf, sizeof buf);
         if (n > 0) {
             r.output.append(buf, static_cast<size_t>(n));
+            if (onOutput) onOutput(buf, static_cast<size_t>(n));
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {

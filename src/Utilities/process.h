@@ -2,6 +2,7 @@
 // Runs an external program (wget, pdflatex) found on PATH, with an argument
 // vector (never through a shell), and waits for it.
 #include <atomic>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +22,12 @@ using StopFlag = std::atomic<bool>;
 // `env` adds or replaces variables in the child's environment only. When
 // `stop` is given, the program runs in a process group of its own, and
 // raising `stop` ends that group (SIGTERM, then SIGKILL after a second).
+// `onOutput` (when given) sees each piece of the output as it comes, on the
+// calling thread.
+using OutputFn = std::function<void(const char* bytes, size_t size)>;
 ProcessResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::pair<std::string, std::string>>& env = {},
-                         const StopFlag* stop = nullptr);
+                         const StopFlag* stop = nullptr, const OutputFn& onOutput = nullptr);
 
 // The last `count` lines of a text.
 std::string LastLines(const std::string& text, int count);

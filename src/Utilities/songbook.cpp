@@ -495,7 +495,7 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
 }
 
 BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
-                        const StopFlag* stop) {
+                        const StopFlag* stop, const PagesFn& pages) {
     BuildResult r;
     r.master = master;
     if (stop && stop->load()) {
@@ -513,8 +513,15 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
     const bool existed = modified(pdf, &before);
     // A song file is data, not a program: TeX may read and write only files
     // of this folder and runs no shell commands.
-    const ProcessResult run =
-        RunProgram(argv, {{"openin_any", "p"}, {"openout_any", "p"}, {"shell_escape", "f"}}, stop);
+    PageCounter counter;
+    OutputFn onOutput;
+    if (pages)
+        onOutput = [&counter, &pages](const char* bytes, size_t size) {
+            const int before = counter.pages();
+            if (counter.Feed(bytes, size) != before) pages(counter.pages());
+        };
+    const ProcessResult run = RunProgram(
+        argv, {{"openin_any", "p"}, {"openout_any", "p"}, {"shell_escape", "f"}}, stop, onOutput);
     if (run.stopped) {
         // pdflatex writes the PDF page by page: what it left is no PDF a
         // viewer can open.
@@ -560,8 +567,24 @@ BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
 
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
                           const ProgressFn& progress, const wxString& project,
-                          const StopFlag* stop) {
+                          const StopFlag* stop, const PagesFn& pages) {
     BuildResult written = WriteSongbook(book, songs, progress, project, stop);
     if (!runPdf || !written.ok()) return written;
-    return RunPdflatex(written.master, progress, stop);
+    return RunPdflatex(written.master, progress, stop, pages);
+}
+
+int PageCounter::Feed(const char* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (open_ && c >= '0' && c <= '9' && digits_.size() < 9) {
+            digits_ += c;
+            continue;
+        }
+        // Pages come in order: only the next number counts, so that other
+        // brackets of the output ("[]", "[10pt]") count nothing.
+        if (open_ && !digits_.empty() && std::stoi(digits_) == pages_ + 1) ++pages_;
+        open_ = c == '[';
+        digits_.clear();
+    }
+    return pages_;
 }

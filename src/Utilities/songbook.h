@@ -120,6 +120,22 @@ struct BuildResult {
 
 // Receives each progress line, in order.
 using ProgressFn = std::function<void(const wxString&)>;
+// Receives the number of pages pdflatex has written so far, as it grows.
+using PagesFn = std::function<void(int)>;
+
+// Counts the pages in pdflatex's output as it comes ("[1{...}] [2] [3]"):
+// a "[" and the number that follows the last page counted.
+class PageCounter {
+public:
+    // The pages counted after this piece of output.
+    int Feed(const char* bytes, size_t size);
+    int pages() const { return pages_; }
+
+private:
+    int pages_ = 0;
+    bool open_ = false;   // a "[" was the last character seen
+    std::string digits_;  // the digits after it so far
+};
 
 class MasterFile;
 
@@ -171,11 +187,12 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
 // Clean when pdflatex started, exited with status 0 and wrote the PDF; on
 // failure the progress gets the exit status and the last lines of its output.
 // Raising `stop` ends pdflatex; the result is then Stopped.
+// `pages` (when given) gets the number of pages written so far as it grows.
 BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
-                        const StopFlag* stop = nullptr);
+                        const StopFlag* stop = nullptr, const PagesFn& pages = nullptr);
 
 // WriteSongbook, then (with `runPdf`, and when the songs were written)
 // RunPdflatex.
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
                           const ProgressFn& progress, const wxString& project = wxString(),
-                          const StopFlag* stop = nullptr);
+                          const StopFlag* stop = nullptr, const PagesFn& pages = nullptr);
