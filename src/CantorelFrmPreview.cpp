@@ -58,7 +58,11 @@ void CantorelFrm::CreatePreview(wxWindow* parent, wxSizer* beside) {
     column->Add(previewStatus, 0, wxEXPAND | wxTOP, 4);
     column->Add(leftOutText, 0, wxEXPAND | wxTOP, 4);
     previewPanel->SetSizer(column);
-    previewPanel->SetMinSize(wxSize(180, -1));
+    // The panel takes its share of the room, never more than it needs: its
+    // texts may be cut, the list's buttons must not be.
+    previewStatus->SetMinSize(wxSize(40, -1));
+    leftOutText->SetMinSize(wxSize(40, 60));
+    previewPanel->SetMinSize(wxSize(160, -1));
     beside->Add(previewPanel, 2, wxEXPAND | wxLEFT, 8);
     // Tab reaches it right after the song text, as it stands on screen.
     previewPanel->MoveAfterInTabOrder(songCtrl);
