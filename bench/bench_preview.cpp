@@ -36,12 +36,12 @@ bool WaitForImage(CantorelFrm* frame, unsigned long count) {
     return frame->PreviewsShown() > count;
 }
 
+}  // namespace
+
 class BenchApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
-
-}  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
