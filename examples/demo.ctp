@@ -62,7 +62,7 @@ ONLYW:-1
 TRANSP:2
 TITLE:House of the Rising Sun
 COPY:Public domain
-KEY:Bm (capo 0, sung a tone up)
+KEY:Am (capo 0, sung a tone up)
 AUT:Traditional
 LIC:Traditional
 SCRIPT:

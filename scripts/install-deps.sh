@@ -18,6 +18,9 @@ packages=(
   texlive-luatex fonts-noto-core fonts-noto-cjk
   # web import
   wget
+  # the window: Open PDF (xdg-open), the preview's page image (pdftoppm, in
+  # poppler-utils below), the proxy password in the desktop's keyring
+  xdg-utils libsecret-tools
   # ChordPro: the exported files are checked with a second reader
   chordii
   # tests: a display for the window and its fonts, PDF text, fuzzing

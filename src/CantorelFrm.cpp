@@ -8,6 +8,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/filehistory.h>
 #include <wx/toolbar.h>
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -18,6 +19,7 @@
 #include "Utilities/project.h"
 #include "Utilities/recovery.h"
 #include "Utilities/songfile.h"
+#include "Utilities/websettings.h"
 
 wxTextCtrl* songCtrl = nullptr;
 SongList songList;
@@ -81,11 +83,24 @@ wxString ChooseFile(const wxString& wildcard, long style) {
     return path;
 }
 
-wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + song.getAuthor(); }
+// A chosen file name without an extension gets `ext`; when a file of that
+// name exists, the user is asked before it is replaced (the file dialog
+// asked about the name without it). Empty when the user says no.
+wxString WithExtension(const wxString& path, const wxString& ext) {
+    wxFileName name(path);
+    if (name.HasExt() || name.GetFullName().empty()) return path;
+    name.SetExt(ext);
+    const wxString full = name.GetFullPath();
+    if (!wxFileName::Exists(full)) return full;
+    wxMessageDialog question(nullptr,
+                             wxT("A file named \"") + name.GetFullName() +
+                                 wxT("\" already exists. Do you want to replace it?"),
+                             wxT("Message"), wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_WARNING);
+    return question.ShowModal() == wxID_YES ? full : wxString();
+}
 
-// Before "Clear" or "Open" empties the list: unsaved songs go to a recovery
-// file; when that fails, the user decides whether to go on without one.
-// True to go on.
+}  // namespace
+
 bool RecoveredOrLetGo() {
     const Error e = recovery::SaveIfChanged(songbookOpt, songList);
     if (!e) return true;
@@ -96,6 +111,8 @@ bool RecoveredOrLetGo() {
         wxT("Message"), wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_WARNING);
     return question.ShowModal() == wxID_YES;
 }
+
+namespace {
 
 // A list entry wider than the list is cut at its end ("..."), so that a long
 // title never widens the list.
@@ -132,6 +149,55 @@ void ShowCutEntry(wxListBox* list, const wxPoint& at) {
         list->SetToolTip(tip);
 }
 
+// A sash between the text side and the list side: dragging it to the left
+// widens the song list (double click: back to its width at start).
+class ListSash : public wxPanel {
+public:
+    ListSash(wxWindow* parent, wxListBox* list)
+        : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(6, -1), wxNO_BORDER,
+                  wxT("listSash")),
+          list_(list), startWidth_(list->GetMinSize().x) {
+        SetCursor(wxCursor(wxCURSOR_SIZEWE));
+        SetToolTip(wxT("Drag to widen the song list"));
+        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& ev) {
+            from_ = ClientToScreen(ev.GetPosition()).x;
+            width_ = list_->GetSize().x;
+            if (!HasCapture()) CaptureMouse();
+        });
+        Bind(wxEVT_MOTION, [this](wxMouseEvent& ev) {
+            if (from_ < 0 || !ev.LeftIsDown()) return;
+            SetListWidth(width_ + from_ - ClientToScreen(ev.GetPosition()).x);
+        });
+        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { EndDrag(); });
+        Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { from_ = -1; });
+        Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) {
+            list_->SetMinSize(wxSize(startWidth_, -1));
+            GetParent()->Layout();
+        });
+    }
+
+    // Only the mouse moves it.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
+private:
+    void EndDrag() {
+        from_ = -1;
+        if (HasCapture()) ReleaseMouse();
+    }
+    void SetListWidth(int width) {
+        // At least its width at start, at most half the window.
+        const int most = std::max(startWidth_, GetParent()->GetClientSize().x / 2);
+        width = std::min(std::max(width, startWidth_), most);
+        list_->SetMinSize(wxSize(width, -1));
+        GetParent()->Layout();
+    }
+
+    wxListBox* list_;
+    int startWidth_;
+    int from_ = -1, width_ = 0;
+};
+
 }  // namespace
 
 bool FolderLocked(const FolderLock& lock) {
@@ -160,6 +226,33 @@ wxBEGIN_EVENT_TABLE(CantorelFrm, wxFrame)
     EVT_MENU(ID_SAVE, CantorelFrm::OnSave)
     EVT_MENU(ID_OPEN, CantorelFrm::OnOpen)
     EVT_MENU(wxID_EXIT, CantorelFrm::OnQuit)
+    // Beside the controls of the form: editing in place, order, the PDF.
+    EVT_BUTTON(ID_UPDATE_SONG, CantorelFrm::OnUpdateSong)
+    EVT_BUTTON(ID_MOVE_UP, CantorelFrm::OnMoveUp)
+    EVT_BUTTON(ID_MOVE_DOWN, CantorelFrm::OnMoveDown)
+    EVT_BUTTON(ID_OPEN_PDF, CantorelFrm::OnOpenPdf)
+    // The menus (their items share the ids of the buttons they stand for).
+    EVT_MENU(ID_NEW, CantorelFrm::OnNew)
+    EVT_MENU(ID_SAVE_AGAIN, CantorelFrm::OnSaveAgain)
+    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, CantorelFrm::OnRecent)
+    EVT_MENU(ID_IMPORT, CantorelFrm::OnImport)
+    EVT_MENU(ID_EXPORT, CantorelFrm::OnExport)
+    EVT_MENU(wxID_UNDO, CantorelFrm::OnUndo)
+    EVT_MENU(wxID_REDO, CantorelFrm::OnRedo)
+    EVT_MENU(wxID_CUT, CantorelFrm::OnClipboard)
+    EVT_MENU(wxID_COPY, CantorelFrm::OnClipboard)
+    EVT_MENU(wxID_PASTE, CantorelFrm::OnClipboard)
+    EVT_MENU(ID_FIND, CantorelFrm::OnFind)
+    EVT_MENU(ID_ADD_SONG, CantorelFrm::wxAddSongClick)
+    EVT_MENU(ID_UPDATE_SONG, CantorelFrm::OnUpdateSong)
+    EVT_MENU(ID_EDIT, CantorelFrm::OnEdit)
+    EVT_MENU(ID_OPTIONS, CantorelFrm::OnOptions)
+    EVT_MENU(ID_GEN_SONGBOOK, CantorelFrm::OnGenSong)
+    EVT_MENU(ID_OPEN_PDF, CantorelFrm::OnOpenPdf)
+    EVT_MENU(ID_PROXY, CantorelFrm::OnProxy)
+    EVT_MENU(ID_MANUAL, CantorelFrm::OnManual)
+    EVT_MENU(ID_SHOW_PREVIEW, CantorelFrm::OnShowPreview)
+    EVT_MENU(ID_ABOUT, CantorelFrm::OnAbout)
 wxEND_EVENT_TABLE()
 
 CantorelFrm::CantorelFrm(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -172,7 +265,9 @@ CantorelFrm::CantorelFrm(wxWindow* parent, wxWindowID id, const wxString& title,
 
 CantorelFrm::~CantorelFrm() {
     CloseDownload();
+    StopPreview();
     CloseBuild();
+    delete recent_;
     // The song text area goes with the window; nobody may reach it afterwards.
     if (songCtrl && songCtrl->GetParent() && songCtrl->GetParent()->GetParent() == this)
         songCtrl = nullptr;
@@ -182,9 +277,12 @@ void CantorelFrm::CreateGUIControls() {
     menubar = new wxMenuBar();
     file = new wxMenu();
     edit = new wxMenu();
+    songbook = new wxMenu();
     help = new wxMenu();
+    FillMenus();
     menubar->Append(file, wxT("&File"));
     menubar->Append(edit, wxT("&Edit"));
+    menubar->Append(songbook, wxT("&Songbook"));
     menubar->Append(help, wxT("&Help"));
     SetMenuBar(menubar);
 
@@ -236,7 +334,10 @@ void CantorelFrm::CreateGUIControls() {
     left->Add(authorText, 0, 0, 0);
     left->Add(authorCtrl, 1, wxEXPAND, 0);
     left->Add(songText, 1, wxEXPAND, 0);
-    left->Add(songCtrl, 1, wxEXPAND, 0);
+    // Beside the song text, its page as it prints.
+    wxBoxSizer* songAndPreview = new wxBoxSizer(wxHORIZONTAL);
+    songAndPreview->Add(songCtrl, 3, wxEXPAND, 0);
+    left->Add(songAndPreview, 1, wxEXPAND, 0);
     left->AddGrowableRow(2, 1);
     left->AddGrowableCol(1, 1);
 
@@ -249,6 +350,12 @@ void CantorelFrm::CreateGUIControls() {
     wxFlexGridSizer* right = new wxFlexGridSizer(3, 2, 10, 10);
     // Made in the order they stand on screen, which Tab follows.
     wxButton* addSong = button(ID_ADD_SONG, wxT("Add Song"));
+    wxButton* updateSong = button(ID_UPDATE_SONG, wxT("Update Song"));
+    // Above the list, the field that filters it; below, how many songs.
+    searchCtrl = new wxTextCtrl(panel, ID_SEARCH, wxEmptyString, wxDefaultPosition,
+                                wxDefaultSize, 0, wxDefaultValidator, wxT("searchCtrl"));
+    searchCtrl->SetHint(wxT("Find song"));
+    NameControl(searchCtrl, wxT("Find song"));
     listBox = new wxListBox(panel, ID_LISTBOX, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
                             wxDefaultValidator, wxT("listBox"));
     // The list keeps the width it has empty, whatever its entries: a long
@@ -259,40 +366,48 @@ void CantorelFrm::CreateGUIControls() {
         ShowCutEntry(listBox, ev.GetPosition());
         ev.Skip();
     });
+    countText = new wxStaticText(panel, ID_SONG_COUNT, wxT("No songs"), wxDefaultPosition,
+                                 wxDefaultSize, 0, wxT("countText"));
     btnPanel = new ListControlPanel(panel, listBox);
+    wxBoxSizer* listColumn = new wxBoxSizer(wxVERTICAL);
+    listColumn->Add(searchCtrl, 0, wxEXPAND | wxBOTTOM, 4);
+    listColumn->Add(listBox, 1, wxEXPAND, 0);
+    listColumn->Add(countText, 0, wxTOP, 4);
     right->Add(addSong, 1, wxEXPAND, 0);
-    right->Add(label(wxEmptyString), 0, wxEXPAND, 0);
-    right->Add(listBox, 1, wxEXPAND, 0);
+    right->Add(updateSong, 0, wxEXPAND, 0);
+    right->Add(listColumn, 1, wxEXPAND, 0);
     right->Add(btnPanel, 1, wxEXPAND, 0);
     right->Add(button(ID_GEN_SONGBOOK, wxT("Generate Songbook")), 1, wxEXPAND, 0);
-    right->Add(label(wxEmptyString), 0, wxEXPAND, 0);
+    right->Add(button(ID_OPEN_PDF, wxT("Open PDF")), 0, wxEXPAND, 0);
     right->AddGrowableRow(1, 1);
     right->AddGrowableCol(0, 1);
+
+    CreatePreview(panel, songAndPreview);
 
     // A horizontal row aligns nothing horizontally, so the right grid needs
     // no alignment flag of its own.
     sizer->Add(left, 2, wxEXPAND | wxALL, 15);
+    sizer->Add(new ListSash(panel, listBox), 0, wxEXPAND | wxTOP | wxBOTTOM, 15);
     sizer->Add(right, 1, wxEXPAND | wxALL, 20);
     panel->SetSizer(sizer);
 
-    // Keys: Ctrl+S saves, Ctrl+O opens, Ctrl+Q closes the window as its close
-    // box does; Delete on the song list deletes the selected song (only
-    // there, so that Delete keeps working in the text fields).
+    // Keys: those of the menus (Ctrl+S saves to the project's file, Ctrl+O
+    // opens, Ctrl+Q closes the window as its close box does, Ctrl+Z...),
+    // and Ctrl+Y for Redo too; Delete on the song list deletes the selected
+    // song and Alt+Up, Alt+Down move it (only there, so that the keys keep
+    // working in the text fields).
     wxAcceleratorEntry keys[] = {
-        wxAcceleratorEntry(wxACCEL_CTRL, 'S', ID_SAVE),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'O', ID_OPEN),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'Q', wxID_EXIT),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'Y', wxID_REDO),
     };
     SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
-    listBox->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& key) {
-        const int code = key.GetKeyCode();
-        if ((code == WXK_DELETE || code == WXK_NUMPAD_DELETE) && !key.HasAnyModifiers()) {
-            wxCommandEvent click(wxEVT_BUTTON, ID_DELETE);
-            OnDelete(click);
-        } else {
-            key.Skip();
-        }
+    ListKeysAndDragging();
+    searchCtrl->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { FillList(SelectedIndex()); });
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& ev) {
+        TakeChanges();
+        ev.Skip();
     });
+    DragAcceptFiles(true);
+    Bind(wxEVT_DROP_FILES, &CantorelFrm::OnDropFiles, this);
 
     // Tab walks the toolbar's buttons too, left to right, then the form.
     WindowTabKeys(this);
@@ -305,11 +420,22 @@ void CantorelFrm::CreateGUIControls() {
     Center(wxBOTH);
 }
 
-void CantorelFrm::initOptions() { songbookOpt = FreshSongbookOptions(); }
+void CantorelFrm::initOptions() {
+    songbookOpt = FreshSongbookOptions();
+    history_.Reset(songbookOpt, songList);
+    seenChanges_ = recovery::ChangeCount();
+    FillList();
+    UpdateTitle();
+}
 
-void CantorelFrm::initProxy() { ps.setEnabled(false); }
+void CantorelFrm::initProxy() {
+    ps.setEnabled(false);
+    // What was set in an earlier run (the user's configuration folder).
+    web::LoadWebSettings(ps);
+}
 
 void CantorelFrm::OnClose(wxCloseEvent&) {
+    StopPreview();
     // A build still running stops (after its current song) and its progress
     // window goes with the program; so does a download.
     CloseDownload();
@@ -334,34 +460,39 @@ ListControlPanel::ListControlPanel(wxPanel* parent, wxListBox* list)
     m_renameb = button(ID_EDIT, wxT("Edit"));
     m_deleteb = button(ID_DELETE, wxT("Delete"));
     m_clearb = button(ID_CLEAR, wxT("Clear"));
+    m_upb = button(ID_MOVE_UP, wxT("Move Up"));
+    m_downb = button(ID_MOVE_DOWN, wxT("Move Down"));
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(-1, 20, 0);
     sizer->Add(m_newb, 0, 0, 0);
     sizer->Add(m_renameb, 0, wxTOP, 5);
     sizer->Add(m_deleteb, 0, wxTOP, 5);
     sizer->Add(m_clearb, 0, wxTOP, 5);
+    sizer->Add(m_upb, 0, wxTOP, 15);
+    sizer->Add(m_downb, 0, wxTOP, 5);
     SetSizer(sizer);
 }
 
 // ---- the song list ----
 
 SongList::iterator CantorelFrm::GetSelectedSong() {
-    int sel = listBox->GetSelection();
-    if (sel == wxNOT_FOUND || static_cast<size_t>(sel) >= songList.size()) return songList.end();
+    const int sel = SelectedIndex();
+    if (sel < 0) return songList.end();
     return std::next(songList.begin(), sel);
 }
 
 void CantorelFrm::wxAddSongClick(wxCommandEvent&) {
+    if (!FieldsMakeASong(wxT("added"))) return;
     wxString text = songCtrl->GetValue();
     wxString author = authorCtrl->GetValue();
     wxString title = titleCtrl->GetValue();
-    if (text.empty() || author.empty() || title.empty()) return;
     auto options = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""),
                                                  wxT(""), -1, -1, -1, -1);
     auto song = std::make_shared<Song>(title, author, text, options);
-    listBox->Append(EntryText(*song));
     songList.push_back(song);
-    recovery::MarkChanged();
+    // The selection stays where it was.
+    FillList(SelectedIndex());
+    Changed();
 }
 
 void CantorelFrm::OnListBox(wxCommandEvent&) {
@@ -377,17 +508,18 @@ void CantorelFrm::OnListBox(wxCommandEvent&) {
 }
 
 void CantorelFrm::OnDelete(wxCommandEvent&) {
-    int sel = listBox->GetSelection();
-    if (sel == wxNOT_FOUND) return;
-    listBox->Delete(sel);
-    if (static_cast<size_t>(sel) < songList.size()) songList.erase(std::next(songList.begin(), sel));
-    recovery::MarkChanged();
+    const int sel = SelectedIndex();
+    if (sel < 0) return;
+    songList.erase(std::next(songList.begin(), sel));
+    FillList();
+    Changed();
 }
 
 void CantorelFrm::OnClear(wxCommandEvent&) {
     if (!RecoveredOrLetGo()) return;
-    listBox->Clear();
     songList.clear();
+    FillList();
+    Changed();  // a step of Undo
     recovery::MarkUnchanged();  // an empty list has nothing left to lose
 }
 
@@ -428,18 +560,32 @@ void CantorelFrm::OnSave(wxCommandEvent&) {
     }
     wxString path = ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
+    path = WithExtension(path, wxT("ctp"));
+    if (path.empty()) return;
+    SaveTo(path);
+}
+
+void CantorelFrm::SaveTo(const wxString& path) {
     if (const Error e = SaveProject(path, songbookOpt, songList)) {
         Tell(wxString::FromUTF8(e.message.c_str()));
         return;
     }
     projectPath = path;
     recovery::MarkUnchanged();
+    history_.MarkSaved();
+    if (recent_) recent_->AddFileToHistory(path);
+    SaveRecent();
+    UpdateTitle();
     Tell(wxT("Succesfully saved on: ") + path);
 }
 
 void CantorelFrm::OnOpen(wxCommandEvent&) {
     wxString path = ChooseFile(wxT("CTP files (*.ctp)|*.ctp|All files (*.*)|*.*"), wxFD_OPEN);
     if (path.empty()) return;
+    OpenProject(path);
+}
+
+void CantorelFrm::OpenProject(const wxString& path) {
     // Reading may empty the list before it turns out broken.
     if (!RecoveredOrLetGo()) return;
     const Error e = LoadProject(path, songbookOpt, songList);
@@ -449,8 +595,12 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
     }
     projectPath = path;
     recovery::MarkUnchanged();
-    listBox->Clear();
-    for (const auto& song : songList) listBox->Append(EntryText(*song));
+    history_.Reset(songbookOpt, songList);
+    seenChanges_ = recovery::ChangeCount();
+    if (recent_ && !e) recent_->AddFileToHistory(path);
+    SaveRecent();
+    FillList();
+    UpdateTitle();
     if (e) FileError(e);
 }
 
@@ -480,6 +630,8 @@ void CantorelFrm::OnSaveTex(wxCommandEvent&) {
     if (it == songList.end()) return;
     if (RefusedWhileBuilding()) return;
     wxString path = ChooseFile(wxT("TEX files *.tex"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (path.empty()) return;
+    path = WithExtension(path, wxT("tex"));
     if (path.empty()) return;
     FolderLock lock;
     if (!FolderLocked(lock)) return;

@@ -5,16 +5,22 @@
 #include <wx/wx.h>
 #include <wx/listbox.h>
 #include <wx/weakref.h>
+#include <wx/image.h>
+#include <wx/timer.h>
 #include <memory>
 #include "Settings/ProxySettings.h"
 #include "Settings/Song.h"
 #include "Settings/SongbookOptions.h"
 #include "Text/error.h"
+#include "Utilities/history.h"
 
 class FolderLock;
+class wxFileHistory;
 class ListControlPanel;
 struct BuildRun;
 struct DownloadRun;
+struct PreviewRun;
+class wxStaticBitmap;
 
 // Control ids of the main window.
 enum {
@@ -31,11 +37,33 @@ enum {
     ID_OPTIONS = 12,
     ID_SAVE = 13,
     ID_PROXY = 14,
+    // Beside the controls above: editing in place, order, the end of a
+    // build, and the items of the menus.
+    ID_UPDATE_SONG = 15,
+    ID_MOVE_UP = 16,
+    ID_MOVE_DOWN = 17,
+    ID_OPEN_PDF = 18,
+    ID_NEW = 19,
+    ID_SAVE_AGAIN = 20,  // "Save" of the menu and Ctrl+S
+    ID_IMPORT = 21,
+    ID_EXPORT = 22,
+    ID_FIND = 23,
+    ID_MANUAL = 24,
+    ID_ABOUT = 25,
+    ID_SEARCH = 26,
+    ID_SONG_COUNT = 27,
+    ID_RECENT = 28,
+    ID_SHOW_PREVIEW = 29,
 };
 
 // Whether `lock` holds the working folder; when not, tells the user why
 // (another run uses the folder) and returns false.
 bool FolderLocked(const FolderLock& lock);
+
+// Before "Clear", "Open" or "New" empties the list: unsaved songs go to a
+// recovery file; when that fails, the user decides whether to go on without
+// one. True to go on.
+bool RecoveredOrLetGo();
 
 // Process-wide state shared by the window, its dialogs and its handlers.
 extern wxTextCtrl* songCtrl;
@@ -66,6 +94,66 @@ public:
     void OnClear(wxCommandEvent& event);
     void OnEdit(wxCommandEvent& event);
     void OnOptions(wxCommandEvent& event);
+
+    // Editing in place, order, Undo (CantorelFrmEdit.cpp)
+    // "Update Song": the fields into the selected song, its settings kept.
+    void OnUpdateSong(wxCommandEvent& event);
+    void OnMoveUp(wxCommandEvent& event);
+    void OnMoveDown(wxCommandEvent& event);
+    // Moves song `from` of the list to place `to` (indexes of songList).
+    void MoveSong(size_t from, size_t to);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    // Cut, Copy and Paste act on the text field that has the focus.
+    void OnClipboard(wxCommandEvent& event);
+    void OnFind(wxCommandEvent& event);
+    void OnNew(wxCommandEvent& event);
+    // Ctrl+S: to the project's file once it has one, else as "Save".
+    void OnSaveAgain(wxCommandEvent& event);
+    void OnRecent(wxCommandEvent& event);
+    void OnImport(wxCommandEvent& event);
+    void OnExport(wxCommandEvent& event);
+    void OnOpenPdf(wxCommandEvent& event);
+    void OnManual(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    // After every change of the list or the settings: a step of Undo, the
+    // title bar and the list's count.
+    void Changed();
+    // The title bar: the project's name, "*" while it has unsaved changes.
+    void UpdateTitle();
+    // The list box again from songList (through the search field), with
+    // song `select` (an index of songList, or -1) selected.
+    void FillList(int select = -1);
+    // The songList index of the selected entry, or -1.
+    int SelectedIndex() const;
+    // Opens a project file (Open, Open Recent, a dropped file).
+    void OpenProject(const wxString& path);
+    // Adds the songs of chord sheet or ChordPro files (Import, dropped files).
+    void ImportFiles(const wxArrayString& paths);
+    History& history() { return history_; }
+    // The menus' items (CantorelFrmEdit.cpp).
+    void FillMenus();
+    // The keys of the song list (Delete, Alt+Up, Alt+Down) and dragging.
+    void ListKeysAndDragging();
+    void OnDropFiles(wxDropFilesEvent& event);
+    // The recent projects, kept in the user's configuration folder.
+    void SaveRecent();
+
+    // The "Preview" panel (CantorelFrmPreview.cpp): made beside the song
+    // text (into `beside`), shown or hidden, and made again a moment after
+    // the song being edited (or the selected one) changes.
+    void CreatePreview(wxWindow* parent, wxSizer* beside);
+    void ShowPreview(bool show);
+    void OnShowPreview(wxCommandEvent& event);
+    void PreviewSoon();
+    // How long typing must pause before the page is made again (ms).
+    static constexpr int kPreviewPause = 300;
+    // How many page images the panel has shown so far (for tests).
+    unsigned long PreviewsShown() const { return previewShown_; }
+    wxPanel* previewPanel = nullptr;
+    wxStaticBitmap* previewImage = nullptr;
+    wxStaticText* previewStatus = nullptr;
+    wxTextCtrl* leftOutText = nullptr;
 
     // Project file (CantorelFrm.cpp)
     void OnSave(wxCommandEvent& event);
@@ -118,10 +206,38 @@ public:
     wxStaticText* songText = nullptr;
     wxListBox* listBox = nullptr;
     ListControlPanel* btnPanel = nullptr;
+    wxMenu* songbook = nullptr;
+    wxTextCtrl* searchCtrl = nullptr;
+    wxStaticText* countText = nullptr;
     // The project file last opened or saved; a build never writes over it.
     wxString projectPath;
 
 private:
+    void SaveTo(const wxString& path);
+    // Whether the fields make a song that a project can keep; when not, says
+    // why (`what`: "added", "updated").
+    bool FieldsMakeASong(const wxString& what);
+    // Records what dialogs changed since the last look.
+    void TakeChanges();
+    History history_;
+    unsigned long seenChanges_ = 0;
+    std::vector<size_t> shown_;  // the songList index of each entry
+    int dragFrom_ = -1;
+    wxFileHistory* recent_ = nullptr;
+
+    std::shared_ptr<Song> SongToPreview() const;
+    void StartPreview();
+    void PollPreview();
+    void ShowPreviewImage();
+    void StopPreview();
+    struct PreviewRunDelete {
+        void operator()(PreviewRun* run) const;
+    };
+    std::unique_ptr<PreviewRun, PreviewRunDelete> preview_;
+    wxTimer previewTimer_, pollTimer_;
+    unsigned long previewWanted_ = 0, previewShown_ = 0;
+    wxImage previewPage_;
+
     // Shows what the build handed over since the last look and, once it
     // has ended, its end (FinishBuild).
     void PollBuild();
@@ -166,4 +282,6 @@ public:
     wxButton* m_renameb = nullptr;
     wxButton* m_clearb = nullptr;
     wxButton* m_deleteb = nullptr;
+    wxButton* m_upb = nullptr;
+    wxButton* m_downb = nullptr;
 };

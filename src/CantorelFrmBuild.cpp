@@ -63,6 +63,7 @@ struct BuildRun {
     std::mutex mutex;
     std::vector<wxString> lines;
     bool done = false;
+    int pages = 0, pagesShown = 0;  // pdflatex's pages so far
     BuildResult result;
     wxTimer timer;
     Worker worker;  // last: it stops and is waited for first
@@ -139,7 +140,12 @@ void CantorelFrm::OnGenSong(wxCommandEvent&) {
             std::lock_guard<std::mutex> hold(run.mutex);
             run.lines.push_back(Own(line));
         };
-        BuildResult result = BuildSongbook(run.book, run.songs, true, hand, run.project, &stop);
+        auto pages = [&run](int count) {
+            std::lock_guard<std::mutex> hold(run.mutex);
+            run.pages = count;
+        };
+        BuildResult result =
+            BuildSongbook(run.book, run.songs, true, hand, run.project, &stop, pages);
         std::lock_guard<std::mutex> hold(run.mutex);
         run.result = result;
         run.done = true;
@@ -150,10 +156,16 @@ void CantorelFrm::PollBuild() {
     if (!build_) return;
     std::vector<wxString> lines;
     bool done;
+    int pages;
     {
         std::lock_guard<std::mutex> hold(build_->mutex);
         lines.swap(build_->lines);
         done = build_->done;
+        pages = build_->pages;
+    }
+    if (pages != build_->pagesShown && build_->progress) {
+        build_->progress->SetPages(pages);
+        build_->pagesShown = pages;
     }
     if (!lines.empty() && build_->progress) {
         wxString text;

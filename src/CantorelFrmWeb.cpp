@@ -77,9 +77,9 @@ void CantorelFrm::OnDownload(wxCommandEvent&) {
     const wxString base = web::TabSiteAddress();
     if (base.empty()) {
         TellDownload(this,
-                     wxT("No tab site address is set. Set the environment variable "
-                         "CANTOREL_TAB_SITE to the tab site's address (scheme and host, "
-                         "for example http://tabs.example.org), then start Cantorel again."),
+                     wxT("No tab site address is set. Set it in Songbook > Tab Site and "
+                         "Proxy... (scheme and host, for example http://tabs.example.org), "
+                         "or in the environment variable CANTOREL_TAB_SITE."),
                      wxICON_ERROR);
         return;
     }

@@ -32,6 +32,13 @@ void LabelControl(wxStaticText* label, wxWindow* control) {
     }
 }
 
+void NameControl(wxWindow* control, const wxString& name) {
+    const wxScopedCharBuffer utf8 = name.utf8_str();
+    if (AtkObject* acc = Accessible(control)) atk_object_set_name(acc, utf8.data());
+    if (auto* outer = static_cast<GtkWidget*>(control->GetHandle()))
+        if (AtkObject* acc = gtk_widget_get_accessible(outer)) atk_object_set_name(acc, utf8.data());
+}
+
 wxString AccessibleName(wxWindow* control) {
     AtkObject* acc = Accessible(control);
     const char* name = acc ? atk_object_get_name(acc) : nullptr;
@@ -39,5 +46,6 @@ wxString AccessibleName(wxWindow* control) {
 }
 #else
 void LabelControl(wxStaticText*, wxWindow*) {}
+void NameControl(wxWindow*, const wxString&) {}
 wxString AccessibleName(wxWindow*) { return wxString(); }
 #endif

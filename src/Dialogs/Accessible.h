@@ -8,5 +8,8 @@
 // accessible name becomes the label's text, and it is labelled by it.
 void LabelControl(wxStaticText* label, wxWindow* control);
 
+// Names a control that has no label beside it (a search field, a picture).
+void NameControl(wxWindow* control, const wxString& name);
+
 // The accessible name of a control, as assistive technology reads it.
 wxString AccessibleName(wxWindow* control);

@@ -62,8 +62,9 @@ wxStaticText* NewLabel(wxWindow* parent, int id, const wxString& text, const cha
     return new wxStaticText(parent, id, text, wxDefaultPosition, wxDefaultSize, 0, name);
 }
 
-wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& text, int width, const char* name) {
-    return new wxCheckBox(parent, id, text, wxDefaultPosition, wxSize(width, -1), 0,
+wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& text, int width, const char* name,
+                     long style) {
+    return new wxCheckBox(parent, id, text, wxDefaultPosition, wxSize(width, -1), style,
                           wxDefaultValidator, name);
 }
 

@@ -32,7 +32,8 @@ wxArrayString TranspositionChoices();
 // Controls of the fixed-layout dialogs: style 0, default validator, the
 // given width and their natural height; PlaceFixed places them.
 wxStaticText* NewLabel(wxWindow* parent, int id, const wxString& text, const char* name);
-wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& text, int width, const char* name);
+wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& text, int width, const char* name,
+                     long style = 0);
 wxButton* NewButton(wxWindow* parent, int id, const wxString& text, int width, const char* name);
 // A one-line text field: a long value stays on its line and scrolls.
 wxTextCtrl* NewField(wxWindow* parent, int id, int width, const char* name);

@@ -31,6 +31,8 @@ void ProgressDialog::CreateGUIControls() {
     const int gap = 6;
     text->SetSize(0, 0, 300, 300);
     cancelButton->SetSize(300 - gap - button.x, 300 + gap, button.x, button.y);
+    pagesText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxPoint(gap, 300 + gap + 4),
+                                 wxSize(300 - 3 * gap - button.x, -1), 0, wxT("pagesText"));
     SetClientSize(300, 300 + 2 * gap + button.y);
     SetMinClientSize(GetClientSize());
     Center();
@@ -57,6 +59,13 @@ void ProgressDialog::PlaceBeside(wxWindow* main) {
 void ProgressDialog::AppendText(wxString line) {
     text->AppendText(line);
     text->AppendText(wxT("\n"));
+}
+
+void ProgressDialog::SetPages(int pages) {
+    const wxString label = wxString::Format(pages == 1 ? wxT("pdflatex: %d page")
+                                                       : wxT("pdflatex: %d pages"),
+                                            pages);
+    if (pagesText->GetLabel() != label) pagesText->SetLabel(label);
 }
 
 void ProgressDialog::SetStopHandler(std::function<void()> stop) {

@@ -26,8 +26,13 @@ public:
     void Finished();
     bool Running() const { return static_cast<bool>(stop_); }
 
+    // While pdflatex runs: how many pages it has written ("pdflatex: 3
+    // pages"), beside "Cancel".
+    void SetPages(int pages);
+
     wxTextCtrl* text = nullptr;
     wxButton* cancelButton = nullptr;
+    wxStaticText* pagesText = nullptr;
 
 private:
     void OnCancel(wxCommandEvent& event);

@@ -2,6 +2,8 @@
 #include "Dialogs/Accessible.h"
 #include "Dialogs/FixedLayout.h"
 #include "Dialogs/Keys.h"
+#include "Utilities/websettings.h"
+#include <cstdio>
 
 wxBEGIN_EVENT_TABLE(ProxySettingsDlg, wxDialog)
     EVT_CLOSE(ProxySettingsDlg::OnClose)
@@ -38,6 +40,7 @@ ProxySettingsDlg::ProxySettingsDlg(wxWindow* parent, ProxySettings* settings, wx
         if (!ps->getUsername().empty()) userCtrl->SetValue(ps->getUsername());
         if (!ps->getPassword().empty()) passCtrl->SetValue(ps->getPassword());
     }
+    tabSiteCtrl->SetValue(web::ConfiguredTabSite());
     // The fields can be edited whenever the box shows ticked.
     EnableFields(enabledBox->IsChecked());
     DialogKeys(this, okButton);
@@ -51,6 +54,18 @@ bool ProxyPortValid(const wxString& port) {
         value = value * 10 + (c - '0');
     }
     return value >= 1 && value <= 65535;
+}
+
+// The tab site's row and the note take this much room above the buttons.
+constexpr int kBelow = 85;
+
+bool TabSiteValid(const wxString& address) {
+    if (address.empty()) return true;
+    for (const wxString scheme : {wxT("http://"), wxT("https://")})
+        if (address.StartsWith(scheme) && address.length() > scheme.length() &&
+            !address.Contains(" "))
+            return true;
+    return false;
 }
 
 void ProxySettingsDlg::CreateGUIControls() {
@@ -67,24 +82,33 @@ void ProxySettingsDlg::CreateGUIControls() {
     proxyCtrl = Ready(NewField(this, ID_PROXYCTRL, 224, "proxyCtrl"));
     WxButton2 = NewButton(this, ID_WXBUTTON2, wxT("Cancel"), 102, "WxButton2");
     okButton = NewButton(this, ID_OKBUTTON, wxT("OK"), 102, "okButton");
+    tabSiteText = NewLabel(this, ID_TABSITETEXT, wxT("Tab site"), "tabSiteText");
+    tabSiteCtrl = NewField(this, ID_TABSITECTRL, 224, "tabSiteCtrl");
+    tabSiteCtrl->SetHint(wxT("http://tabs.example.org"));
+    noteText = NewLabel(this, ID_NOTETEXT,
+                        wxT("Kept for the next start; the password only in the\n"
+                            "desktop's keyring, or until Cantorel closes."),
+                        "noteText");
 
     LabelControl(proxyText, proxyCtrl);
     LabelControl(portText, portCtrl);
     LabelControl(userText, userCtrl);
     LabelControl(passText, passCtrl);
+    LabelControl(tabSiteText, tabSiteCtrl);
 
     int grown = PlaceFixed({
         {passText, 23, 212, -1, -1},   {userText, 24, 168, -1, -1},
         {portText, 23, 120, -1, -1},   {proxyText, 24, 74, -1, -1},
         {passCtrl, 153, 209, 224, 28}, {userCtrl, 154, 163, 224, 28},
         {portCtrl, 154, 115, 224, 28}, {enabledBox, 28, 19, 190, 23},
-        {proxyCtrl, 154, 72, 224, 28}, {WxButton2, 208, 264, 102, 26},
-        {okButton, 90, 263, 102, 26},
+        {proxyCtrl, 154, 72, 224, 28}, {tabSiteText, 24, 262, -1, -1},
+        {tabSiteCtrl, 154, 257, 224, 28}, {noteText, 24, 296, -1, -1},
+        {WxButton2, 208, 264 + kBelow, 102, 26}, {okButton, 90, 263 + kBelow, 102, 26},
     });
 
     SetTitle(wxT("Proxy Settings"));
     SetIcon(wxNullIcon);
-    SizeFixedDialog(this, 8, 8, 410, 345, grown);
+    SizeFixedDialog(this, 8, 8, 410, 345 + kBelow, grown);
 }
 
 void ProxySettingsDlg::EnableFields(bool enable) {
@@ -105,6 +129,16 @@ void ProxySettingsDlg::okButtonClick(wxCommandEvent&) {
         portCtrl->SelectAll();
         return;
     }
+    wxString site = tabSiteCtrl->GetValue();
+    site.Trim(true).Trim(false);
+    if (!TabSiteValid(site)) {
+        wxMessageBox(wxT("The tab site's address must start with http:// or https://, for "
+                         "example http://tabs.example.org."),
+                     wxT("Message"), wxOK | wxCENTRE | wxICON_ERROR, this);
+        tabSiteCtrl->SetFocus();
+        return;
+    }
+    web::SetConfiguredTabSite(site);
     if (ps) {
         if (enabledBox->IsChecked()) {
             ps->setProxy(proxyCtrl->GetValue());
@@ -115,6 +149,10 @@ void ProxySettingsDlg::okButtonClick(wxCommandEvent&) {
         } else {
             ps->setEnabled(false);
         }
+        // Kept for the next start; a failure is said on standard error only,
+        // the settings hold for this run all the same.
+        if (const Error e = web::SaveWebSettings(*ps))
+            std::fprintf(stderr, "cantorel: %s\n", e.message.c_str());
     }
     Destroy();
 }

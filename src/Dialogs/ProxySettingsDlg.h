@@ -5,7 +5,13 @@
 // Whether `port` is a port number: digits only, 1 to 65535.
 bool ProxyPortValid(const wxString& port);
 
-// "Proxy Settings": edits the proxy of the page fetcher. Modeless; the four
+// Whether a tab site address can be used: empty, or http:// or https://
+// and a host.
+bool TabSiteValid(const wxString& address);
+
+// "Proxy Settings": edits the proxy of the page fetcher and the tab site's
+// address, which "OK" also keeps in the user's configuration folder (the
+// password only in the desktop's keyring). Modeless; the four
 // fields can be edited while the "Enabled" box is checked. "OK" writes back
 // (the texts only with the box checked, and only with a valid port: else it
 // says so and the dialog stays open) and closes, "Cancel" and the close box
@@ -24,6 +30,9 @@ public:
         ID_PORTTEXT = 1009,
         ID_USERTEXT = 1010,
         ID_PASSTEXT = 1011,
+        ID_TABSITETEXT = 1012,
+        ID_TABSITECTRL = 1013,
+        ID_NOTETEXT = 1014,
     };
 
     ProxySettingsDlg(wxWindow* parent, ProxySettings* ps, wxWindowID id = 1,
@@ -51,6 +60,11 @@ public:
     wxTextCtrl* proxyCtrl = nullptr;
     wxButton* WxButton2 = nullptr;
     wxButton* okButton = nullptr;
+    // Below the proxy: the tab site's address, and where the settings are
+    // kept.
+    wxStaticText* tabSiteText = nullptr;
+    wxTextCtrl* tabSiteCtrl = nullptr;
+    wxStaticText* noteText = nullptr;
     ProxySettings* ps = nullptr;
 
 private:

@@ -5,6 +5,16 @@
 #include <utility>
 #include "Utilities/recovery.h"
 
+// A song's switch: 1 on, 0 off, -1 (any other value a project may hold)
+// as the songbook says.
+wxCheckBoxState SwitchState(int value) {
+    return value == 1 ? wxCHK_CHECKED : value == 0 ? wxCHK_UNCHECKED : wxCHK_UNDETERMINED;
+}
+
+int SwitchValue(wxCheckBoxState state) {
+    return state == wxCHK_CHECKED ? 1 : state == wxCHK_UNCHECKED ? 0 : -1;
+}
+
 wxBEGIN_EVENT_TABLE(SongOptionsDlg, wxDialog)
     EVT_CLOSE(SongOptionsDlg::OnClose)
     EVT_BUTTON(ID_DELETEBUTTON, SongOptionsDlg::DeleteButtonClick)
@@ -34,9 +44,15 @@ void SongOptionsDlg::CreateGUIControls() {
                                "transpBox");
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 100, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 100, "OkButton");
-    OnlyWBox = NewCheck(this, ID_ONLYWBOX, wxT("Process alone text lines"), 181, "OnlyWBox");
-    onlyChBox = NewCheck(this, ID_ONLYCHBOX, wxT("Process alone chord lines  "), 179, "onlyChBox");
-    figureBox = NewCheck(this, ID_FIGUREBOX, wxT("Chord figures"), 181, "figureBox");
+    // Three states: on, off, and (a dash) as the songbook says.
+    const long three = wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER;
+    OnlyWBox = NewCheck(this, ID_ONLYWBOX, wxT("Process alone text lines"), 181, "OnlyWBox", three);
+    onlyChBox = NewCheck(this, ID_ONLYCHBOX, wxT("Process alone chord lines  "), 179, "onlyChBox",
+                         three);
+    figureBox = NewCheck(this, ID_FIGUREBOX, wxT("Chord figures"), 181, "figureBox", three);
+    for (wxCheckBox* box : {OnlyWBox, onlyChBox, figureBox})
+        box->SetToolTip(wxT("Checked: on for this song. Empty: off. A dash: as the songbook "
+                            "says (Options)."));
     licCtrl = field(ID_LICCTRL, "licCtrl");
     scriptCtrl = field(ID_SCRIPTCTRL, "scriptCtrl");
     autCtrl = field(ID_AUTCTRL, "autCtrl");
@@ -89,9 +105,9 @@ void SongOptionsDlg::initValues() {
         int item = transpBox->FindString(wxString::Format("%i", opt->getTransposition()), true);
         if (item != wxNOT_FOUND) transpBox->SetSelection(item);
     }
-    figureBox->SetValue(opt->getCh() == 1);
-    onlyChBox->SetValue(opt->getOnlyC() == 1);
-    OnlyWBox->SetValue(opt->getOnlyW() == 1);
+    figureBox->Set3StateValue(SwitchState(opt->getCh()));
+    onlyChBox->Set3StateValue(SwitchState(opt->getOnlyC()));
+    OnlyWBox->Set3StateValue(SwitchState(opt->getOnlyW()));
 }
 
 void SongOptionsDlg::OnClose(wxCloseEvent&) { Destroy(); }
@@ -106,9 +122,9 @@ void SongOptionsDlg::OkButtonClick(wxCommandEvent&) {
         return;
     }
     if (opt) {
-        opt->setCh(figureBox->IsChecked() ? 1 : 0);
-        opt->setOnlyC(onlyChBox->IsChecked() ? 1 : 0);
-        opt->setOnlyW(OnlyWBox->IsChecked() ? 1 : 0);
+        opt->setCh(SwitchValue(figureBox->Get3StateValue()));
+        opt->setOnlyC(SwitchValue(onlyChBox->Get3StateValue()));
+        opt->setOnlyW(SwitchValue(OnlyWBox->Get3StateValue()));
         if (transpBox->GetSelection() != wxNOT_FOUND)
             opt->setTransposition(AtoiLike(transpBox->GetValue()));
         opt->setTitle(titleCtrl->GetValue());

@@ -5,6 +5,11 @@
 #include <wx/combobox.h>
 #include "Settings/SongbookOptions.h"
 
+// The three states of a song's switch and its value: 1 on, 0 off, -1 the
+// songbook decides.
+wxCheckBoxState SwitchState(int value);
+int SwitchValue(wxCheckBoxState state);
+
 // "Song settings": edits one song's options record. Modeless; "Ok" writes
 // back and closes, "Delete" and the close box discard. The dialog shares the
 // record, so it stays valid even when the song leaves the list meanwhile;

@@ -767,7 +767,9 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     if (o) {
         header("title", o->getTitle());
         header("artist", o->getAuthors());
-        header("key", o->getKey());
+        // The key as the PDF prints it: moved with the chords.
+        const EffectiveOptions eff = ResolveOptions(o, book);
+        header("key", wxString::FromUTF8(TransposedKey(ToUtf8(o->getKey()), eff.tr, eff.ext).c_str()));
         header("copyright", o->getCopyright());
     }
     out += "\n";

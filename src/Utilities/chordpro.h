@@ -45,9 +45,9 @@ ImportedSongs ImportSongText(const std::wstring& text, const wxString& fallbackT
 // The ChordPro file of one song (UTF-8): "{title}", "{artist}", "{key}" and
 // "{copyright}" from the header fields, then every line of the sheet with
 // the chords as the song file shows them (transposed by the song's effective
-// transposition), each "[chord]" right before the word it is written with;
-// with the book's layout as written, right before the character it stands
-// on, inside a word too.
+// transposition, and the key with them), each "[chord]" right before the
+// word it is written with; with the book's layout as written, right before
+// the character it stands on, inside a word too.
 std::string ExportChordPro(const Song& song, const SongbookOptions& book);
 
 // The ChordPro file name of a song: its song file name with ".cho".

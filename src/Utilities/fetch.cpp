@@ -1,5 +1,6 @@
 #include "Utilities/fetch.h"
 #include <algorithm>
+#include "Utilities/websettings.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -193,7 +194,8 @@ wxString DecodeReferences(const wxString& text) {
 
 wxString TabSiteAddress() {
     const char* value = std::getenv("CANTOREL_TAB_SITE");
-    wxString base = value ? wxString::FromUTF8(value) : wxString();
+    // The environment wins; else the address set in the window.
+    wxString base = value && *value ? wxString::FromUTF8(value) : ConfiguredTabSite();
     while (base.EndsWith("/")) base.RemoveLast();
     return base;
 }

@@ -72,7 +72,8 @@ wxString FilterTags(wxString text);
 wxString DecodeReferences(const wxString& text);
 
 // The tab site's base address from CANTOREL_TAB_SITE, read at each call,
-// without trailing "/"; empty when it is not set.
+// or else the one set in the window (websettings), without trailing "/";
+// empty when neither is set.
 wxString TabSiteAddress();
 
 // "value=" + author + "+" + title, blanks as "+" and every other character

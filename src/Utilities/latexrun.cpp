@@ -63,7 +63,7 @@ int makeRunFolder(const std::string& folder) {
 }  // namespace
 
 BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& progress,
-                     const StopFlag* stop) {
+                     const StopFlag* stop, const PagesFn& pages) {
     BuildResult r;
     r.master = master;
     r.engine = engine;
@@ -95,7 +95,12 @@ BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& pr
     // takes minutes: said as soon as it begins.
     bool cacheSaid = false;
     std::string recent;
+    PageCounter counter;
     const OutputFn watch = [&](std::string_view piece) {
+        if (pages) {
+            const int before = counter.pages();
+            if (counter.Feed(piece.data(), piece.size()) != before) pages(counter.pages());
+        }
         if (cacheSaid) return;
         recent.append(piece.data(), piece.size());
         if (BuildsFontCache(recent)) {
@@ -186,6 +191,6 @@ BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& pr
 }
 
 BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
-                        const StopFlag* stop) {
-    return RunLatex(master, Engine::Pdflatex, progress, stop);
+                        const StopFlag* stop, const PagesFn& pages) {
+    return RunLatex(master, Engine::Pdflatex, progress, stop, pages);
 }

@@ -19,6 +19,7 @@ namespace recovery {
 namespace {
 
 bool changed = false;
+unsigned long changes = 0;
 
 // "YYYY-MM-DD_HH-MM-SS.ctp": 19 characters of time and the extension.
 const size_t kNameLength = 23;
@@ -110,9 +111,13 @@ std::string Folder() {
     return base + "/cantorel/recovered";
 }
 
-void MarkChanged() { changed = true; }
+void MarkChanged() {
+    changed = true;
+    ++changes;
+}
 void MarkUnchanged() { changed = false; }
 bool Changed() { return changed; }
+unsigned long ChangeCount() { return changes; }
 
 void MakeWritable(SongbookOptions& opts, SongList& songs) {
     opts.setName(OneLine(opts.getName()));

@@ -25,6 +25,9 @@ std::string Folder();
 void MarkChanged();
 void MarkUnchanged();
 bool Changed();
+// How many times MarkChanged was called: a window that keeps its own record
+// of changes (Undo) sees that a dialog changed something.
+unsigned long ChangeCount();
 
 // Writes the songbook into `folder` (made when missing) as
 // "YYYY-MM-DD_HH-MM-SS.ctp" of the local time `when`; when that name is taken

@@ -494,8 +494,24 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
 
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
                           const ProgressFn& progress, const wxString& project,
-                          const StopFlag* stop) {
+                          const StopFlag* stop, const PagesFn& pages) {
     BuildResult written = WriteSongbook(book, songs, progress, project, stop);
     if (!runPdf || !written.ok()) return written;
-    return RunLatex(written.master, written.engine, progress, stop);
+    return RunLatex(written.master, written.engine, progress, stop, pages);
+}
+
+int PageCounter::Feed(const char* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (open_ && c >= '0' && c <= '9' && digits_.size() < 9) {
+            digits_ += c;
+            continue;
+        }
+        // Pages come in order: only the next number counts, so that other
+        // brackets of the output ("[]", "[10pt]") count nothing.
+        if (open_ && !digits_.empty() && std::stoi(digits_) == pages_ + 1) ++pages_;
+        open_ = c == '[';
+        digits_.clear();
+    }
+    return pages_;
 }

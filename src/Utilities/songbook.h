@@ -130,6 +130,22 @@ struct BuildResult {
 
 // Receives each progress line, in order.
 using ProgressFn = std::function<void(const wxString&)>;
+// Receives the number of pages pdflatex has written so far, as it grows.
+using PagesFn = std::function<void(int)>;
+
+// Counts the pages in pdflatex's output as it comes ("[1{...}] [2] [3]"):
+// a "[" and the number that follows the last page counted.
+class PageCounter {
+public:
+    // The pages counted after this piece of output.
+    int Feed(const char* bytes, size_t size);
+    int pages() const { return pages_; }
+
+private:
+    int pages_ = 0;
+    bool open_ = false;   // a "[" was the last character seen
+    std::string digits_;  // the digits after it so far
+};
 
 class MasterFile;
 
@@ -194,14 +210,16 @@ Engine EngineOfFile(const wxString& file);
 // most five, with their song files, then "and N more") and the last lines of
 // the output, and so does the result's message. The first lualatex run on a
 // computer builds its font cache: the progress says so while it runs.
-// Raising `stop` ends the engine; the result is then Stopped.
+// Raising `stop` ends the engine; the result is then Stopped. `pages` (when
+// given) gets the number of pages written so far as it grows.
 BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& progress,
-                     const StopFlag* stop = nullptr);
+                     const StopFlag* stop = nullptr, const PagesFn& pages = nullptr);
+// RunLatex with pdflatex.
 BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
-                        const StopFlag* stop = nullptr);
+                        const StopFlag* stop = nullptr, const PagesFn& pages = nullptr);
 
 // WriteSongbook, then (with `runPdf`, and when the songs were written)
 // RunLatex with the engine the book needs.
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
                           const ProgressFn& progress, const wxString& project = wxString(),
-                          const StopFlag* stop = nullptr);
+                          const StopFlag* stop = nullptr, const PagesFn& pages = nullptr);

@@ -12,6 +12,8 @@
 #include "chords/latexwriter.h"
 #include "chords/leftout.h"
 #include "chords/translation.h"
+#include "chords/transposition.h"
+#include "Utilities/chordpro.h"
 
 namespace {
 
@@ -202,9 +204,11 @@ DictionaryFile ReadDictionary() {
 
 // The translation of the sheet (as written to the scratch file) into the
 // song file at `path`.
+// Without `traceFiles` nothing but the song file is written.
 Error Translate(const SheetText& sheet, const std::string& header, const EffectiveOptions& opt,
                 const std::string& path, std::string* warning, FILE* progress,
-                std::vector<std::string>* leftOut, const std::string& songName) {
+                std::vector<std::string>* leftOut, const std::string& songName,
+                bool traceFiles = true) {
     TranslationOptions t;
     t.ch = opt.ch;
     t.w_opt = opt.onlyW;
@@ -225,11 +229,11 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
         if (dict.read) t.dictionary = &dict.text;
     }
     if (warning) *warning = dict.warning;
-    t.first_line = g_next_line.load();
+    t.first_line = traceFiles ? g_next_line.load() : 1;
     TraceFiles traces(progress);
-    auto translation = std::make_unique<Translation>(&traces);
+    auto translation = std::make_unique<Translation>(traceFiles ? &traces : nullptr);
     const Error e = translation->translate(sheet, path, header, t);
-    g_next_line.store(translation->next_line());
+    if (traceFiles) g_next_line.store(translation->next_line());
     if (e) return e;
     if (opt.ch == 1 && !translation->had_lines())
         if (Error rewrite = RewriteHashes(path)) return rewrite;
@@ -287,9 +291,45 @@ Error WriteSongFrom(const std::string& first, std::FILE* in, const std::string& 
     return Translate(sheet, header, opt, path, warning, progress, leftOut, sheetName);
 }
 
+std::string TransposedKey(const std::string& key, int tr, bool extended) {
+    if (((tr % 12) + 12) % 12 == 0) return key;
+    const size_t start = key.find_first_not_of(" \t");
+    if (start == std::string::npos) return key;
+    size_t end = key.find_first_of(" \t", start);
+    if (end == std::string::npos) end = key.size();
+    const std::string name = key.substr(start, end - start);
+    if (!IsSheetChord(name, extended)) return key;
+    Arena arena;
+    const char* moved = transp_chord(arena, name.c_str(), tr);
+    if (!moved) return key;
+    return key.substr(0, start) + moved + key.substr(end);
+}
+
+namespace {
+
+// The song's header, its key transposed with the chords.
+std::string HeaderOf(const Song& song, const EffectiveOptions& opt) {
+    const SongOptions* o = song.getOptions();
+    if (!o) return SongHeader(nullptr, opt.ch == 1);
+    SongOptions moved = *o;
+    moved.setKey(wxString::FromUTF8(TransposedKey(ToUtf8(o->getKey()), opt.tr, opt.ext).c_str()));
+    return SongHeader(&moved, opt.ch == 1);
+}
+
+}  // namespace
+
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
                   std::string* warning, std::vector<std::string>* leftOut) {
     const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
-    return WriteSong(ToUtf8(song.getText()), SongHeader(song.getOptions(), opt.ch == 1), opt,
-                     ToUtf8(path), warning, nullptr, leftOut, ToUtf8(song.getTitle()));
+    return WriteSong(ToUtf8(song.getText()), HeaderOf(song, opt), opt, ToUtf8(path), warning,
+                     nullptr, leftOut, ToUtf8(song.getTitle()));
+}
+
+Error PreviewSongFile(const Song& song, const SongbookOptions& book, const std::string& path,
+                      std::vector<std::string>* leftOut) {
+    const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
+    SheetText sheet(ToUtf8(song.getText()));
+    sheet.append("\n", 1);
+    return Translate(sheet, HeaderOf(song, opt), opt, path, nullptr, nullptr, leftOut,
+                     ToUtf8(song.getTitle()), false);
 }

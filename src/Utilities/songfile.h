@@ -67,11 +67,22 @@ Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::strin
                     const std::string& path, std::string* warning = nullptr,
                     std::vector<std::string>* leftOut = nullptr, FILE* progress = nullptr);
 
-// The whole preparation for a song of the list.
+// The key of a song transposed by `tr` semitones: a key that is a chord
+// name ("G", "F#m", "Bb"), or starts with one before a blank ("Eb major"),
+// moves with the chords; any other key, and an empty one, stays as typed.
+std::string TransposedKey(const std::string& key, int tr, bool extended);
+
+// The whole preparation for a song of the list (the header's key
+// transposed with the chords).
 // *leftOut (when given) gets the messages about the lines of the sheet that
 // the song file leaves out (see WriteSong), the song named by its title.
 Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
                   std::string* warning = nullptr, std::vector<std::string>* leftOut = nullptr);
+
+// The song file of ProcessSong at `path`, and nothing else: no scratch file,
+// no trace files (the window's preview, on a thread of its own).
+Error PreviewSongFile(const Song& song, const SongbookOptions& book, const std::string& path,
+                      std::vector<std::string>* leftOut = nullptr);
 
 // Chord figures take their fingerings from "chords.txt" in the working
 // directory, or from the installed dictionary when the folder has none

@@ -387,8 +387,8 @@ TEST_F(ChordProExport, HeaderFieldsAndTransposition) {
                                            wxT("Trad."), wxT("Ps 1"), wxT("CC"), -1, -1, -1, 2);
     Song song(wxT("Other title"), wxT("Other author"), wxT("Am  C/G\nThere is a house"), o);
     EXPECT_EQ(ExportChordPro(song, Book()),
-              "{title: Rising Sun}\n{artist: Trad.}\n{key: Am}\n{copyright: Public domain}\n\n"
-              "[Bm]There [D/A]is a house\n");
+              "{title: Rising Sun}\n{artist: Trad.}\n{key: Bm}\n{copyright: Public domain}\n\n"
+              "[Bm]There [D/A]is a house\n");  // the key moves with the chords, as printed
     o->setTransposition(-1);  // the songbook's
     SongbookOptions book = Book();
     book.setTransposition(5);

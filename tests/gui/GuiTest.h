@@ -147,5 +147,6 @@ protected:
     std::unique_ptr<TempDir> dir;
     std::string stateHome;
     std::unique_ptr<EnvVar> stateVar;
+    std::unique_ptr<EnvVar> configVar;
     CantorelFrm* frame = nullptr;
 };

@@ -37,6 +37,9 @@ ProgressDialog* Progress() {
     return open.size() == 1 ? open[0] : nullptr;
 }
 
+// The page count the progress window showed when the final box came.
+wxString pagesSeen;
+
 // Expects the final message box and keeps what the progress window showed
 // while it was up, and the window it belongs to.
 class ExpectFinalBox : public wxExpectModalBase<wxMessageDialog, ExpectFinalBox> {
@@ -50,6 +53,7 @@ protected:
         seen_->caption = dlg->GetTitle();
         seen_->style = dlg->GetMessageDialogStyle();
         *progress_ = ProgressText();
+        if (ProgressDialog* p = Progress()) pagesSeen = p->pagesText->GetLabel();
         if (onProgress_) *onProgress_ = dynamic_cast<ProgressDialog*>(dlg->GetParent()) != nullptr;
         return wxID_OK;
     }
@@ -159,6 +163,15 @@ TEST_F(GenerateSongbook, ExampleBookWritesTheSameFilesAsTheHeadlessBuild) {
         << cancel.x << "," << cancel.y << " " << cancel.width << "x" << cancel.height << " in "
         << stays->GetClientSize().x << "x" << stays->GetClientSize().y;
     EXPECT_TRUE(FileExists("demo-songbook.pdf"));
+    // pdflatex's pages were counted while it ran.
+    const std::string info = "pdfinfo demo-songbook.pdf > pdfinfo.txt 2>&1";
+    if (std::system(info.c_str()) == 0) {
+        const std::string text = ReadFile("pdfinfo.txt");
+        const size_t at = text.find("Pages:");
+        ASSERT_NE(at, std::string::npos) << text;
+        const int pages = std::atoi(text.c_str() + at + 6);
+        EXPECT_EQ(pagesSeen, wxString::Format("pdflatex: %d pages", pages));
+    }
     // The last line names the PDF.
     const wxString pdfLine = "PDF: " + wxString::FromUTF8(RealPath(here) + "/demo-songbook.pdf");
     EXPECT_EQ(LastLine(progress), pdfLine);

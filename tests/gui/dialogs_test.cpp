@@ -82,7 +82,9 @@ TEST_F(SongSettings, EditWithoutSelectionOpensNothing) {
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
 }
 
-TEST_F(SongSettings, FreshSongOpensUncheckedAndOkStoresZerosButKeepsTransposition) {
+// A fresh song's switches follow the songbook: each box shows its third
+// state, and "Ok" keeps them following.
+TEST_F(SongSettings, FreshSongOpensFollowingTheSongbookAndOkKeepsIt) {
     AddSong("Hymn", "Anon", "C");
     SongOptionsDlg* dlg = Edit();
     ASSERT_NE(dlg, nullptr);
@@ -95,17 +97,21 @@ TEST_F(SongSettings, FreshSongOpensUncheckedAndOkStoresZerosButKeepsTranspositio
     EXPECT_EQ(dlg->transpBox->GetValue(), "semitones");
     EXPECT_EQ(dlg->transpBox->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(dlg->transpBox->GetCount(), 12u);
-    EXPECT_FALSE(dlg->figureBox->IsChecked());
-    EXPECT_FALSE(dlg->onlyChBox->IsChecked());
-    EXPECT_FALSE(dlg->OnlyWBox->IsChecked());
+    for (wxCheckBox* box : {dlg->figureBox, dlg->onlyChBox, dlg->OnlyWBox}) {
+        EXPECT_TRUE(box->Is3State());
+        EXPECT_TRUE(box->Is3rdStateAllowedForUser());
+        EXPECT_EQ(box->Get3StateValue(), wxCHK_UNDETERMINED) << box->GetLabel();
+    }
 
+    dlg->keyCtrl->SetValue("G");  // only the key typed
     Click(dlg, SongOptionsDlg::ID_OKBUTTON);
     Flush();
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
     SongOptions* o = SongAt(0)->getOptions();
-    EXPECT_EQ(o->getCh(), 0);
-    EXPECT_EQ(o->getOnlyC(), 0);
-    EXPECT_EQ(o->getOnlyW(), 0);
+    EXPECT_EQ(o->getKey(), "G");
+    EXPECT_EQ(o->getCh(), -1);
+    EXPECT_EQ(o->getOnlyC(), -1);
+    EXPECT_EQ(o->getOnlyW(), -1);
     EXPECT_EQ(o->getTransposition(), -1);
     EXPECT_EQ(o->getTitle(), "Hymn");
 }
@@ -117,7 +123,7 @@ TEST_F(SongSettings, OkWritesEveryFieldIntoTheRecord) {
     SongOptionsDlg* dlg = Edit();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->transpBox->GetStringSelection(), "5");
-    EXPECT_TRUE(dlg->onlyChBox->IsChecked());
+    EXPECT_EQ(dlg->onlyChBox->Get3StateValue(), wxCHK_CHECKED);
 
     dlg->titleCtrl->SetValue(" New title ");
     dlg->keyCtrl->SetValue("G");
@@ -126,13 +132,27 @@ TEST_F(SongSettings, OkWritesEveryFieldIntoTheRecord) {
     dlg->scriptCtrl->SetValue("Ps 23");
     dlg->licCtrl->SetValue("free");
     dlg->transpBox->SetSelection(0);
-    dlg->figureBox->SetValue(true);
-    dlg->onlyChBox->SetValue(false);
-    dlg->OnlyWBox->SetValue(true);
+    dlg->figureBox->Set3StateValue(wxCHK_CHECKED);
+    dlg->onlyChBox->Set3StateValue(wxCHK_UNCHECKED);
+    dlg->OnlyWBox->Set3StateValue(wxCHK_CHECKED);
     Click(dlg, SongOptionsDlg::ID_OKBUTTON);
     Flush();
 
     SongOptions* o = SongAt(0)->getOptions();
+    // A switch set back to its third state follows the songbook again.
+    dlg = Edit();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->figureBox->Get3StateValue(), wxCHK_CHECKED);
+    EXPECT_EQ(dlg->onlyChBox->Get3StateValue(), wxCHK_UNCHECKED);
+    dlg->figureBox->Set3StateValue(wxCHK_UNDETERMINED);
+    Click(dlg, SongOptionsDlg::ID_OKBUTTON);
+    Flush();
+    EXPECT_EQ(o->getCh(), -1);
+    dlg = Edit();
+    ASSERT_NE(dlg, nullptr);
+    dlg->figureBox->Set3StateValue(wxCHK_CHECKED);
+    Click(dlg, SongOptionsDlg::ID_OKBUTTON);
+    Flush();
     EXPECT_EQ(o->getTitle(), " New title ");
     EXPECT_EQ(o->getKey(), "G");
     EXPECT_EQ(o->getCopyright(), "(c) 1900 & co");
@@ -165,7 +185,7 @@ TEST_F(SongSettings, DeleteButtonAndCloseBoxDiscardTheChanges) {
         SongOptionsDlg* dlg = Edit();
         ASSERT_NE(dlg, nullptr);
         dlg->titleCtrl->SetValue("changed");
-        dlg->figureBox->SetValue(true);
+        dlg->figureBox->Set3StateValue(wxCHK_CHECKED);
         dlg->transpBox->SetSelection(3);
         if (closeBox)
             dlg->Close();
@@ -200,7 +220,7 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
         recovery::MarkUnchanged();
 
         a->keyCtrl->SetValue("A");
-        a->figureBox->SetValue(true);
+        a->figureBox->Set3StateValue(wxCHK_CHECKED);
         Shown said;
         wxTEST_DIALOG(Click(a, SongOptionsDlg::ID_OKBUTTON), ExpectMessage(&said));
         Flush();
@@ -225,6 +245,8 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
     }
 }
 
+// The record lives while a dialog or Undo may need it: a new songbook
+// (which starts a new history) lets it go.
 TEST_F(SongSettings, RecordIsReleasedWhenTheLastHolderGoes) {
     AddSong("One", "A", "x");
     std::weak_ptr<SongOptions> rec = SongAt(0)->getOptionsRef();
@@ -233,6 +255,10 @@ TEST_F(SongSettings, RecordIsReleasedWhenTheLastHolderGoes) {
     Click(frame, ID_CLEAR);
     EXPECT_FALSE(rec.expired());
     dlg->Close();
+    Flush();
+    EXPECT_FALSE(rec.expired());  // Undo brings the song back
+    wxCommandEvent fresh(wxEVT_MENU, ID_NEW);
+    frame->GetEventHandler()->ProcessEvent(fresh);
     Flush();
     EXPECT_TRUE(rec.expired());
 }

@@ -145,7 +145,7 @@ TEST_F(KeyPresses, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
         Press(WXK_RETURN);
         EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty()) << onCheckBox;
         EXPECT_EQ(SongAt(0)->getOptions()->getKey(), onCheckBox ? "G" : "Am");
-        EXPECT_EQ(SongAt(0)->getOptions()->getCh(), 0) << "Enter toggles no box";
+        EXPECT_EQ(SongAt(0)->getOptions()->getCh(), -1) << "Enter toggles no box";
     }
 
     // Enter on "Delete" presses "Delete".
@@ -270,23 +270,26 @@ TEST_F(KeyPresses, TabFollowsTheScreenInEveryDialog) {
     ProxySettingsDlg* proxy = Opened<ProxySettingsDlg>(ID_PROXY);
     ASSERT_NE(proxy, nullptr);
     FocusOn(proxy, proxy->enabledBox);
-    EXPECT_EQ(Walk(3), (std::vector<wxString>{"OK", "Cancel", "Enabled"}));  // fields greyed
+    // The proxy's fields greyed; the tab site's is always there.
+    EXPECT_EQ(Walk(4), (std::vector<wxString>{"tabSiteCtrl", "OK", "Cancel", "Enabled"}));
     Press(' ');
-    EXPECT_EQ(Walk(7), (std::vector<wxString>{"proxyCtrl", "portCtrl", "userCtrl", "passCtrl",
-                                              "OK", "Cancel", "Enabled"}));
+    EXPECT_EQ(Walk(8), (std::vector<wxString>{"proxyCtrl", "portCtrl", "userCtrl", "passCtrl",
+                                              "tabSiteCtrl", "OK", "Cancel", "Enabled"}));
 }
 
 TEST_F(KeyPresses, TabWalksTheToolbarLeftToRightThenTheForm) {
     wxButton* open = FindButton(frame, ID_OPEN);
     ASSERT_NE(open, nullptr);
     FocusOn(frame, open);
-    EXPECT_EQ(Walk(12), (std::vector<wxString>{"Save", "Download", "Filter Tags", "Proxy",
-                                               "Options", "text", "text", "text", "Add Song",
+    EXPECT_EQ(Walk(15), (std::vector<wxString>{"Save", "Download", "Filter Tags", "Proxy",
+                                               "Options", "text", "text", "text", "leftOutText",
+                                               "Add Song", "Update Song", "searchCtrl",
                                                "listBox", "Save Tex", "Edit"}));
     EXPECT_EQ(wxWindow::FindFocus()->GetParent(), frame->btnPanel);
-    EXPECT_EQ(Walk(4), (std::vector<wxString>{"Delete", "Clear", "Generate Songbook", "Open"}));
-    EXPECT_EQ(Walk(3, wxMOD_SHIFT),
-              (std::vector<wxString>{"Generate Songbook", "Clear", "Delete"}));
+    EXPECT_EQ(Walk(7), (std::vector<wxString>{"Delete", "Clear", "Move Up", "Move Down",
+                                              "Generate Songbook", "Open PDF", "Open"}));
+    EXPECT_EQ(Walk(4, wxMOD_SHIFT),
+              (std::vector<wxString>{"Open PDF", "Generate Songbook", "Move Down", "Move Up"}));
     FocusOn(frame, frame->titleCtrl);
     EXPECT_EQ(Walk(2, wxMOD_SHIFT), (std::vector<wxString>{"Options", "Proxy"}));
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <wx/app.h>
 #include "Utilities/recovery.h"
+#include "Utilities/websettings.h"
 
 class TestApp : public wxApp {
 public:
@@ -90,10 +91,13 @@ void FrameTest::SetUp() {
     ASSERT_NE(mkdtemp(state), nullptr);
     stateHome = state;
     stateVar = std::make_unique<EnvVar>("XDG_STATE_HOME", state);
+    // The recent projects and the tab site's settings go there too.
+    configVar = std::make_unique<EnvVar>("XDG_CONFIG_HOME", (stateHome + "/config").c_str());
     recovery::MarkUnchanged();
     songList.clear();
     songbookOpt = SongbookOptions();
     ps = ProxySettings();
+    web::SetConfiguredTabSite("");
     frame = new CantorelFrm(nullptr);
     frame->Show();
     Flush();
@@ -104,6 +108,7 @@ void FrameTest::TearDown() {
     songList.clear();
     dir.reset();
     stateVar.reset();
+    configVar.reset();
     if (std::system(("rm -rf '" + stateHome + "'").c_str()) != 0) { /* best effort */ }
 }
 

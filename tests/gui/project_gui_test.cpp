@@ -73,14 +73,14 @@ TEST_F(OpenSave, CancelledDialogsChangeNothing) {
 TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
     AddSong("Hymn", "Anon", "C G\nla la");
     AddSong("Ballad", "Bard", "Am\nsole\n\n");  // ends with line breaks
-    AddSong("Città", "Autore", "D\ncittà mia");
+    AddSong(wxString::FromUTF8("Città"), "Autore", wxString::FromUTF8("D\ncittà mia"));
     Select(1);
     Click(frame, ID_EDIT);
     SongOptionsDlg* song = OpenWindows<SongOptionsDlg>().at(0);
     song->keyCtrl->SetValue("A minor");
     song->scriptCtrl->SetValue("Ps 23");
     song->transpBox->SetSelection(7);
-    song->figureBox->SetValue(true);
+    song->figureBox->Set3StateValue(wxCHK_CHECKED);
     Click(song, SongOptionsDlg::ID_OKBUTTON);
     Click(frame, ID_OPTIONS);
     SongbookOptionsDlg* book = OpenWindows<SongbookOptionsDlg>().at(0);

@@ -50,7 +50,7 @@ protected:
     }
     void FillList() {
         AddSong("Hymn", "Anon", "C G\nla la");
-        AddSong("Città", "Bard", "Am\nsole\n\n");
+        AddSong(wxString::FromUTF8("Città"), "Bard", "Am\nsole\n\n");
         Click(frame, ID_OPTIONS);
         SongbookOptionsDlg* book = OpenWindows<SongbookOptionsDlg>().at(0);
         book->nameCtrl->SetValue("mine.tex");
@@ -328,7 +328,8 @@ TEST_F(Keys, DeleteOnTheListCtrlSOCtrlQ) {
     EXPECT_TRUE(save.style & wxFD_SAVE);
     wxTEST_DIALOG(Press('o', wxMOD_CONTROL), InspectFile(&open));
     EXPECT_TRUE(open.style & wxFD_OPEN);
-    EXPECT_EQ(frame->GetMenuBar()->GetMenu(0)->GetMenuItemCount(), 0u);  // menus stay empty
+    // The keys are those of the File menu's items.
+    EXPECT_NE(frame->GetMenuBar()->FindItem(ID_SAVE_AGAIN), nullptr);
 
     Press('q', wxMOD_CONTROL);
     EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());

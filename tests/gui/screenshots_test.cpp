@@ -29,6 +29,11 @@ TEST_F(Screenshots, DISABLED_MainWindowAndSettingsDialogs) {
             "singing of the places we have passed by\n");
     Select(3);
     wxTEST_DIALOG(DoubleClickList(), wxExpectModal<wxMessageDialog>(wxYES));
+    // With the song's page in the preview (a minute at most).
+    for (int i = 0; i < 6000 && frame->PreviewsShown() == 0; ++i) {
+        Flush();
+        wxMilliSleep(10);
+    }
     Capture(frame, "main-window.png");
 
     SongAt(1)->getOptions()->setKey("A minor");

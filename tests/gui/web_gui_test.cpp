@@ -12,7 +12,10 @@
 #include "Dialogs/ProxySettingsDlg.h"
 #include "EnvVar.h"
 #include "LoopbackHttp.h"
+#include "Text/text.h"
+#include "Utilities/fetch.h"
 #include "Utilities/folderlock.h"
+#include "Utilities/websettings.h"
 
 namespace {
 
@@ -450,8 +453,11 @@ TEST_F(ProxyDialog, OpensGreyedWithItsControlsInPlace) {
         {dlg->proxyCtrl, 1003, nullptr, "proxyCtrl", 154, 72, 224},
         {dlg->WxButton2, 1002, "Cancel", "WxButton2", 208, 264, 102},
         {dlg->okButton, 1001, "OK", "okButton", 90, 263, 102},
+        {dlg->tabSiteText, 1012, "Tab site", "tabSiteText", 24, 262, -1},
+        {dlg->tabSiteCtrl, 1013, nullptr, "tabSiteCtrl", 154, 257, 224},
+        {dlg->noteText, 1014, nullptr, "noteText", 24, 296, -1},
     };
-    ASSERT_EQ(dlg->GetChildren().size(), 11u);
+    ASSERT_EQ(dlg->GetChildren().size(), 14u);
     const wxSize client = dlg->GetClientSize();
     for (const auto& c : controls) {
         wxWindow* child = c.w;
@@ -479,6 +485,53 @@ TEST_F(ProxyDialog, OpensGreyedWithItsControlsInPlace) {
         EXPECT_TRUE(field->IsSingleLine()) << field->GetName();
     EXPECT_GE(dlg->GetSize().x, 410);
     EXPECT_GE(dlg->GetSize().y, 345);
+}
+
+// "OK" keeps the tab site's address and the proxy for the next start, in
+// the user's configuration folder; the password never goes there (without
+// a keyring it is kept for the run only). CANTOREL_TAB_SITE wins over the
+// address set here.
+TEST_F(ProxyDialog, OkKeepsTheTabSiteAndProxyForTheNextStartButNotThePassword) {
+    EnvVar noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    EnvVar noSite("CANTOREL_TAB_SITE", nullptr);
+    ProxySettingsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(AccessibleName(dlg->tabSiteCtrl), "Tab site");
+    dlg->tabSiteCtrl->SetValue("ftp://tabs.test");
+    Shown said;
+    wxTEST_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON), ExpectMessage(&said));
+    EXPECT_TRUE(said.message.StartsWith("The tab site's address must start with http://"));
+    ASSERT_EQ(OpenWindows<ProxySettingsDlg>().size(), 1u);
+
+    dlg->tabSiteCtrl->SetValue("http://tabs.test/");
+    SetBox(dlg, true);
+    Type(dlg, "proxy.test", "3128", "me", "s3cret");
+    EXPECT_NO_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON));
+    Flush();
+    EXPECT_EQ(web::TabSiteAddress(), "http://tabs.test");
+    std::string conf;
+    ASSERT_FALSE(ReadRegularFile(stateHome + "/config/cantorel/web.conf", &conf));
+    EXPECT_NE(conf.find("tab_site=http://tabs.test\n"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("proxy_host=proxy.test\n"), std::string::npos) << conf;
+    EXPECT_EQ(conf.find("s3cret"), std::string::npos) << conf;
+    EXPECT_EQ(ps.getPassword(), "s3cret");  // for this run
+
+    // The next start.
+    ps = ProxySettings();
+    web::SetConfiguredTabSite("");
+    frame->initProxy();
+    EXPECT_TRUE(ps.getEnabled());
+    EXPECT_EQ(Stored(), (std::vector<wxString>{"proxy.test", "3128", "me", ""}));
+    EXPECT_EQ(web::TabSiteAddress(), "http://tabs.test");
+    {
+        EnvVar site("CANTOREL_TAB_SITE", "http://other.test");
+        EXPECT_EQ(web::TabSiteAddress(), "http://other.test");
+    }
+    dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->tabSiteCtrl->GetValue(), "http://tabs.test");
+    dlg->Close();
+    web::SetConfiguredTabSite("");
 }
 
 TEST_F(ProxyDialog, OkStoresTheTextsOnlyWithTheBoxChecked) {

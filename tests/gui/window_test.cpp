@@ -29,12 +29,10 @@ TEST_F(MainWindow, StartsEmptyWithTheSongbookDefaults) {
     EXPECT_TRUE(font.IsFixedWidth());
     EXPECT_EQ(font.GetPointSize(), 10);
 
-    ASSERT_EQ(frame->menubar->GetMenuCount(), 3u);
-    const char* menus[] = {"&File", "&Edit", "&Help"};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(frame->menubar->GetMenuLabel(i), menus[i]);
-        EXPECT_EQ(frame->menubar->GetMenu(i)->GetMenuItemCount(), 0u);
-    }
+    // The menus and their items: see editor_gui_test.
+    ASSERT_EQ(frame->menubar->GetMenuCount(), 4u);
+    const char* menus[] = {"&File", "&Edit", "&Songbook", "&Help"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(frame->menubar->GetMenuLabel(i), menus[i]);
 }
 
 TEST_F(MainWindow, ToolbarHoldsSixButtonsWithSeparators) {
@@ -241,12 +239,14 @@ TEST_F(MainWindow, AddSongAppendsAnEntryAndASongThatLeavesItsOptionsToTheSongboo
     EXPECT_NE(SongAt(0)->getOptions(), SongAt(1)->getOptions());
 }
 
+// (What it says: editor_gui_test.)
 TEST_F(MainWindow, AddSongWithAnEmptyFieldAddsNothing) {
     const struct {
         const char *title, *author, *text;
     } cases[] = {{"", "Anon", "C"}, {"Hymn", "", "C"}, {"Hymn", "Anon", ""}};
     for (const auto& c : cases) {
-        EXPECT_NO_DIALOG(AddSong(c.title, c.author, c.text));
+        Shown said;
+        wxTEST_DIALOG(AddSong(c.title, c.author, c.text), ExpectMessage(&said));
         EXPECT_EQ(frame->listBox->GetCount(), 0u) << c.title << "/" << c.author;
         EXPECT_TRUE(songList.empty());
     }
