@@ -52,17 +52,17 @@ int main(int argc, char** argv) {
     CantorelFrm* frame = new CantorelFrm(nullptr);
     frame->Show();
     wxString song;
-    const char* verse[] = {"Am       F          C           G",
-                           "Walking down the river where the willows grow",
-                           "Am       F           C        G",
-                           "Singing all the songs that only we would know"};
+    const char* verse[] = {
+        "Am       F          C           G", "Walking down the river where the willows grow",
+        "Am       F           C        G", "Singing all the songs that only we would know"};
     for (int i = 0; i < 10; ++i)
         for (const char* line : verse) song << line << "\n";
     frame->titleCtrl->SetValue("River Song");
     frame->authorCtrl->SetValue("Bench Band");
     songCtrl->SetValue(song);
     if (!WaitForImage(frame, 0)) {
-        std::fprintf(stderr, "no preview: %s\n", frame->previewStatus->GetLabel().utf8_str().data());
+        std::fprintf(stderr, "no preview: %s\n",
+                     frame->previewStatus->GetLabel().utf8_str().data());
         return 1;
     }
     std::vector<double> times, keys;
@@ -81,10 +81,11 @@ int main(int argc, char** argv) {
     }
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("median %.1f ms, longest %.1f ms (pause before the page: %d ms); longest key "
-                "%.2f ms\n",
-                sorted[sorted.size() / 2], sorted.back(), CantorelFrm::kPreviewPause,
-                *std::max_element(keys.begin(), keys.end()));
+    std::printf(
+        "median %.1f ms, longest %.1f ms (pause before the page: %d ms); longest key "
+        "%.2f ms\n",
+        sorted[sorted.size() / 2], sorted.back(), CantorelFrm::kPreviewPause,
+        *std::max_element(keys.begin(), keys.end()));
     frame->Destroy();
     Pump();
     wxTheApp->OnExit();

@@ -21,11 +21,11 @@ extern char** environ;
 
 namespace {
 
-const char* const CHORDS[] = {"C", "G", "Am", "F", "D7", "Em", "Bb/F", "C#m7", "F#", "Gsus4",
-                              "Dm", "E7", "Cmaj7", "A", "B7", "Ebdim"};
-const char* const WORDS[] = {"the", "river", "sings", "città", "amore", "under", "a", "moon",
-                             "perché", "we", "walk", "slowly", "home", "tonight", "l´alba",
-                             "and", "stars", "fall"};
+const char* const CHORDS[] = {"C",  "G",     "Am", "F",  "D7",    "Em", "Bb/F", "C#m7",
+                              "F#", "Gsus4", "Dm", "E7", "Cmaj7", "A",  "B7",   "Ebdim"};
+const char* const WORDS[] = {"the",  "river",   "sings",  "città", "amore", "under",
+                             "a",    "moon",    "perché", "we",    "walk",  "slowly",
+                             "home", "tonight", "l´alba", "and",   "stars", "fall"};
 
 // A sheet of about `bytes` bytes: chord lines over lyric lines, a blank line
 // between verses.
@@ -74,7 +74,8 @@ Run Spawn(std::vector<std::string> args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     const double start = Now();
-    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         std::fprintf(stderr, "cannot start %s\n", args[0].c_str());
@@ -85,8 +86,8 @@ Run Spawn(std::vector<std::string> args) {
     wait4(pid, &status, 0, &ru);
     const double wall = Now() - start;
     // Processor time is steadier than wall time on a busy machine; both count.
-    double s = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
-               (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    double s =
+        ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed\n", args[0].c_str());
         std::exit(1);
@@ -135,7 +136,10 @@ int main(int argc, char** argv) {
     Save("tiny.txt", "C\nla\n");
     long baseKb = Measure("tiny.txt", {}).peakKb;
 
-    struct Mode { const char* name; std::vector<std::string> flags; } modes[] = {
+    struct Mode {
+        const char* name;
+        std::vector<std::string> flags;
+    } modes[] = {
         {"plain", {}},
         {"plain, extended chords", {"--extended-chords"}},
         {"plain, lone lines", {"--chord-lines", "--text-lines"}},
@@ -145,8 +149,8 @@ int main(int argc, char** argv) {
         {"figures, extended chords", {"--figures", "--extended-chords"}},
         {"plain, layout", {"--layout"}},
         {"figures, layout", {"--figures", "--layout"}},
-        {"all on, layout, +5", {"--chord-lines", "--text-lines", "--extended-chords", "--layout",
-                                "--transpose", "5"}},
+        {"all on, layout, +5",
+         {"--chord-lines", "--text-lines", "--extended-chords", "--layout", "--transpose", "5"}},
         {"figures, playable", {"--figures", "--diagrams", "play"}},
     };
     const size_t sizes[] = {300 * 1000, 1200 * 1000, 4800 * 1000};
@@ -179,8 +183,8 @@ int main(int argc, char** argv) {
             }
             double peakMb = (best.peakKb - baseKb) / 1024.0;
             std::printf("%-24s %9.2f %9.3f %9.1f %9.3f %9.1f %11.1f %9.1f\n", m.name, mbs[k],
-                        best.seconds, mbs[k] / best.seconds, best.wall, mbs[k] / best.wall,
-                        peakMb, peakMb / mbs[k]);
+                        best.seconds, mbs[k] / best.seconds, best.wall, mbs[k] / best.wall, peakMb,
+                        peakMb / mbs[k]);
             if (k == 0) first = best.seconds;
             if (k + 1 == files.size())
                 std::printf("%-24s growth 16x input: %.1fx time\n", "", best.seconds / first);

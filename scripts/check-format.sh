@@ -7,6 +7,8 @@ mapfile -t files < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/
 bad=()
 for f in "${files[@]}"; do
   [ -f "$f" ] || continue
+  # Generated tables (scripts/html_entities.py) keep the generator's layout.
+  [ "$f" = src/Utilities/htmlentities.cpp ] && continue
   clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || bad+=("$f")
 done
 if ((${#bad[@]})); then

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev libutf8proc-dev
+  cmake g++ make pkg-config clang-format libwxgtk3.2-dev libgtk-3-dev libgtest-dev libutf8proc-dev
   # the songbook to PDF
   texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-music
   # scalable (Type 1) fonts in the T1 and TS1 encodings at every size the book

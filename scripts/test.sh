@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
+# Every C++ source follows .clang-format.
+bash scripts/check-format.sh
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCANTOREL_WERROR=ON
 cmake --build build -j"$jobs"
 export NO_AT_BRIDGE=1

@@ -91,10 +91,10 @@ bool CantorelFrmApp::OnInit() {
         }
     }
 
-    CantorelFrm* frame = new CantorelFrm(nullptr, 1, wxT("Cantorel"), wxDefaultPosition,
-                                         wxDefaultSize,
-                                         wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER |
-                                             wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
+    CantorelFrm* frame =
+        new CantorelFrm(nullptr, 1, wxT("Cantorel"), wxDefaultPosition, wxDefaultSize,
+                        wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX |
+                            wxMAXIMIZE_BOX | wxCLOSE_BOX);
     SetTopWindow(frame);
     frame->Show();
     return true;
@@ -108,8 +108,7 @@ bool CantorelFrmApp::OnExceptionInMainLoop() {
     } catch (const std::bad_alloc&) {
         // What the handler held (the folder lock, its buffers) is already
         // released.
-        wxMessageBox(wxT("out of memory"), wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE,
-                     nullptr);
+        wxMessageBox(wxT("out of memory"), wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
         return true;
     } catch (...) {
         return wxApp::OnExceptionInMainLoop();

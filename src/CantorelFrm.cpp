@@ -29,9 +29,7 @@ ProxySettings ps;
 namespace {
 
 // Every message of the window: caption "Message", OK, centred, no parent.
-void Tell(const wxString& text) {
-    wxMessageBox(text, wxT("Message"), wxOK | wxCENTRE, nullptr);
-}
+void Tell(const wxString& text) { wxMessageBox(text, wxT("Message"), wxOK | wxCENTRE, nullptr); }
 
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
@@ -62,7 +60,8 @@ wxString AnyCase(const wxString& wildcard) {
         wxArrayString patterns;
         for (const wxString& word : wxSplit(wildcard, ' ', '\0'))
             if (word.find_first_of(wxT("*?")) != wxString::npos) patterns.Add(fold(word));
-        return wildcard + '|' + (patterns.empty() ? wxString(wxT("*")) : wxJoin(patterns, ';', '\0'));
+        return wildcard + '|' +
+               (patterns.empty() ? wxString(wxT("*")) : wxJoin(patterns, ';', '\0'));
     }
     for (size_t i = 1; i < parts.size(); i += 2) parts[i] = fold(parts[i]);
     return wxJoin(parts, '|', '\0');
@@ -71,9 +70,8 @@ wxString AnyCase(const wxString& wildcard) {
 // A modal file dialog without a parent; returns the chosen path, or an empty
 // text when the user cancels.
 wxString ChooseFile(const wxString& wildcard, long style) {
-    wxFileDialog dlg(nullptr, wxT("Choose a file"), wxEmptyString, wxEmptyString,
-                     AnyCase(wildcard), style, wxDefaultPosition, wxDefaultSize,
-                     wxT("filedlg"));
+    wxFileDialog dlg(nullptr, wxT("Choose a file"), wxEmptyString, wxEmptyString, AnyCase(wildcard),
+                     style, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
     if (dlg.ShowModal() != wxID_OK) return wxString();
     wxString path = dlg.GetPath();
     // A path given to the dialog before it was shown is known only as its
@@ -104,11 +102,11 @@ wxString WithExtension(const wxString& path, const wxString& ext) {
 bool RecoveredOrLetGo() {
     const Error e = recovery::SaveIfChanged(songbookOpt, songList);
     if (!e) return true;
-    wxMessageDialog question(
-        nullptr,
-        wxT("The songbook could not be saved to a recovery file (") + wxString::FromUTF8(e.message.c_str()) +
-            wxT("). Continue and lose the unsaved songs?"),
-        wxT("Message"), wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_WARNING);
+    wxMessageDialog question(nullptr,
+                             wxT("The songbook could not be saved to a recovery file (") +
+                                 wxString::FromUTF8(e.message.c_str()) +
+                                 wxT("). Continue and lose the unsaved songs?"),
+                             wxT("Message"), wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_WARNING);
     return question.ShowModal() == wxID_YES;
 }
 
@@ -154,9 +152,9 @@ void ShowCutEntry(wxListBox* list, const wxPoint& at) {
 class ListSash : public wxPanel {
 public:
     ListSash(wxWindow* parent, wxListBox* list)
-        : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(6, -1), wxNO_BORDER,
-                  wxT("listSash")),
-          list_(list), startWidth_(list->GetMinSize().x) {
+        : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(6, -1), wxNO_BORDER, wxT("listSash")),
+          list_(list),
+          startWidth_(list->GetMinSize().x) {
         SetCursor(wxCursor(wxCURSOR_SIZEWE));
         SetToolTip(wxT("Drag to widen the song list"));
         Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& ev) {
@@ -292,9 +290,9 @@ void CantorelFrm::CreateGUIControls() {
         const char* label;
         bool separator;
     } tools[] = {
-        {ID_OPEN, "Open", true},      {ID_SAVE, "Save", true},   {ID_DOWNLOAD, "Download", false},
-        {ID_FILTER_TAGS, "Filter Tags", false}, {ID_PROXY, "Proxy", true},
-        {ID_OPTIONS, "Options", false},
+        {ID_OPEN, "Open", true},          {ID_SAVE, "Save", true},
+        {ID_DOWNLOAD, "Download", false}, {ID_FILTER_TAGS, "Filter Tags", false},
+        {ID_PROXY, "Proxy", true},        {ID_OPTIONS, "Options", false},
     };
     for (const auto& t : tools) {
         toolbar->AddControl(new wxButton(toolbar, t.id, wxGetTranslation(t.label),
@@ -318,11 +316,11 @@ void CantorelFrm::CreateGUIControls() {
 
     wxFlexGridSizer* left = new wxFlexGridSizer(3, 2, 9, 25);
     titleText = label(wxT("Titolo"));
-    titleCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               0, wxDefaultValidator, wxT("text"));
+    titleCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                               wxDefaultValidator, wxT("text"));
     authorText = label(wxT("Autore"));
-    authorCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                0, wxDefaultValidator, wxT("text"));
+    authorCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, wxT("text"));
     songText = label(wxT("Canzone"));
     songCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, 1),
                               wxTE_MULTILINE, wxDefaultValidator, wxT("text"));
@@ -352,8 +350,8 @@ void CantorelFrm::CreateGUIControls() {
     wxButton* addSong = button(ID_ADD_SONG, wxT("Add Song"));
     wxButton* updateSong = button(ID_UPDATE_SONG, wxT("Update Song"));
     // Above the list, the field that filters it; below, how many songs.
-    searchCtrl = new wxTextCtrl(panel, ID_SEARCH, wxEmptyString, wxDefaultPosition,
-                                wxDefaultSize, 0, wxDefaultValidator, wxT("searchCtrl"));
+    searchCtrl = new wxTextCtrl(panel, ID_SEARCH, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                0, wxDefaultValidator, wxT("searchCtrl"));
     searchCtrl->SetHint(wxT("Find song"));
     NameControl(searchCtrl, wxT("Find song"));
     listBox = new wxListBox(panel, ID_LISTBOX, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
@@ -453,8 +451,8 @@ ListControlPanel::ListControlPanel(wxPanel* parent, wxListBox* list)
               wxT("panel")),
       lb(list) {
     auto button = [this](int id, const wxString& text) {
-        return new wxButton(this, id, text, wxDefaultPosition, wxDefaultSize, 0,
-                            wxDefaultValidator, wxT("button"));
+        return new wxButton(this, id, text, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                            wxT("button"));
     };
     m_newb = button(ID_SAVE_TEX, wxT("Save Tex"));
     m_renameb = button(ID_EDIT, wxT("Edit"));
@@ -486,8 +484,8 @@ void CantorelFrm::wxAddSongClick(wxCommandEvent&) {
     wxString text = songCtrl->GetValue();
     wxString author = authorCtrl->GetValue();
     wxString title = titleCtrl->GetValue();
-    auto options = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""),
-                                                 wxT(""), -1, -1, -1, -1);
+    auto options = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""), wxT(""),
+                                                 -1, -1, -1, -1);
     auto song = std::make_shared<Song>(title, author, text, options);
     songList.push_back(song);
     // The selection stays where it was.
@@ -519,7 +517,7 @@ void CantorelFrm::OnClear(wxCommandEvent&) {
     if (!RecoveredOrLetGo()) return;
     songList.clear();
     FillList();
-    Changed();  // a step of Undo
+    Changed();                  // a step of Undo
     recovery::MarkUnchanged();  // an empty list has nothing left to lose
 }
 
@@ -607,8 +605,8 @@ void CantorelFrm::OpenProject(const wxString& path) {
 void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
 
 void CantorelFrm::FileError(const Error& why) {
-    Tell(wxT("Format errror"), wxT("The project file does not follow its layout: ") +
-                                   FromUtf8(why.Where()) + wxT("."));
+    Tell(wxT("Format errror"),
+         wxT("The project file does not follow its layout: ") + FromUtf8(why.Where()) + wxT("."));
 }
 
 // ---- song files ----

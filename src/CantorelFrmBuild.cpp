@@ -24,9 +24,9 @@ SongList CopySongs(const SongList& songs) {
         std::shared_ptr<SongOptions> options;
         if (const SongOptions* o = song->getOptions())
             options = std::make_shared<SongOptions>(
-                Own(o->getTitle()), Own(o->getKey()), Own(o->getCopyright()),
-                Own(o->getAuthors()), Own(o->getScriptures()), Own(o->getLicensing()),
-                o->getOnlyW(), o->getOnlyC(), o->getCh(), o->getTransposition());
+                Own(o->getTitle()), Own(o->getKey()), Own(o->getCopyright()), Own(o->getAuthors()),
+                Own(o->getScriptures()), Own(o->getLicensing()), o->getOnlyW(), o->getOnlyC(),
+                o->getCh(), o->getTransposition());
         copy.push_back(std::make_shared<Song>(Own(song->getTitle()), Own(song->getAuthor()),
                                               Own(song->getText()), options));
     }
@@ -116,8 +116,7 @@ void CantorelFrm::OnGenSong(wxCommandEvent&) {
     BuildRun& run = *build_;
     run.lock = std::move(lock);
     wxWindow* focus = wxWindow::FindFocus();
-    run.focus = focus && wxGetTopLevelParent(focus) == this ? focus
-                                                             : FindWindow(ID_GEN_SONGBOOK);
+    run.focus = focus && wxGetTopLevelParent(focus) == this ? focus : FindWindow(ID_GEN_SONGBOOK);
 
     // The window of an earlier build goes; the new one stands beside this.
     if (lastProgress_) lastProgress_->Destroy();
@@ -197,19 +196,19 @@ void CantorelFrm::FinishBuild() {
     // window, so the box covers none of its text.
     bool told = true;
     switch (result.status) {
-    case BuildStatus::Ok:
-        wxMessageBox(wxT("fine trad"), wxT("Informazioni songList"), wxOK | wxICON_INFORMATION,
-                     this);
-        break;
-    case BuildStatus::SongFailed:
-    case BuildStatus::Stopped:
-        // Its last line says where it ended.
-        told = false;
-        break;
-    default:
-        // With pdflatex's output.
-        wxMessageBox(result.message(), wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, this);
-        break;
+        case BuildStatus::Ok:
+            wxMessageBox(wxT("fine trad"), wxT("Informazioni songList"), wxOK | wxICON_INFORMATION,
+                         this);
+            break;
+        case BuildStatus::SongFailed:
+        case BuildStatus::Stopped:
+            // Its last line says where it ended.
+            told = false;
+            break;
+        default:
+            // With pdflatex's output.
+            wxMessageBox(result.message(), wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, this);
+            break;
     }
 
     // Back to where the user was, so that the keys of the window work at once

@@ -41,8 +41,8 @@ bool Matches(const wxString& entry, const wxString& search) {
 // The recent projects live in the user's configuration folder.
 std::unique_ptr<wxFileConfig> RecentConfig() {
     return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString,
-                                          FromUtf8(userconfig::File("recent.conf")),
-                                          wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+                                          FromUtf8(userconfig::File("recent.conf")), wxEmptyString,
+                                          wxCONFIG_USE_LOCAL_FILE);
 }
 
 const char kManual[] =
@@ -232,10 +232,10 @@ bool CantorelFrm::FieldsMakeASong(const wxString& what) {
     // What a project file could not keep is refused now, not at Save.
     const wxString title = titleCtrl->GetValue(), author = authorCtrl->GetValue();
     SongList one;
-    one.push_back(std::make_shared<Song>(
-        title, author, songCtrl->GetValue(),
-        std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""), wxT(""), -1, -1,
-                                      -1, -1)));
+    one.push_back(
+        std::make_shared<Song>(title, author, songCtrl->GetValue(),
+                               std::make_shared<SongOptions>(title, wxT(""), wxT(""), author,
+                                                             wxT(""), wxT(""), -1, -1, -1, -1)));
     if (const Error e = CheckSavable(SongbookOptions(), one)) {
         Tell(wxT("Nothing was ") + what + wxT(". ") + FromUtf8(e.message));
         return false;
@@ -282,8 +282,8 @@ void CantorelFrm::OnMoveUp(wxCommandEvent&) {
     const int index = SelectedIndex();
     if (index < 0 || sel <= 0) return;
     // Above the entry shown above it (the search may hide songs between).
-    const int above = searchCtrl->GetValue().empty() ? index - 1
-                                                     : static_cast<int>(shown_[sel - 1]);
+    const int above =
+        searchCtrl->GetValue().empty() ? index - 1 : static_cast<int>(shown_[sel - 1]);
     MoveSong(static_cast<size_t>(index), static_cast<size_t>(above));
 }
 
@@ -291,8 +291,8 @@ void CantorelFrm::OnMoveDown(wxCommandEvent&) {
     const int sel = listBox->GetSelection();
     const int index = SelectedIndex();
     if (index < 0 || sel + 1 >= static_cast<int>(listBox->GetCount())) return;
-    const int below = searchCtrl->GetValue().empty() ? index + 1
-                                                     : static_cast<int>(shown_[sel + 1]);
+    const int below =
+        searchCtrl->GetValue().empty() ? index + 1 : static_cast<int>(shown_[sel + 1]);
     MoveSong(static_cast<size_t>(index), static_cast<size_t>(below));
 }
 
@@ -353,10 +353,17 @@ void CantorelFrm::OnClipboard(wxCommandEvent& event) {
     auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
     if (!text) return;
     switch (event.GetId()) {
-    case wxID_CUT: text->Cut(); break;
-    case wxID_COPY: text->Copy(); break;
-    case wxID_PASTE: text->Paste(); break;
-    default: break;
+        case wxID_CUT:
+            text->Cut();
+            break;
+        case wxID_COPY:
+            text->Copy();
+            break;
+        case wxID_PASTE:
+            text->Paste();
+            break;
+        default:
+            break;
     }
 }
 
@@ -438,9 +445,8 @@ void CantorelFrm::ImportFiles(const wxArrayString& paths) {
         FillList(static_cast<int>(songList.size() - added.size()));
         Changed();  // one step of Undo for the whole import
     }
-    wxString said = wxString::Format(added.size() == 1 ? wxT("%zu song added.")
-                                                       : wxT("%zu songs added."),
-                                     added.size());
+    wxString said = wxString::Format(
+        added.size() == 1 ? wxT("%zu song added.") : wxT("%zu songs added."), added.size());
     if (!notes.empty()) said += wxT("\n") + notes;
     if (noted > 12) said += wxString::Format(wxT("\nand %d more"), noted - 12);
     Tell(said);
@@ -478,8 +484,7 @@ void CantorelFrm::OnExport(wxCommandEvent&) {
             return;
         }
     }
-    Tell(wxString::Format(wxT("%zu ChordPro files written into "), paths.size()) +
-         dlg.GetPath());
+    Tell(wxString::Format(wxT("%zu ChordPro files written into "), paths.size()) + dlg.GetPath());
 }
 
 // ---- dropped files ----
@@ -529,14 +534,15 @@ void CantorelFrm::OnOpenPdf(wxCommandEvent&) {
 void CantorelFrm::OnManual(wxCommandEvent&) {
     wxDialog* manual = new wxDialog(this, wxID_ANY, wxT("Cantorel Manual"), wxDefaultPosition,
                                     wxSize(640, 460), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    wxTextCtrl* text = new wxTextCtrl(manual, wxID_ANY, wxString::FromUTF8(kManual),
-                                      wxDefaultPosition, wxDefaultSize,
-                                      wxTE_MULTILINE | wxTE_READONLY);
+    wxTextCtrl* text =
+        new wxTextCtrl(manual, wxID_ANY, wxString::FromUTF8(kManual), wxDefaultPosition,
+                       wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(text, 1, wxEXPAND | wxALL, 8);
     sizer->Add(manual->CreateButtonSizer(wxCLOSE), 0, wxEXPAND | wxALL, 8);
     manual->SetSizer(sizer);
-    manual->Bind(wxEVT_BUTTON, [manual](wxCommandEvent&) { manual->Destroy(); }, wxID_CLOSE);
+    manual->Bind(
+        wxEVT_BUTTON, [manual](wxCommandEvent&) { manual->Destroy(); }, wxID_CLOSE);
     manual->Bind(wxEVT_CLOSE_WINDOW, [manual](wxCloseEvent&) { manual->Destroy(); });
     manual->Centre();
     manual->Show();
@@ -548,7 +554,8 @@ void CantorelFrm::OnAbout(wxCommandEvent&) {
 #ifdef CANTOREL_VERSION
     info.SetVersion(wxT(CANTOREL_VERSION));
 #endif
-    info.SetDescription(wxT("Printed songbooks with guitar chords from plain-text chord "
-                            "sheets, through LaTeX and the songbook package."));
+    info.SetDescription(
+        wxT("Printed songbooks with guitar chords from plain-text chord "
+            "sheets, through LaTeX and the songbook package."));
     wxAboutBox(info, this);
 }

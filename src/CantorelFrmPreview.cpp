@@ -44,10 +44,9 @@ void CantorelFrm::CreatePreview(wxWindow* parent, wxSizer* beside) {
     previewImage = new wxStaticBitmap(previewPanel, wxID_ANY, wxBitmap(1, 1), wxDefaultPosition,
                                       wxDefaultSize, 0, wxT("previewImage"));
     NameControl(previewImage, wxT("Preview of the page"));
-    previewStatus = new wxStaticText(previewPanel, wxID_ANY,
-                                     wxT("Type a song, or select one in the list."),
-                                     wxDefaultPosition,
-                                     wxDefaultSize, wxST_NO_AUTORESIZE, wxT("previewStatus"));
+    previewStatus = new wxStaticText(
+        previewPanel, wxID_ANY, wxT("Type a song, or select one in the list."), wxDefaultPosition,
+        wxDefaultSize, wxST_NO_AUTORESIZE, wxT("previewStatus"));
     leftOutText = new wxTextCtrl(previewPanel, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                  wxSize(-1, 60), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP,
                                  wxDefaultValidator, wxT("leftOutText"));
@@ -107,9 +106,9 @@ void CantorelFrm::PreviewSoon() {
 std::shared_ptr<Song> CantorelFrm::SongToPreview() const {
     // The song being typed; with empty fields, the one selected.
     if (!songCtrl->GetValue().empty()) {
-        auto options = std::make_shared<SongOptions>(
-            Own(titleCtrl->GetValue()), wxT(""), wxT(""), Own(authorCtrl->GetValue()), wxT(""),
-            wxT(""), -1, -1, -1, -1);
+        auto options = std::make_shared<SongOptions>(Own(titleCtrl->GetValue()), wxT(""), wxT(""),
+                                                     Own(authorCtrl->GetValue()), wxT(""), wxT(""),
+                                                     -1, -1, -1, -1);
         // A song loaded from the list keeps its settings in the preview.
         const int index = SelectedIndex();
         if (index >= 0) {

@@ -171,8 +171,7 @@ void CantorelFrm::PollDownload() {
     }
     const wxString page = web::PageText(run.bytes);
     if (run.step == DownloadRun::Step::Search) {
-        const wxArrayString links =
-            web::FilterLinks(Parse(page), run.author, run.title);
+        const wxArrayString links = web::FilterLinks(Parse(page), run.author, run.title);
         if (links.empty()) {
             FinishDownload(wxT("No chord sheet of this song was found on the tab site."),
                            wxICON_WARNING, false);

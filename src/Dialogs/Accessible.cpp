@@ -36,7 +36,8 @@ void NameControl(wxWindow* control, const wxString& name) {
     const wxScopedCharBuffer utf8 = name.utf8_str();
     if (AtkObject* acc = Accessible(control)) atk_object_set_name(acc, utf8.data());
     if (auto* outer = static_cast<GtkWidget*>(control->GetHandle()))
-        if (AtkObject* acc = gtk_widget_get_accessible(outer)) atk_object_set_name(acc, utf8.data());
+        if (AtkObject* acc = gtk_widget_get_accessible(outer))
+            atk_object_set_name(acc, utf8.data());
 }
 
 wxString AccessibleName(wxWindow* control) {

@@ -50,7 +50,9 @@ void SizeFixedDialog(wxWindow* dialog, int x, int y, int width, int height, int 
     dialog->Centre(wxBOTH);
 }
 
-int AtoiLike(const wxString& text) { return ParseInt(std::wstring_view(text.wc_str(), text.length())); }
+int AtoiLike(const wxString& text) {
+    return ParseInt(std::wstring_view(text.wc_str(), text.length()));
+}
 
 wxArrayString TranspositionChoices() {
     wxArrayString items;

@@ -10,9 +10,7 @@ bool SameRow(const wxRect& a, const wxRect& b) {
            (middleB >= a.y && middleB <= a.GetBottom());
 }
 
-bool Container(wxWindow* w) {
-    return dynamic_cast<wxPanel*>(w) || dynamic_cast<wxToolBar*>(w);
-}
+bool Container(wxWindow* w) { return dynamic_cast<wxPanel*>(w) || dynamic_cast<wxToolBar*>(w); }
 
 void Collect(wxWindow* parent, std::vector<wxWindow*>* chain) {
     for (wxWindow* w : parent->GetChildren()) {
@@ -55,9 +53,8 @@ void TabInScreenOrder(wxWindow* parent) {
     }
     std::vector<wxWindow*> order;
     for (auto& row : rows) {
-        std::stable_sort(row.begin(), row.end(), [](wxWindow* a, wxWindow* b) {
-            return a->GetRect().x < b->GetRect().x;
-        });
+        std::stable_sort(row.begin(), row.end(),
+                         [](wxWindow* a, wxWindow* b) { return a->GetRect().x < b->GetRect().x; });
         order.insert(order.end(), row.begin(), row.end());
     }
     for (size_t i = 1; i < order.size(); ++i) order[i]->MoveAfterInTabOrder(order[i - 1]);

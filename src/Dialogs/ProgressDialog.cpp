@@ -18,8 +18,8 @@ void ProgressDialog::CreateGUIControls() {
     text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(300, 300),
                           wxTE_MULTILINE, wxDefaultValidator, wxT("text"));
     // Its own id: wxID_CANCEL would make the dialog hide itself.
-    cancelButton = new wxButton(this, wxID_ANY, wxT("Cancel"), wxDefaultPosition, wxDefaultSize,
-                                0, wxDefaultValidator, wxT("cancelButton"));
+    cancelButton = new wxButton(this, wxID_ANY, wxT("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, wxT("cancelButton"));
     cancelButton->Bind(wxEVT_BUTTON, &ProgressDialog::OnCancel, this);
     cancelButton->Disable();  // until a build runs
     SetTitle(wxT("Work in progress"));
@@ -51,8 +51,8 @@ void ProgressDialog::PlaceBeside(wxWindow* main) {
         x = m.x - size.x;  // to its left
     else
         x = area.GetRight() + 1 - size.x;  // at the right edge, clear of its middle
-    const int y = std::max(area.y, std::min(m.y + (m.height - size.y) / 2,
-                                            area.GetBottom() + 1 - size.y));
+    const int y =
+        std::max(area.y, std::min(m.y + (m.height - size.y) / 2, area.GetBottom() + 1 - size.y));
     Move(std::max(area.x, x), y);
 }
 
@@ -62,9 +62,8 @@ void ProgressDialog::AppendText(wxString line) {
 }
 
 void ProgressDialog::SetPages(int pages) {
-    const wxString label = wxString::Format(pages == 1 ? wxT("pdflatex: %d page")
-                                                       : wxT("pdflatex: %d pages"),
-                                            pages);
+    const wxString label =
+        wxString::Format(pages == 1 ? wxT("pdflatex: %d page") : wxT("pdflatex: %d pages"), pages);
     if (pagesText->GetLabel() != label) pagesText->SetLabel(label);
 }
 

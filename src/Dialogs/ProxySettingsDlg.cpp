@@ -24,7 +24,6 @@ Field* Ready(Field* field) {
     return field;
 }
 
-
 }  // namespace
 
 ProxySettingsDlg::ProxySettingsDlg(wxWindow* parent, ProxySettings* settings, wxWindowID id,
@@ -73,9 +72,9 @@ void ProxySettingsDlg::CreateGUIControls() {
     userText = NewLabel(this, ID_USERTEXT, wxT("Username"), "userText");
     portText = NewLabel(this, ID_PORTTEXT, wxT("Port"), "portText");
     proxyText = NewLabel(this, ID_PROXYTEXT, wxT("Proxy"), "proxyText");
-    passCtrl = Ready(new wxTextCtrl(this, ID_PASSCTRL, wxEmptyString, wxDefaultPosition,
-                                    wxSize(224, 28), wxTE_PASSWORD, wxDefaultValidator,
-                                    "passCtrl"));
+    passCtrl =
+        Ready(new wxTextCtrl(this, ID_PASSCTRL, wxEmptyString, wxDefaultPosition, wxSize(224, 28),
+                             wxTE_PASSWORD, wxDefaultValidator, "passCtrl"));
     userCtrl = Ready(NewField(this, ID_USERCTRL, 224, "userCtrl"));
     portCtrl = Ready(NewField(this, ID_PORTCTRL, 224, "portCtrl"));
     enabledBox = NewCheck(this, ID_ENABLEDBOX, wxT("Enabled"), 190, "enabledBox");
@@ -97,13 +96,20 @@ void ProxySettingsDlg::CreateGUIControls() {
     LabelControl(tabSiteText, tabSiteCtrl);
 
     int grown = PlaceFixed({
-        {passText, 23, 212, -1, -1},   {userText, 24, 168, -1, -1},
-        {portText, 23, 120, -1, -1},   {proxyText, 24, 74, -1, -1},
-        {passCtrl, 153, 209, 224, 28}, {userCtrl, 154, 163, 224, 28},
-        {portCtrl, 154, 115, 224, 28}, {enabledBox, 28, 19, 190, 23},
-        {proxyCtrl, 154, 72, 224, 28}, {tabSiteText, 24, 262, -1, -1},
-        {tabSiteCtrl, 154, 257, 224, 28}, {noteText, 24, 296, -1, -1},
-        {WxButton2, 208, 264 + kBelow, 102, 26}, {okButton, 90, 263 + kBelow, 102, 26},
+        {passText, 23, 212, -1, -1},
+        {userText, 24, 168, -1, -1},
+        {portText, 23, 120, -1, -1},
+        {proxyText, 24, 74, -1, -1},
+        {passCtrl, 153, 209, 224, 28},
+        {userCtrl, 154, 163, 224, 28},
+        {portCtrl, 154, 115, 224, 28},
+        {enabledBox, 28, 19, 190, 23},
+        {proxyCtrl, 154, 72, 224, 28},
+        {tabSiteText, 24, 262, -1, -1},
+        {tabSiteCtrl, 154, 257, 224, 28},
+        {noteText, 24, 296, -1, -1},
+        {WxButton2, 208, 264 + kBelow, 102, 26},
+        {okButton, 90, 263 + kBelow, 102, 26},
     });
 
     SetTitle(wxT("Proxy Settings"));

@@ -39,8 +39,8 @@ public:
                      const wxString& title = wxT("Proxy Settings"),
                      const wxPoint& position = wxDefaultPosition,
                      const wxSize& size = wxDefaultSize,
-                     long style = wxCAPTION | wxSYSTEM_MENU | wxDIALOG_NO_PARENT |
-                                  wxMINIMIZE_BOX | wxCLOSE_BOX);
+                     long style = wxCAPTION | wxSYSTEM_MENU | wxDIALOG_NO_PARENT | wxMINIMIZE_BOX |
+                                  wxCLOSE_BOX);
 
     void CreateGUIControls();
 

@@ -39,20 +39,21 @@ void SongOptionsDlg::CreateGUIControls() {
     };
 
     transpText = NewLabel(this, ID_TRANSPTEXT, wxT("Transposition"), "transpText");
-    transpBox = new wxComboBox(this, ID_TRANSPBOX, wxT("semitones"), wxDefaultPosition,
-                               wxSize(168, 23), TranspositionChoices(), 0, wxDefaultValidator,
-                               "transpBox");
+    transpBox =
+        new wxComboBox(this, ID_TRANSPBOX, wxT("semitones"), wxDefaultPosition, wxSize(168, 23),
+                       TranspositionChoices(), 0, wxDefaultValidator, "transpBox");
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 100, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 100, "OkButton");
     // Three states: on, off, and (a dash) as the songbook says.
     const long three = wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER;
     OnlyWBox = NewCheck(this, ID_ONLYWBOX, wxT("Process alone text lines"), 181, "OnlyWBox", three);
-    onlyChBox = NewCheck(this, ID_ONLYCHBOX, wxT("Process alone chord lines  "), 179, "onlyChBox",
-                         three);
+    onlyChBox =
+        NewCheck(this, ID_ONLYCHBOX, wxT("Process alone chord lines  "), 179, "onlyChBox", three);
     figureBox = NewCheck(this, ID_FIGUREBOX, wxT("Chord figures"), 181, "figureBox", three);
     for (wxCheckBox* box : {OnlyWBox, onlyChBox, figureBox})
-        box->SetToolTip(wxT("Checked: on for this song. Empty: off. A dash: as the songbook "
-                            "says (Options)."));
+        box->SetToolTip(
+            wxT("Checked: on for this song. Empty: off. A dash: as the songbook "
+                "says (Options)."));
     licCtrl = field(ID_LICCTRL, "licCtrl");
     scriptCtrl = field(ID_SCRIPTCTRL, "scriptCtrl");
     autCtrl = field(ID_AUTCTRL, "autCtrl");
@@ -76,15 +77,15 @@ void SongOptionsDlg::CreateGUIControls() {
         LabelControl(label, control);
 
     int grown = PlaceFixed({
-        {transpText, 25, 235, -1, -1},     {transpBox, 143, 231, 168, 23},
-        {DeleteButton, 189, 362, 100, 26}, {OkButton, 65, 361, 100, 26},
-        {OnlyWBox, 99, 289, 181, 36, true},      {onlyChBox, 99, 259, 179, 36, true},
-        {figureBox, 99, 319, 181, 36, true},     {licCtrl, 143, 197, 168, 27},
-        {scriptCtrl, 143, 163, 168, 27},   {autCtrl, 143, 128, 168, 27},
-        {copyCtrl, 143, 96, 168, 27},      {keyCtrl, 143, 61, 168, 27},
-        {titleCtrl, 143, 24, 168, 27},     {licText, 25, 200, -1, -1},
-        {scriptText, 25, 165, -1, -1},     {autText, 25, 130, -1, -1},
-        {copyText, 25, 95, -1, -1},        {keyText, 25, 60, -1, -1},
+        {transpText, 25, 235, -1, -1},       {transpBox, 143, 231, 168, 23},
+        {DeleteButton, 189, 362, 100, 26},   {OkButton, 65, 361, 100, 26},
+        {OnlyWBox, 99, 289, 181, 36, true},  {onlyChBox, 99, 259, 179, 36, true},
+        {figureBox, 99, 319, 181, 36, true}, {licCtrl, 143, 197, 168, 27},
+        {scriptCtrl, 143, 163, 168, 27},     {autCtrl, 143, 128, 168, 27},
+        {copyCtrl, 143, 96, 168, 27},        {keyCtrl, 143, 61, 168, 27},
+        {titleCtrl, 143, 24, 168, 27},       {licText, 25, 200, -1, -1},
+        {scriptText, 25, 165, -1, -1},       {autText, 25, 130, -1, -1},
+        {copyText, 25, 95, -1, -1},          {keyText, 25, 60, -1, -1},
         {titleText, 25, 25, -1, -1},
     });
 

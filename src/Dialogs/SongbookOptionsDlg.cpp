@@ -12,8 +12,8 @@ wxBEGIN_EVENT_TABLE(SongbookOptionsDlg, wxDialog)
     EVT_BUTTON(ID_ASWRITTENBUTTON, SongbookOptionsDlg::AsWrittenClick)
 wxEND_EVENT_TABLE()
 
-SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* options,
-                                       wxWindowID id, const wxString& title, const wxPoint& pos,
+SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* options, wxWindowID id,
+                                       const wxString& title, const wxPoint& pos,
                                        const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style, wxT("dialog")), opt(options) {
     CreateGUIControls();
@@ -32,34 +32,33 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* option
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
-
-    transpBox = new wxComboBox(this, ID_TRANSPBOX, wxT("semitones"), wxDefaultPosition,
-                               wxSize(139, 23), TranspositionChoices(), 0, wxDefaultValidator,
-                               "transpBox");
+    transpBox =
+        new wxComboBox(this, ID_TRANSPBOX, wxT("semitones"), wxDefaultPosition, wxSize(139, 23),
+                       TranspositionChoices(), 0, wxDefaultValidator, "transpBox");
     transpText = NewLabel(this, ID_TRANSPTEXT, wxT("Transposition"), "transpText");
     nameCtrl = NewField(this, ID_NAMECTRL, 140, "nameCtrl");
     nameCtrl->SetFocus();
     WxStaticText1 = NewLabel(this, ID_WXSTATICTEXT1, wxT("Songbook's name"), "WxStaticText1");
-    WxCheckBox3 = NewCheck(this, ID_WXCHECKBOX3, wxT("Process alone text lines"), 181,
-                           "WxCheckBox3");
-    WxCheckBox2 = NewCheck(this, ID_WXCHECKBOX2, wxT("Process alone chord lines  "), 179,
-                           "WxCheckBox2");
+    WxCheckBox3 =
+        NewCheck(this, ID_WXCHECKBOX3, wxT("Process alone text lines"), 181, "WxCheckBox3");
+    WxCheckBox2 =
+        NewCheck(this, ID_WXCHECKBOX2, wxT("Process alone chord lines  "), 179, "WxCheckBox2");
     WxCheckBox1 = NewCheck(this, ID_WXCHECKBOX1, wxT("Chord figures"), 181, "WxCheckBox1");
-    extChordsBox = NewCheck(this, ID_EXTCHORDSBOX,
-                            wxT("Extended chord names (C6, Am7b5, Cadd11, N.C.)"), 181,
-                            "extChordsBox");
+    extChordsBox =
+        NewCheck(this, ID_EXTCHORDSBOX, wxT("Extended chord names (C6, Am7b5, Cadd11, N.C.)"), 181,
+                 "extChordsBox");
     indexBox = NewCheck(this, ID_INDEXBOX, wxT("Index of titles and authors"), 181, "indexBox");
     paperText = NewLabel(this, ID_PAPERTEXT, wxT("Paper"), "paperText");
     // In the order of Paper's values.
     const wxString papers[] = {wxT("Letter"), wxT("A4"), wxT("A5")};
-    paperChoice = new wxChoice(this, ID_PAPERCHOICE, wxDefaultPosition, wxSize(139, 23), 3,
-                               papers, 0, wxDefaultValidator, "paperChoice");
+    paperChoice = new wxChoice(this, ID_PAPERCHOICE, wxDefaultPosition, wxSize(139, 23), 3, papers,
+                               0, wxDefaultValidator, "paperChoice");
     paperChoice->SetSelection(0);
     notesText = NewLabel(this, ID_NOTESTEXT, wxT("Note names"), "notesText");
     // In the order of NoteNames' values.
     const wxString notes[] = {wxT("C D E"), wxT("Do Re Mi"), wxT("C D E H")};
-    notesChoice = new wxChoice(this, ID_NOTESCHOICE, wxDefaultPosition, wxSize(139, 23), 3,
-                               notes, 0, wxDefaultValidator, "notesChoice");
+    notesChoice = new wxChoice(this, ID_NOTESCHOICE, wxDefaultPosition, wxSize(139, 23), 3, notes,
+                               0, wxDefaultValidator, "notesChoice");
     notesChoice->SetSelection(0);
     layoutBox = NewCheck(this, ID_LAYOUTBOX, wxT("Layout as written"), 181, "layoutBox");
     asWrittenButton = NewButton(this, ID_ASWRITTENBUTTON, wxT("As written"), 80, "asWrittenButton");
@@ -83,15 +82,15 @@ void SongbookOptionsDlg::CreateGUIControls() {
     // the rows under them move down by as much.
     const int book = 132 + 34 + 44 + 34;
     int grown = PlaceFixed({
-        {transpBox, 164, 166 + book, 139, 23},    {transpText, 40, 168 + book, -1, -1},
-        {nameCtrl, 164, 205 + book, 140, 28},     {WxStaticText1, 40, 209 + book, -1, -1},
-        {WxCheckBox3, 86, 122, 181, 36, true},    {WxCheckBox2, 86, 74, 179, 36, true},
-        {WxCheckBox1, 87, 30, 181, 36, true},     {extChordsBox, 86, 166, 181, 36, true},
-        {indexBox, 86, 210, 181, 36, true},       {paperChoice, 164, 254, 139, 23},
-        {paperText, 40, 256, -1, -1},             {notesChoice, 164, 288, 139, 23},
-        {notesText, 40, 290, -1, -1},             {layoutBox, 86, 322, 181, 36, true},
-        {diagramsChoice, 164, 366, 139, 23},      {diagramsText, 40, 368, -1, -1},
-        {asWrittenButton, 300, 79, 80, 26},       {DeleteButton, 189, 262 + book, 115, 26},
+        {transpBox, 164, 166 + book, 139, 23}, {transpText, 40, 168 + book, -1, -1},
+        {nameCtrl, 164, 205 + book, 140, 28},  {WxStaticText1, 40, 209 + book, -1, -1},
+        {WxCheckBox3, 86, 122, 181, 36, true}, {WxCheckBox2, 86, 74, 179, 36, true},
+        {WxCheckBox1, 87, 30, 181, 36, true},  {extChordsBox, 86, 166, 181, 36, true},
+        {indexBox, 86, 210, 181, 36, true},    {paperChoice, 164, 254, 139, 23},
+        {paperText, 40, 256, -1, -1},          {notesChoice, 164, 288, 139, 23},
+        {notesText, 40, 290, -1, -1},          {layoutBox, 86, 322, 181, 36, true},
+        {diagramsChoice, 164, 366, 139, 23},   {diagramsText, 40, 368, -1, -1},
+        {asWrittenButton, 300, 79, 80, 26},    {DeleteButton, 189, 262 + book, 115, 26},
         {OkButton, 39, 263 + book, 115, 26},
     });
 

@@ -10,10 +10,14 @@ enum class Diagrams { Specified, Play, Ukulele, Left };
 // The setting's word in a project file and on the command line.
 inline const char* DiagramsWord(Diagrams d) {
     switch (d) {
-        case Diagrams::Play: return "play";
-        case Diagrams::Ukulele: return "ukulele";
-        case Diagrams::Left: return "left";
-        case Diagrams::Specified: break;
+        case Diagrams::Play:
+            return "play";
+        case Diagrams::Ukulele:
+            return "ukulele";
+        case Diagrams::Left:
+            return "left";
+        case Diagrams::Specified:
+            break;
     }
     return "specified";
 }

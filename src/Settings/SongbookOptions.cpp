@@ -4,8 +4,16 @@ SongOptions::SongOptions() = default;
 
 SongOptions::SongOptions(wxString t, wxString k, wxString copy, wxString aut, wxString scr,
                          wxString lic, int w, int c, int chv, int tr)
-    : title(t), key(k), copyright(copy), authors(aut), scriptures(scr), licensing(lic),
-      onlyW(w), onlyC(c), ch(chv), transposition(tr) {}
+    : title(t),
+      key(k),
+      copyright(copy),
+      authors(aut),
+      scriptures(scr),
+      licensing(lic),
+      onlyW(w),
+      onlyC(c),
+      ch(chv),
+      transposition(tr) {}
 
 SongOptions::~SongOptions() = default;
 

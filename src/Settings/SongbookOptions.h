@@ -7,8 +7,8 @@
 class SongOptions {
 public:
     SongOptions();
-    SongOptions(wxString t, wxString k, wxString copy, wxString aut, wxString scr,
-                wxString lic, int w, int c, int chv, int tr);
+    SongOptions(wxString t, wxString k, wxString copy, wxString aut, wxString scr, wxString lic,
+                int w, int c, int chv, int tr);
     virtual ~SongOptions();
 
     wxString getTitle() const { return title; }

@@ -20,10 +20,9 @@ static_assert(sizeof(wchar_t) == 4, "wchar_t holds every code point");
 
 char32_t Windows1252CodePoint(unsigned char byte) {
     static const char16_t high[32] = {
-        0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
-        0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
-        0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+        0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021, 0x2C6,  0x2030, 0x160,
+        0x2039, 0x152,  0x8D,   0x17D,  0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
     return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
 }
 
@@ -124,12 +123,18 @@ bool LooksLikeWideText(std::string_view bytes) {
 
 const char* ByteOrderMarkName(ByteOrderMark bom) {
     switch (bom) {
-        case ByteOrderMark::Utf8: return "UTF-8";
-        case ByteOrderMark::Utf16LE: return "UTF-16LE";
-        case ByteOrderMark::Utf16BE: return "UTF-16BE";
-        case ByteOrderMark::Utf32LE: return "UTF-32LE";
-        case ByteOrderMark::Utf32BE: return "UTF-32BE";
-        case ByteOrderMark::None: break;
+        case ByteOrderMark::Utf8:
+            return "UTF-8";
+        case ByteOrderMark::Utf16LE:
+            return "UTF-16LE";
+        case ByteOrderMark::Utf16BE:
+            return "UTF-16BE";
+        case ByteOrderMark::Utf32LE:
+            return "UTF-32LE";
+        case ByteOrderMark::Utf32BE:
+            return "UTF-32BE";
+        case ByteOrderMark::None:
+            break;
     }
     return "";
 }
@@ -150,11 +155,10 @@ std::wstring DecodeFileText(std::string_view bytes) {
             out.reserve(n / 4);
             size_t i = 4;
             for (; i + 4 <= n; i += 4) {
-                const char32_t c =
-                    le ? char32_t(p[i]) | char32_t(p[i + 1]) << 8 | char32_t(p[i + 2]) << 16 |
-                             char32_t(p[i + 3]) << 24
-                       : char32_t(p[i + 3]) | char32_t(p[i + 2]) << 8 |
-                             char32_t(p[i + 1]) << 16 | char32_t(p[i]) << 24;
+                const char32_t c = le ? char32_t(p[i]) | char32_t(p[i + 1]) << 8 |
+                                            char32_t(p[i + 2]) << 16 | char32_t(p[i + 3]) << 24
+                                      : char32_t(p[i + 3]) | char32_t(p[i + 2]) << 8 |
+                                            char32_t(p[i + 1]) << 16 | char32_t(p[i]) << 24;
                 const bool valid = c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
                 out += static_cast<wchar_t>(valid ? c : 0xFFFD);
             }
@@ -235,9 +239,7 @@ template <class Char>
 int ParseIntOf(std::basic_string_view<Char> s) {
     size_t i = 0;
     const size_t n = s.size();
-    auto space = [](Char c) {
-        return c == Char(' ') || (c >= Char('\t') && c <= Char('\r'));
-    };
+    auto space = [](Char c) { return c == Char(' ') || (c >= Char('\t') && c <= Char('\r')); };
     while (i < n && space(s[i])) ++i;
     bool negative = false;
     if (i < n && (s[i] == Char('+') || s[i] == Char('-'))) negative = s[i++] == Char('-');
@@ -279,9 +281,9 @@ std::string NotARegularFile(int fd) {
     struct stat st;
     if (fstat(fd, &st) != 0) return SystemError(errno);
     if (S_ISREG(st.st_mode)) return std::string();
-    const char* what = S_ISDIR(st.st_mode)    ? "a folder"
-                       : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISSOCK(st.st_mode) ? "a socket"
+    const char* what = S_ISDIR(st.st_mode)                          ? "a folder"
+                       : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                       : S_ISSOCK(st.st_mode)                       ? "a socket"
                        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
                                                                     : "something else";
     return std::string("it is not a regular file but ") + what;
@@ -482,7 +484,8 @@ void RemoveStaleTemporaries(const std::string& target) {
     std::vector<std::string> stale;
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() != base.size() + kTempSuffixLength || name.compare(0, base.size(), base) != 0 ||
+        if (name.size() != base.size() + kTempSuffixLength ||
+            name.compare(0, base.size(), base) != 0 ||
             name.compare(base.size(), kTempMarkLength, kTempMark) != 0)
             continue;
         bool shaped = true;

@@ -85,8 +85,8 @@ std::string EncodeText(std::wstring_view text, bool lfLineEnds = false);
 // ---- Lines ----
 
 enum class LineEnds {
-    Any,   // CR LF, LF or a lone CR
-    Lf,    // LF or CR LF; a lone CR is part of the line
+    Any,  // CR LF, LF or a lone CR
+    Lf,   // LF or CR LF; a lone CR is part of the line
 };
 
 // The next line of `text` from *pos, without its line end; *pos moves past
@@ -159,8 +159,7 @@ enum class Links {
 // those of a newly created one. The message names the failing step and the
 // reason. A successful write removes what a killed earlier write left beside
 // the target (RemoveStaleTemporaries).
-Error ReplaceFile(const std::string& target, std::string_view bytes,
-                  Links links = Links::Follow);
+Error ReplaceFile(const std::string& target, std::string_view bytes, Links links = Links::Follow);
 
 // A file made as ReplaceFile makes it, written piece by piece: Open, write
 // to file(), then Commit (renames it over the target) or let it go

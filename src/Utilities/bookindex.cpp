@@ -43,11 +43,11 @@ std::string Leaders(int number) {
 std::string CollationKey(const std::string& text) {
     const std::string trimmed = Trimmed(text);
     utf8proc_uint8_t* folded = nullptr;
-    const utf8proc_ssize_t n = utf8proc_map(
-        reinterpret_cast<const utf8proc_uint8_t*>(trimmed.data()),
-        static_cast<utf8proc_ssize_t>(trimmed.size()), &folded,
-        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD |
-                                       UTF8PROC_STRIPMARK));
+    const utf8proc_ssize_t n =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(trimmed.data()),
+                     static_cast<utf8proc_ssize_t>(trimmed.size()), &folded,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE |
+                                                    UTF8PROC_CASEFOLD | UTF8PROC_STRIPMARK));
     if (n == UTF8PROC_ERROR_NOMEM) throw std::bad_alloc();
     if (n < 0) return trimmed;  // not UTF-8: the bytes themselves
     std::string key(reinterpret_cast<const char*>(folded), static_cast<size_t>(n));
@@ -64,8 +64,8 @@ std::string IndexPages(const std::vector<IndexEntry>& entries) {
     std::vector<Sorted> titles;
     titles.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
-        titles.push_back({CollationKey(entries[i].title), Trimmed(entries[i].title),
-                          entries[i].number, i});
+        titles.push_back(
+            {CollationKey(entries[i].title), Trimmed(entries[i].title), entries[i].number, i});
     std::sort(titles.begin(), titles.end(), Before);
 
     std::string out =
@@ -93,8 +93,8 @@ std::string IndexPages(const std::vector<IndexEntry>& entries) {
         if (i == 0 || authors[i].text != authors[i - 1].text)
             out += "\\medskip{\\bfseries " + Printed(authors[i].text) + "}\\par\\nopagebreak\n";
         const IndexEntry& e = entries[authors[i].entry];
-        out += "\\hangindent=3em\\hangafter=1\\hspace*{1.5em}" + Printed(e.title) +
-               Leaders(e.number);
+        out +=
+            "\\hangindent=3em\\hangafter=1\\hspace*{1.5em}" + Printed(e.title) + Leaders(e.number);
     }
     out += "\\endgroup\n";
     return out;

@@ -35,7 +35,8 @@ std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string
     scan->translate_lines(text, 0, extended);
     for (struct line* l = scan->lines(); l; l = l->next) {
         kinds.push_back(!l->tokens ? LineKind::Empty
-                                   : l->onlyC ? LineKind::Chords : LineKind::Words);
+                        : l->onlyC ? LineKind::Chords
+                                   : LineKind::Words);
         if (chordTexts) {
             std::string names;
             for (token* t = l->tokens; t; t = t->next)
@@ -207,9 +208,9 @@ private:
         Directive d;
         const bool directive = ParseDirective(raw, &d);
         if (block_ != Block::None) {
-            const bool ends = directive && (block_ == Block::Tab
-                                                ? d.name == L"end_of_tab" || d.name == L"eot"
-                                                : d.name == L"end_of_grid" || d.name == L"eog");
+            const bool ends =
+                directive && (block_ == Block::Tab ? d.name == L"end_of_tab" || d.name == L"eot"
+                                                   : d.name == L"end_of_grid" || d.name == L"eog");
             if (ends)
                 block_ = Block::None;
             else
@@ -291,9 +292,11 @@ private:
             if (close == std::wstring::npos || raw[close] == L'[') {
                 lyric += raw[i];
                 if (layout_)
-                    shown = raw[i] == L'\t' ? layout::after_tab(shown + 1) - 1
-                                             : shown + (IsBlank(raw[i]) ? 1 : layout::width_of(
-                                                                                  static_cast<uint32_t>(raw[i])));
+                    shown = raw[i] == L'\t'
+                                ? layout::after_tab(shown + 1) - 1
+                                : shown + (IsBlank(raw[i])
+                                               ? 1
+                                               : layout::width_of(static_cast<uint32_t>(raw[i])));
                 else
                     columns.Add(raw[i]);
                 continue;
@@ -384,7 +387,7 @@ private:
             for (const SheetLine& l : sl) {
                 const std::string line = Utf8(l.text);
                 layout::classify(line, extended, one);
-                kinds.push_back(one.kind == layout::Kind::Chords  ? LineKind::Chords
+                kinds.push_back(one.kind == layout::Kind::Chords ? LineKind::Chords
                                 : one.kind == layout::Kind::Text ? LineKind::Words
                                                                  : LineKind::Empty);
             }
@@ -474,8 +477,8 @@ ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallba
             return out;
         }
     }
-    auto options = std::make_shared<SongOptions>(fallbackTitle, wxT(""), wxT(""), wxT(""),
-                                                 wxT(""), wxT(""), -1, -1, -1, -1);
+    auto options = std::make_shared<SongOptions>(fallbackTitle, wxT(""), wxT(""), wxT(""), wxT(""),
+                                                 wxT(""), -1, -1, -1, -1);
     out.songs.push_back(std::make_shared<Song>(fallbackTitle, wxT(""), wxString(text), options));
     return out;
 }
@@ -513,8 +516,7 @@ public:
     void ChordAt(long at, std::string_view name) { Put(at, Wide(name)); }
 
     std::string Finish() {
-        for (const std::wstring& name : pending_)
-            Put(static_cast<long>(lyric_.size()), name);
+        for (const std::wstring& name : pending_) Put(static_cast<long>(lyric_.size()), name);
         pending_.clear();
         // Put keeps the places in order; a chord beyond the lyric's end
         // stands after blanks.
@@ -675,7 +677,8 @@ public:
         std::string_view one;
         while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
         std::vector<layout::Line> lines(raw.size());
-        for (size_t i = 0; i < raw.size(); ++i) layout::classify(raw[i], extended_, lines[i], notation_);
+        for (size_t i = 0; i < raw.size(); ++i)
+            layout::classify(raw[i], extended_, lines[i], notation_);
         for (size_t i = 0; i < lines.size(); ++i) {
             const layout::Line& cur = lines[i];
             if (cur.kind == layout::Kind::Chords && i + 1 < lines.size() &&
@@ -769,7 +772,8 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
         header("artist", o->getAuthors());
         // The key as the PDF prints it: moved with the chords.
         const EffectiveOptions eff = ResolveOptions(o, book);
-        header("key", wxString::FromUTF8(TransposedKey(ToUtf8(o->getKey()), eff.tr, eff.ext).c_str()));
+        header("key",
+               wxString::FromUTF8(TransposedKey(ToUtf8(o->getKey()), eff.tr, eff.ext).c_str()));
         header("copyright", o->getCopyright());
     }
     out += "\n";
@@ -782,7 +786,8 @@ std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
     while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
     if (book.getLayout()) {
         // The sheet's own lines, in NFC as the song file reads them.
-        const std::string nfc = sheet::scan_form(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        const std::string nfc =
+            sheet::scan_form(reinterpret_cast<const unsigned char*>(text.data()), text.size());
         LayoutLines(ResolveOptions(o, book).tr, book.getExtendedChords(),
                     ChordNotation(book.getNoteNames()), out)
             .Write(nfc);

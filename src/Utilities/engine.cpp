@@ -31,10 +31,9 @@ const std::uint32_t kPdflatexRanges[][2] = {
 
 bool pdflatexChar(std::uint32_t c) {
     const auto* end = std::end(kPdflatexRanges);
-    const auto* it = std::upper_bound(std::begin(kPdflatexRanges), end, c,
-                                      [](std::uint32_t v, const std::uint32_t (&r)[2]) {
-                                          return v < r[0];
-                                      });
+    const auto* it =
+        std::upper_bound(std::begin(kPdflatexRanges), end, c,
+                         [](std::uint32_t v, const std::uint32_t(&r)[2]) { return v < r[0]; });
     return it != std::begin(kPdflatexRanges) && c <= (*(it - 1))[1];
 }
 
@@ -294,7 +293,8 @@ LatexErrors FindLatexErrors(std::string_view output, std::string_view master) {
             }
             ++it->count;
             const std::string file(current);
-            if (!file.empty() && std::find(it->files.begin(), it->files.end(), file) == it->files.end())
+            if (!file.empty() &&
+                std::find(it->files.begin(), it->files.end(), file) == it->files.end())
                 it->files.push_back(file);
         } else {
             for (size_t open = line.find("(./"); open != std::string_view::npos;

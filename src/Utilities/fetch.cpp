@@ -13,9 +13,7 @@ namespace web {
 
 const char* const kPageFile = "search.html";
 
-wxString ProxyAddress(const ProxySettings& ps) {
-    return ps.getProxy() + ":" + ps.getPort();
-}
+wxString ProxyAddress(const ProxySettings& ps) { return ps.getProxy() + ":" + ps.getPort(); }
 
 std::vector<std::string> WgetArguments(const wxString& url, bool proxyEnabled) {
     std::vector<std::string> argv = {"wget", ToUtf8(url), "-O", kPageFile};
@@ -42,7 +40,8 @@ Error FetchBytes(const std::vector<std::string>& argv,
     // An old page must never pass for the new one.
     if (std::remove(kPageFile) != 0 && errno != ENOENT)
         return Error(std::string("Download stopped: the page of an earlier fetch cannot be "
-                                 "removed (") + SystemError(errno) + ").",
+                                 "removed (") +
+                         SystemError(errno) + ").",
                      kPageFile);
     ProcessResult run = RunProgram(argv, env, stop);
     if (run.error)
@@ -72,7 +71,7 @@ Error FetchPage(const wxString& url, const ProxySettings& ps, wxString* page) {
 
 wxString FailureText(int status, const std::string& lastLine) {
     wxString text = wxString::Format(wxT("Download stopped: the tab site could not be reached.\n")
-                                     wxT("wget ended with status %d"),
+                                         wxT("wget ended with status %d"),
                                      status);
     const wxString last = FromFileBytes(lastLine).Strip(wxString::both);
     return text + (last.empty() ? wxString(wxT(".")) : wxT(": ") + last);
@@ -244,8 +243,6 @@ wxArrayString FilterLinks(const wxArrayString& links, wxString author, wxString 
     return kept;
 }
 
-size_t ChooseLink(size_t count) {
-    return static_cast<size_t>(std::rand()) % count;
-}
+size_t ChooseLink(size_t count) { return static_cast<size_t>(std::rand()) % count; }
 
 }  // namespace web

@@ -9,8 +9,8 @@ bool SameSettings(const SongOptions& a, const SongOptions& b) {
     return a.getTitle() == b.getTitle() && a.getKey() == b.getKey() &&
            a.getCopyright() == b.getCopyright() && a.getAuthors() == b.getAuthors() &&
            a.getScriptures() == b.getScriptures() && a.getLicensing() == b.getLicensing() &&
-           a.getOnlyW() == b.getOnlyW() && a.getOnlyC() == b.getOnlyC() &&
-           a.getCh() == b.getCh() && a.getTransposition() == b.getTransposition();
+           a.getOnlyW() == b.getOnlyW() && a.getOnlyC() == b.getOnlyC() && a.getCh() == b.getCh() &&
+           a.getTransposition() == b.getTransposition();
 }
 
 // Every option, as the project file holds it.
@@ -88,7 +88,8 @@ bool SameState(const SongbookState& a, const SongbookState& b) {
         if (x.song != y.song) return false;
         if (x.values == y.values) continue;
         if (x.values->title != y.values->title || x.values->author != y.values->author ||
-            x.values->text != y.values->text || !SameSettings(x.values->settings, y.values->settings))
+            x.values->text != y.values->text ||
+            !SameSettings(x.values->settings, y.values->settings))
             return false;
     }
     return true;

@@ -82,8 +82,8 @@ BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& pr
         progress("\n");
         r.status = BuildStatus::PdfFailed;
         r.error = Error(ToUtf8("The PDF was not made: the folder " + quoted(fromUtf8(folder)) +
-                               " for the files of " + fromUtf8(program) +
-                               " could not be made (" + why + ")."));
+                               " for the files of " + fromUtf8(program) + " could not be made (" +
+                               why + ")."));
         return r;
     }
     const std::vector<std::string> argv = {program, "-interaction=nonstopmode",
@@ -190,7 +190,7 @@ BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& pr
     return r;
 }
 
-BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
-                        const StopFlag* stop, const PagesFn& pages) {
+BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress, const StopFlag* stop,
+                        const PagesFn& pages) {
     return RunLatex(master, Engine::Pdflatex, progress, stop, pages);
 }

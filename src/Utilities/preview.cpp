@@ -10,7 +10,8 @@
 
 PreviewFolder::PreviewFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/cantorel-preview-XXXXXX";
+    std::string pattern =
+        std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/cantorel-preview-XXXXXX";
     if (mkdtemp(&pattern[0])) path_ = pattern;
 }
 
@@ -27,8 +28,8 @@ PreviewFolder::~PreviewFolder() {
     rmdir(path_.c_str());
 }
 
-PreviewPage RenderPreview(const Song& song, const SongbookOptions& book,
-                          const std::string& folder, int dpi, const StopFlag* stop) {
+PreviewPage RenderPreview(const Song& song, const SongbookOptions& book, const std::string& folder,
+                          int dpi, const StopFlag* stop) {
     PreviewPage page;
     if (folder.empty()) {
         page.error = Error("no folder for the preview");
@@ -52,9 +53,9 @@ PreviewPage RenderPreview(const Song& song, const SongbookOptions& book,
         return page;
     }
     // The song file is data: TeX runs no shell commands.
-    const ProcessResult tex = RunProgram(
-        {"pdflatex", "-interaction=nonstopmode", "-output-directory=" + folder, master},
-        {{"shell_escape", "f"}, {"TEXMFOUTPUT", folder}}, stop);
+    const ProcessResult tex =
+        RunProgram({"pdflatex", "-interaction=nonstopmode", "-output-directory=" + folder, master},
+                   {{"shell_escape", "f"}, {"TEXMFOUTPUT", folder}}, stop);
     const std::string pdf = folder + "/preview.pdf";
     if (tex.error) {
         page.error = Error("pdflatex could not be started: " + tex.error.message);
@@ -66,10 +67,9 @@ PreviewPage RenderPreview(const Song& song, const SongbookOptions& book,
     }
     const std::string image = folder + "/page";
     std::remove((image + ".png").c_str());
-    const ProcessResult ppm =
-        RunProgram({"pdftoppm", "-f", "1", "-l", "1", "-r", std::to_string(dpi), "-png",
-                    "-singlefile", pdf, image},
-                   {}, stop);
+    const ProcessResult ppm = RunProgram({"pdftoppm", "-f", "1", "-l", "1", "-r",
+                                          std::to_string(dpi), "-png", "-singlefile", pdf, image},
+                                         {}, stop);
     std::remove(pdf.c_str());  // the next run must not show this one
     if (ppm.error || ppm.exitStatus != 0 || access((image + ".png").c_str(), R_OK) != 0) {
         page.error = Error("pdftoppm could not draw the page" +

@@ -33,5 +33,5 @@ struct PreviewPage {
 
 // Makes the page of `song` in `folder` at `dpi` dots per inch. A raised
 // `stop` ends the work early (the result then has an error).
-PreviewPage RenderPreview(const Song& song, const SongbookOptions& book,
-                          const std::string& folder, int dpi, const StopFlag* stop = nullptr);
+PreviewPage RenderPreview(const Song& song, const SongbookOptions& book, const std::string& folder,
+                          int dpi, const StopFlag* stop = nullptr);

@@ -10,10 +10,10 @@
 #include "Text/error.h"
 
 struct ProcessResult {
-    Error error;          // set when the program could not be started
-    int exitStatus = -1;  // exit code; 128 + signal when it was killed
-    std::string output;   // standard output and standard error, interleaved
-    bool stopped = false; // ended because `stop` was raised
+    Error error;           // set when the program could not be started
+    int exitStatus = -1;   // exit code; 128 + signal when it was killed
+    std::string output;    // standard output and standard error, interleaved
+    bool stopped = false;  // ended because `stop` was raised
     bool started() const { return !error; }
 };
 

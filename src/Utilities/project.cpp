@@ -102,17 +102,26 @@ const ProjectKey<SongbookOptions> kPaperKey = {
     "PAPER:",
     [](const SongbookOptions& o, std::string& out) {
         switch (o.getPaper()) {
-            case Paper::A4: out += "a4"; return true;
-            case Paper::A5: out += "a5"; return true;
-            case Paper::Letter: break;
+            case Paper::A4:
+                out += "a4";
+                return true;
+            case Paper::A5:
+                out += "a5";
+                return true;
+            case Paper::Letter:
+                break;
         }
         return false;
     },
     [](SongbookOptions& o, const ProjectValue& v) {
-        if (SameLetters(v.bytes, "a4")) o.setPaper(Paper::A4);
-        else if (SameLetters(v.bytes, "a5")) o.setPaper(Paper::A5);
-        else if (SameLetters(v.bytes, "letter")) o.setPaper(Paper::Letter);
-        else return false;
+        if (SameLetters(v.bytes, "a4"))
+            o.setPaper(Paper::A4);
+        else if (SameLetters(v.bytes, "a5"))
+            o.setPaper(Paper::A5);
+        else if (SameLetters(v.bytes, "letter"))
+            o.setPaper(Paper::Letter);
+        else
+            return false;
         return true;
     },
     [](SongbookOptions& o) { o.setPaper(Paper::Letter); }};
@@ -120,10 +129,14 @@ const ProjectKey<SongbookOptions> kPaperKey = {
 }  // namespace
 
 bool ParseNoteNames(std::string_view text, NoteNames* names) {
-    if (SameLetters(text, "letters")) *names = NoteNames::Letters;
-    else if (SameLetters(text, "solfege")) *names = NoteNames::Solfege;
-    else if (SameLetters(text, "german")) *names = NoteNames::German;
-    else return false;
+    if (SameLetters(text, "letters"))
+        *names = NoteNames::Letters;
+    else if (SameLetters(text, "solfege"))
+        *names = NoteNames::Solfege;
+    else if (SameLetters(text, "german"))
+        *names = NoteNames::German;
+    else
+        return false;
     return true;
 }
 
@@ -134,9 +147,14 @@ const ProjectKey<SongbookOptions> kNotesKey = {
     "NOTES:",
     [](const SongbookOptions& o, std::string& out) {
         switch (o.getNoteNames()) {
-            case NoteNames::Solfege: out += "solfege"; return true;
-            case NoteNames::German: out += "german"; return true;
-            case NoteNames::Letters: break;
+            case NoteNames::Solfege:
+                out += "solfege";
+                return true;
+            case NoteNames::German:
+                out += "german";
+                return true;
+            case NoteNames::Letters:
+                break;
         }
         return false;
     },
@@ -232,9 +250,7 @@ const SongOptions& OptionsOf(const Song& song) {
     return o ? *o : fresh;
 }
 
-bool HasLineBreak(const wxString& s) {
-    return s.find_first_of(wxT("\r\n")) != wxString::npos;
-}
+bool HasLineBreak(const wxString& s) { return s.find_first_of(wxT("\r\n")) != wxString::npos; }
 
 const char* const kFormatError = "Format errror";
 
@@ -388,7 +404,7 @@ std::string ProjectBytes(const SongbookOptions& opts, const SongList& songs) {
 Error CheckSavable(const SongbookOptions& opts, const SongList& songs) {
     auto refuse = [](const wxString& what) {
         return Error(ToUtf8(what + wxT(" The project file keeps each value on one line, so ")
-                                   wxT("nothing was saved.")));
+                                       wxT("nothing was saved.")));
     };
     if (HasLineBreak(opts.getName())) return refuse(wxT("The songbook name holds a line break."));
     int position = 0;
@@ -397,14 +413,10 @@ Error CheckSavable(const SongbookOptions& opts, const SongList& songs) {
         if (!song) continue;
         const SongOptions& o = OptionsOf(*song);
         const std::pair<const wxChar*, wxString> fields[] = {
-            {wxT("title"), song->getTitle()},
-            {wxT("author"), song->getAuthor()},
-            {wxT("header title"), o.getTitle()},
-            {wxT("key"), o.getKey()},
-            {wxT("copyright"), o.getCopyright()},
-            {wxT("header authors"), o.getAuthors()},
-            {wxT("scriptures"), o.getScriptures()},
-            {wxT("licensing"), o.getLicensing()},
+            {wxT("title"), song->getTitle()},       {wxT("author"), song->getAuthor()},
+            {wxT("header title"), o.getTitle()},    {wxT("key"), o.getKey()},
+            {wxT("copyright"), o.getCopyright()},   {wxT("header authors"), o.getAuthors()},
+            {wxT("scriptures"), o.getScriptures()}, {wxT("licensing"), o.getLicensing()},
         };
         wxString shown = song->getTitle();
         shown.Replace(wxT("\r"), wxT(" "));
@@ -415,8 +427,9 @@ Error CheckSavable(const SongbookOptions& opts, const SongList& songs) {
                 return refuse(which + wxT("its ") + field.first + wxT(" holds a line break."));
         }
         if (HasLine(song->getText().ToStdWstring(), L"SONG_END"))
-            return Error(ToUtf8(which + wxT("its text has a line that is exactly \"SONG_END\", ")
-                                        wxT("which ends a song in the project file, so nothing ")
+            return Error(ToUtf8(which +
+                                wxT("its text has a line that is exactly \"SONG_END\", ")
+                                    wxT("which ends a song in the project file, so nothing ")
                                         wxT("was saved.")));
     }
     return Error();

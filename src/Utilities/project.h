@@ -52,8 +52,8 @@ private:
 
     std::string_view bytes_;
     bool utf8_;
-    size_t pos_ = 0;   // where the next line starts
-    int count_ = 0;    // lines read so far
+    size_t pos_ = 0;  // where the next line starts
+    int count_ = 0;   // lines read so far
     bool started_ = false, optionsRead_ = false, done_ = false;
     Error error_;
 };

@@ -58,7 +58,8 @@ wxString WithoutEndMarkers(wxString text) {
     size_t start = 0;
     for (;;) {
         const size_t end = text.find('\n', start);
-        const wxString line = text.substr(start, end == wxString::npos ? wxString::npos : end - start);
+        const wxString line =
+            text.substr(start, end == wxString::npos ? wxString::npos : end - start);
         out += line;
         if (line == wxT("SONG_END")) out += ' ';
         if (end == wxString::npos) break;
@@ -97,7 +98,8 @@ void PruneBut(const std::string& folder, std::size_t keep, const std::string& sp
 std::string LinkedFolder(const std::string& folder) {
     struct stat st;
     if (lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        return "the folder " + folder + " is a link; recovery files are written only into a "
+        return "the folder " + folder +
+               " is a link; recovery files are written only into a "
                "folder of their own";
     return std::string();
 }
@@ -106,8 +108,8 @@ std::string LinkedFolder(const std::string& folder) {
 
 std::string Folder() {
     const char* state = std::getenv("XDG_STATE_HOME");
-    std::string base = state && state[0] == '/' ? std::string(state)
-                                                : HomeFolder() + "/.local/state";
+    std::string base =
+        state && state[0] == '/' ? std::string(state) : HomeFolder() + "/.local/state";
     return base + "/cantorel/recovered";
 }
 
@@ -126,8 +128,8 @@ void MakeWritable(SongbookOptions& opts, SongList& songs) {
         const wxString title = OneLine(song->getTitle()), author = OneLine(song->getAuthor());
         const wxString text = WithoutEndMarkers(song->getText());
         std::shared_ptr<SongOptions> options = song->getOptionsRef();
-        bool same = title == song->getTitle() && author == song->getAuthor() &&
-                    text == song->getText();
+        bool same =
+            title == song->getTitle() && author == song->getAuthor() && text == song->getText();
         if (options) {
             SongOptions o = *options;
             o.setTitle(OneLine(o.getTitle()));

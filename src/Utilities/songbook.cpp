@@ -251,8 +251,8 @@ wxString MasterNameCheck::Refusal() const {
     const wxString end = ". Choose another name in the songbook settings.";
     if (!project_.empty()) {
         // pdflatex writes the PDF, the log and the auxiliary file beside it.
-        for (const wxString& made : {master_, PdfFileName(master_), LogFileName(master_),
-                                     stem(master_) + ".aux"})
+        for (const wxString& made :
+             {master_, PdfFileName(master_), LogFileName(master_), stem(master_) + ".aux"})
             if (sameFile(made, project_))
                 return start + "the project file " + quoted(project_) + end;
     }
@@ -260,12 +260,12 @@ wxString MasterNameCheck::Refusal() const {
         return start + "the chord dictionary " + quoted("chords.txt") + end;
     for (const char* scratch : kScratchFiles)
         if (isOrIs(master_, scratch)) return start + "the scratch file " + quoted(scratch) + end;
-    if (clash_ != 0)
-        return start + wxString::Format("the song file of song %zu", clash_) + end;
+    if (clash_ != 0) return start + wxString::Format("the song file of song %zu", clash_) + end;
     if (!master_.Lower().EndsWith(".tex"))
         return "The songbook name " + quoted(master_) +
                " does not end in \".tex\": the master document is written only to a .tex "
-               "file" + end;
+               "file" +
+               end;
     if (!absent(master_) && !isMasterDocument(master_))
         return start + "the file " + quoted(master_) +
                ", which is not a master document that Cantorel wrote" + end;
@@ -285,7 +285,9 @@ namespace {
 // does not exist.
 std::string realFolder(const std::string& path) {
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
     char* real = realpath(folder.c_str(), nullptr);
     if (!real) return std::string();
     std::string r = real;
@@ -353,13 +355,16 @@ std::string MasterHead(bool figures, Paper paper, Engine engine) {
         // package of chord figures keeps its hands off: its own margins,
         // with the package's offsets, would push the text off the page.
         case Paper::A4:
-            head += "\\usepackage[chordbk,a4paper]{songbook}\n" + PaperSize("210mm", "297mm", engine);
+            head +=
+                "\\usepackage[chordbk,a4paper]{songbook}\n" + PaperSize("210mm", "297mm", engine);
             break;
         case Paper::A5:
-            head += "\\usepackage[chordbk,a5paper]{songbook}\n" + PaperSize("148mm", "210mm", engine);
+            head +=
+                "\\usepackage[chordbk,a5paper]{songbook}\n" + PaperSize("148mm", "210mm", engine);
             break;
     }
-    if (figures) head += "\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n\n";
+    if (figures)
+        head += "\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n\n";
     if (engine == Engine::Lualatex) head += kLualatexSetup;
     head += "\\begin{document}\n\n";
     return head;
@@ -493,8 +498,8 @@ BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
 }
 
 BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
-                          const ProgressFn& progress, const wxString& project,
-                          const StopFlag* stop, const PagesFn& pages) {
+                          const ProgressFn& progress, const wxString& project, const StopFlag* stop,
+                          const PagesFn& pages) {
     BuildResult written = WriteSongbook(book, songs, progress, project, stop);
     if (!runPdf || !written.ok()) return written;
     return RunLatex(written.master, written.engine, progress, stop, pages);

@@ -91,8 +91,7 @@ bool OwnFigures(const Song& song);
 // gets the paper's option, and the page takes the paper's size; Letter
 // leaves both to the package and the engine as they are. For lualatex the
 // head also sets up the fonts of every script (kLualatexSetup).
-std::string MasterHead(bool figures, Paper paper = Paper::Letter,
-                       Engine engine = Engine::Pdflatex);
+std::string MasterHead(bool figures, Paper paper = Paper::Letter, Engine engine = Engine::Pdflatex);
 std::string MasterInclude(const wxString& songFile);
 extern const char* const kMasterTail;
 
@@ -103,12 +102,12 @@ wxString LogFileName(const wxString& master);
 
 enum class BuildStatus {
     Ok,
-    NoSongs,          // nothing to build ("Insert songs")
-    Refused,          // the master document would replace a file the build did not make
-    MasterFailed,     // the master document could not be created or written
-    SongFailed,       // a song could not be written; the build stopped there
-    PdfFailed,        // pdflatex missing, failing, or no PDF written
-    Stopped,          // asked to stop: after a song, or pdflatex ended
+    NoSongs,       // nothing to build ("Insert songs")
+    Refused,       // the master document would replace a file the build did not make
+    MasterFailed,  // the master document could not be created or written
+    SongFailed,    // a song could not be written; the build stopped there
+    PdfFailed,     // pdflatex missing, failing, or no PDF written
+    Stopped,       // asked to stop: after a song, or pdflatex ended
 };
 
 // The last progress line of a build that was asked to stop.
@@ -121,7 +120,7 @@ struct BuildResult {
     BuildStatus status = BuildStatus::Ok;
     wxString master;  // the master document's file name
     Error error;
-    wxString pdf;     // the PDF's full path when the engine wrote one in this run
+    wxString pdf;                      // the PDF's full path when the engine wrote one in this run
     Engine engine = Engine::Pdflatex;  // what the master document was written for
     bool ok() const { return status == BuildStatus::Ok; }
     // The error's message as text.
@@ -177,7 +176,7 @@ private:
     size_t count_, added_ = 0;
     bool figures_;
     Engine engine_ = Engine::Pdflatex;  // lualatex once a song needs it
-    bool warned_ = false;  // the chord dictionary's warning was given
+    bool warned_ = false;               // the chord dictionary's warning was given
     ProgressFn progress_;
     BuildResult result_;
     std::unique_ptr<MasterFile> master_;

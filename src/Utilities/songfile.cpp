@@ -30,9 +30,12 @@ Error failed(const std::string& what, const std::string& path, int err) {
 
 chordname::Notation ChordNotation(NoteNames n) {
     switch (n) {
-        case NoteNames::Solfege: return chordname::Notation::Solfege;
-        case NoteNames::German: return chordname::Notation::German;
-        case NoteNames::Letters: break;
+        case NoteNames::Solfege:
+            return chordname::Notation::Solfege;
+        case NoteNames::German:
+            return chordname::Notation::German;
+        case NoteNames::Letters:
+            break;
     }
     return chordname::Notation::Letters;
 }
@@ -150,7 +153,8 @@ Error RewriteHashes(const std::string& path) {
         err = errno;
     }
     if (!ok) return failed("cannot rewrite the song file", path, err);
-    if (Error e = out.Commit(false)) return Error(path + ": cannot rewrite the song file: " + e.message);
+    if (Error e = out.Commit(false))
+        return Error(path + ": cannot rewrite the song file: " + e.message);
     return Error();
 }
 
@@ -193,8 +197,10 @@ DictionaryFile ReadDictionary() {
         if (d.text.find_first_not_of(" \t\r\n") == std::string::npos)
             what = "is empty";
         else if (path != "chords.txt")
-            d.warning = "No chord dictionary \"chords.txt\" in this folder: the chord diagrams "
-                        "use the installed one, " + path + ".";
+            d.warning =
+                "No chord dictionary \"chords.txt\" in this folder: the chord diagrams "
+                "use the installed one, " +
+                path + ".";
     }
     if (!what.empty())
         d.warning = "Warning: the chord dictionary \"" + path + "\" " + what +
@@ -250,9 +256,9 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
         if (opt.ch == 1 && translation->dictionary().chords)
             for (const chordint* c = translation->song_chords().chord_list; c; c = c->next)
                 if (c->missing)
-                    leftOut->push_back(songName + ": " +
-                                       no_diagram_message(c->name, c->missing,
-                                                          ChordNotation(opt.notes)));
+                    leftOut->push_back(
+                        songName + ": " +
+                        no_diagram_message(c->name, c->missing, ChordNotation(opt.notes)));
     }
     return Error();
 }
@@ -281,11 +287,11 @@ Error WriteSong(std::string text, const std::string& header, const EffectiveOpti
 }
 
 Error WriteSongFrom(const std::string& first, std::FILE* in, const std::string& sheetName,
-                    const std::string& header, const EffectiveOptions& opt,
-                    const std::string& path, std::string* warning,
-                    std::vector<std::string>* leftOut, FILE* progress) {
+                    const std::string& header, const EffectiveOptions& opt, const std::string& path,
+                    std::string* warning, std::vector<std::string>* leftOut, FILE* progress) {
     SheetText sheet(first);
-    if (!sheet.read(in)) return failed("cannot read the chord sheet", sheetName, errno ? errno : EIO);
+    if (!sheet.read(in))
+        return failed("cannot read the chord sheet", sheetName, errno ? errno : EIO);
     sheet.append("\n", 1);
     if (Error e = WriteScratch(sheet)) return e;
     return Translate(sheet, header, opt, path, warning, progress, leftOut, sheetName);

@@ -11,13 +11,13 @@
 #include "chords/chordname.h"
 
 struct EffectiveOptions {
-    int ch = 0;     // chord figures (1 on)
-    int onlyW = 0;  // also lone text lines
-    int onlyC = 0;  // also lone chord lines
-    int tr = 0;     // transposition in semitones
-    bool ext = false;  // extended chord names (the songbook's switch)
-    NoteNames notes = NoteNames::Letters;  // the note names (the songbook's setting)
-    bool layout = false;  // layout as written (the songbook's switch)
+    int ch = 0;                               // chord figures (1 on)
+    int onlyW = 0;                            // also lone text lines
+    int onlyC = 0;                            // also lone chord lines
+    int tr = 0;                               // transposition in semitones
+    bool ext = false;                         // extended chord names (the songbook's switch)
+    NoteNames notes = NoteNames::Letters;     // the note names (the songbook's setting)
+    bool layout = false;                      // layout as written (the songbook's switch)
     Diagrams diagrams = Diagrams::Specified;  // how chord figures are drawn (the songbook's)
 };
 
@@ -56,16 +56,16 @@ std::string SongHeader(const SongOptions* opt, bool figure = false);
 // would read as chord lines while they are off, at most three named), the
 // song called `songName`.
 Error WriteSong(std::string text, const std::string& header, const EffectiveOptions& opt,
-                const std::string& path, std::string* warning = nullptr,
-                FILE* progress = nullptr, std::vector<std::string>* leftOut = nullptr,
+                const std::string& path, std::string* warning = nullptr, FILE* progress = nullptr,
+                std::vector<std::string>* leftOut = nullptr,
                 const std::string& songName = std::string());
 // WriteSong for a sheet read from a file, named by `sheetName`: `first` is
 // what was read of `sheet` already, the rest is read before anything is
 // written.
 Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::string& sheetName,
-                    const std::string& header, const EffectiveOptions& opt,
-                    const std::string& path, std::string* warning = nullptr,
-                    std::vector<std::string>* leftOut = nullptr, FILE* progress = nullptr);
+                    const std::string& header, const EffectiveOptions& opt, const std::string& path,
+                    std::string* warning = nullptr, std::vector<std::string>* leftOut = nullptr,
+                    FILE* progress = nullptr);
 
 // The key of a song transposed by `tr` semitones: a key that is a chord
 // name ("G", "F#m", "Bb"), or starts with one before a blank ("Eb major"),

@@ -68,7 +68,8 @@ bool SecretTool(const std::vector<std::string>& args, const std::string& input,
     }
     // The secret is short: it fits the pipe at once.
     signal(SIGPIPE, SIG_IGN);
-    const bool written = write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    const bool written =
+        write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
     close(in[1]);
     std::string got;
     char buf[512];
@@ -98,8 +99,9 @@ bool SecretTool(const std::vector<std::string>& args, const std::string& input,
 }
 
 std::vector<std::string> SecretAttributes(const ProxySettings& ps) {
-    return {"application", "cantorel", "proxy", OneLine(ps.getProxy()) + ":" + OneLine(ps.getPort()),
-            "user", OneLine(ps.getUsername())};
+    return {"application", "cantorel",
+            "proxy",       OneLine(ps.getProxy()) + ":" + OneLine(ps.getPort()),
+            "user",        OneLine(ps.getUsername())};
 }
 
 }  // namespace
@@ -149,7 +151,8 @@ void LoadWebSettings(ProxySettings& ps) {
     std::vector<std::string> args = {"lookup"};
     const std::vector<std::string> attrs = SecretAttributes(ps);
     args.insert(args.end(), attrs.begin(), attrs.end());
-    if (keyring && SecretTool(args, "", &secret)) ps.setPassword(wxString::FromUTF8(secret.c_str()));
+    if (keyring && SecretTool(args, "", &secret))
+        ps.setPassword(wxString::FromUTF8(secret.c_str()));
 }
 
 Error SaveWebSettings(const ProxySettings& ps, bool* passwordKept) {

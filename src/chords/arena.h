@@ -30,16 +30,21 @@ public:
         return p;
     }
     char* str(const char* s) { return str(s, std::strlen(s)); }
-    template <class T> T* make() { return new (alloc(sizeof(T), alignof(T))) T(); }
+    template <class T>
+    T* make() {
+        return new (alloc(sizeof(T), alignof(T))) T();
+    }
     void clear();
     size_t bytes() const { return total_; }
 
 private:
     void* grow(size_t n, size_t align);
-    struct Block { Block* prev; size_t size; };
+    struct Block {
+        Block* prev;
+        size_t size;
+    };
     Block* head_ = nullptr;
     char* cur_ = nullptr;
     size_t left_ = 0;
     size_t total_ = 0;
 };
-

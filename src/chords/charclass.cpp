@@ -83,9 +83,10 @@ std::string scan_form(const unsigned char* p, size_t n) {
     }
     if (!compose) return utf8;
     utf8proc_uint8_t* nfc = nullptr;
-    utf8proc_ssize_t m = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
-                                      static_cast<utf8proc_ssize_t>(utf8.size()), &nfc,
-                                      static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    utf8proc_ssize_t m =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+                     static_cast<utf8proc_ssize_t>(utf8.size()), &nfc,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
     if (m == UTF8PROC_ERROR_NOMEM) throw std::bad_alloc();
     if (m < 0) return utf8;  // cannot happen for valid UTF-8; keep the text as it is
     std::string out(reinterpret_cast<const char*>(nfc), static_cast<size_t>(m));
@@ -154,22 +155,36 @@ bool is_sign(uint32_t cp) {
 
 const char* latex_special(uint32_t cp, bool figure) {
     switch (cp) {
-        case '\\': return "\\textbackslash{}";
-        case '{': return "\\{";
-        case '}': return "\\}";
-        case '$': return "\\$";
-        case '&': return "\\&";
-        case '%': return "\\%";
+        case '\\':
+            return "\\textbackslash{}";
+        case '{':
+            return "\\{";
+        case '}':
+            return "\\}";
+        case '$':
+            return "\\$";
+        case '&':
+            return "\\&";
+        case '%':
+            return "\\%";
         // The default font encoding draws "\_" as a rule and "\^{}",
         // "\~{}" as accents; T1 has the characters themselves.
-        case '_': return "{\\fontencoding{T1}\\selectfont \\_}";
-        case '^': return "{\\fontencoding{T1}\\selectfont \\textasciicircum}";
-        case '~': return "{\\fontencoding{T1}\\selectfont \\textasciitilde}";
-        case '#': return figure ? nullptr : "\\#";
-        case '<': return "\\textless{}";
-        case '>': return "\\textgreater{}";
-        case '|': return "\\textbar{}";
-        default: break;
+        case '_':
+            return "{\\fontencoding{T1}\\selectfont \\_}";
+        case '^':
+            return "{\\fontencoding{T1}\\selectfont \\textasciicircum}";
+        case '~':
+            return "{\\fontencoding{T1}\\selectfont \\textasciitilde}";
+        case '#':
+            return figure ? nullptr : "\\#";
+        case '<':
+            return "\\textless{}";
+        case '>':
+            return "\\textgreater{}";
+        case '|':
+            return "\\textbar{}";
+        default:
+            break;
     }
     // The table is in code point order.
     const T1Form* f = std::lower_bound(std::begin(T1_FORMS), std::end(T1_FORMS), cp,

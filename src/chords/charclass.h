@@ -61,7 +61,7 @@ bool is_sign(uint32_t cp);
 struct AsciiTables {
     CharClass cls[128] = {};
     bool special[128] = {};
-    bool hashStop[256] = {};  // what the "#" rewrite changes: "#", CR, LF
+    bool hashStop[256] = {};     // what the "#" rewrite changes: "#", CR, LF
     bool joinsBefore[128] = {};  // what TeX may join with the character before it
     constexpr AsciiTables() {
         for (int c = 0; c <= 0x20; ++c) cls[c] = BLANK;

@@ -7,7 +7,6 @@
 
 namespace chordgrammar {
 
-
 namespace {
 
 using uchar = unsigned char;
@@ -30,18 +29,37 @@ constexpr std::string_view kHighDegrees[] = {"7", "9", "11", "13", ""};
 constexpr std::string_view kAltered[] = {"5", "9", "11", "13", ""};
 constexpr std::string_view kSlashDegrees[] = {"2", "4", "9", "11", "13", ""};
 const Alt kQualities[] = {
-    {"maj"}, {"Maj"}, {"MA"}, {"Ma"}, {"ma"}, {"M"}, {"min"}, {"mi"},
+    {"maj"}, {"Maj"}, {"MA"},  {"Ma"},     {"ma"},     {"M"}, {"min"}, {"mi"},
     {"m"},   {"dim"}, {"aug"}, {"\u00B0"}, {"\u00F8"}, {"+"}, {"-"},
 };
 const Alt kExtensions[] = {
-    {"2"},   {"4"},   {"5"},    {"6"},    {"7"},    {"9"},    {"11"},
-    {"13"},  {"69"},  {"6/9"},  {"sus"},  {"sus2"}, {"sus4"}, {"alt"},
-    {"7M"},  // the major seventh of Brazilian sheets
+    {"2"},
+    {"4"},
+    {"5"},
+    {"6"},
+    {"7"},
+    {"9"},
+    {"11"},
+    {"13"},
+    {"69"},
+    {"6/9"},
+    {"sus"},
+    {"sus2"},
+    {"sus4"},
+    {"alt"},
+    {"7M"},                // the major seventh of Brazilian sheets
     {"/", kSlashDegrees},  // "7/4", "7/9": a degree added after a slash, no bass
-    {"add", kAddDegrees},  {"maj", kHighDegrees}, {"Maj", kHighDegrees},
-    {"ma", kHighDegrees},  {"M", kHighDegrees},   {"b", kAltered},
-    {"#", kAltered},       {"+", kAltered},       {"-", kAltered},
-    {"\u266D", kAltered},  {"\u266F", kAltered},
+    {"add", kAddDegrees},
+    {"maj", kHighDegrees},
+    {"Maj", kHighDegrees},
+    {"ma", kHighDegrees},
+    {"M", kHighDegrees},
+    {"b", kAltered},
+    {"#", kAltered},
+    {"+", kAltered},
+    {"-", kAltered},
+    {"\u266D", kAltered},
+    {"\u266F", kAltered},
 };
 // Written after solfège and German roots only: the major seventh "7+" of
 // Italian and Spanish sheets ("Do7+", "SIb7+") and "\u00BA" for diminished
@@ -80,7 +98,9 @@ const ByFirst& by_first() {
 }
 const ByFirst& qualities() { return by_first<std::size(kQualities), kQualities>(); }
 const ByFirst& extensions_table() { return by_first<std::size(kExtensions), kExtensions>(); }
-const ByFirst& other_extensions() { return by_first<std::size(kOtherExtensions), kOtherExtensions>(); }
+const ByFirst& other_extensions() {
+    return by_first<std::size(kOtherExtensions), kOtherExtensions>();
+}
 const ByFirst& other_qualities() { return by_first<std::size(kOtherQualities), kOtherQualities>(); }
 const ByFirst& signed_after() { return by_first<std::size(kSignedAfter), kSignedAfter>(); }
 
@@ -90,7 +110,9 @@ inline bool times(uchar c) { return c == 'x' || c == 'X'; }
 class Matcher {
 public:
     Matcher(const uchar* p, const uchar* end, bool letters)
-        : letters_(letters), p_(p), n_(static_cast<size_t>(end - p) < kMaxLen ? static_cast<size_t>(end - p) : kMaxLen) {}
+        : letters_(letters),
+          p_(p),
+          n_(static_cast<size_t>(end - p) < kMaxLen ? static_cast<size_t>(end - p) : kMaxLen) {}
 
     // The texts are a few bytes long: compared here, without a call.
     bool at(size_t i, std::string_view text) const {

@@ -25,13 +25,25 @@ inline bool can_start(unsigned char c) {
 // Whether a name of the notation can start with the byte c.
 inline bool can_start(unsigned char c, Notation n) {
     switch (n) {
-        case Notation::Letters: return can_start(c);
-        case Notation::German: return can_start(c) || c == 'H';
-        case Notation::Solfege: break;
+        case Notation::Letters:
+            return can_start(c);
+        case Notation::German:
+            return can_start(c) || c == 'H';
+        case Notation::Solfege:
+            break;
     }
     switch (c) {
-        case 'D': case 'R': case 'M': case 'F': case 'S': case 'L': case 'N': case 'x': return true;
-        default: return c >= '0' && c <= '9';
+        case 'D':
+        case 'R':
+        case 'M':
+        case 'F':
+        case 'S':
+        case 'L':
+        case 'N':
+        case 'x':
+            return true;
+        default:
+            return c >= '0' && c <= '9';
     }
 }
 

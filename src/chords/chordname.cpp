@@ -13,7 +13,7 @@ struct Syllable {
     char letter;
 };
 const Syllable kSyllables[] = {
-    {"Do", "DO", 'C'},  {"Re", "RE", 'D'},   {"Mi", "MI", 'E'}, {"Fa", "FA", 'F'},
+    {"Do", "DO", 'C'},   {"Re", "RE", 'D'}, {"Mi", "MI", 'E'}, {"Fa", "FA", 'F'},
     {"Sol", "SOL", 'G'}, {"La", "LA", 'A'}, {"Si", "SI", 'B'},
 };
 const char kReAcute[] = "R\u00E9";
@@ -33,9 +33,10 @@ std::string plain_accidentals(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (size_t i = 0; i < name.size(); ++i) {
-        const size_t len = i + 2 < name.size()
-                               ? accidental_len(reinterpret_cast<const unsigned char*>(name.data()) + i)
-                               : 0;
+        const size_t len =
+            i + 2 < name.size()
+                ? accidental_len(reinterpret_cast<const unsigned char*>(name.data()) + i)
+                : 0;
         if (len == 3) {
             out += name[i + 2] == '\xAF' ? '#' : 'b';
             i += 2;
@@ -81,7 +82,8 @@ std::string note_of(std::string_view root, std::string_view alteration, Notation
     char letter = 0;
     switch (n) {
         case Notation::Letters:
-            letter = root.size() == 1 && note_letter(static_cast<unsigned char>(root[0])) ? root[0] : 0;
+            letter =
+                root.size() == 1 && note_letter(static_cast<unsigned char>(root[0])) ? root[0] : 0;
             break;
         case Notation::German:
             if (root == "H") {
@@ -114,7 +116,8 @@ std::string write_note(std::string_view note, Notation n, std::string_view like)
         return alteration == "b" ? std::string("B") : "H" + std::string(alteration);
     }
     // All capitals when the second letter of `like` is one.
-    const bool caps = like.size() > 1 && ((like[1] >= 'A' && like[1] <= 'Z') || like == kReAcuteCaps);
+    const bool caps =
+        like.size() > 1 && ((like[1] >= 'A' && like[1] <= 'Z') || like == kReAcuteCaps);
     std::string root;
     if (note[0] == 'D' && (like == kReAcute || like == kReAcuteCaps)) {
         root = like;

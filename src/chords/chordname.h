@@ -50,8 +50,10 @@ inline int suffix_ends(const unsigned char* s, size_t* ends) {
                 if (s[2] == '7') ends[n++] = 3;
             } else if (s[1] == 'a') {
                 ends[n++] = 2;
-                if (s[2] == '7') ends[n++] = 3;
-                else if (s[2] == 'j' && s[3] == '7') ends[n++] = 4;
+                if (s[2] == '7')
+                    ends[n++] = 3;
+                else if (s[2] == 'j' && s[3] == '7')
+                    ends[n++] = 4;
             }
             break;
         case 'd':
@@ -105,10 +107,14 @@ inline size_t root_len(const unsigned char* p, Notation n) {
     // lower case or both capitals.
     auto pair = [p](char lower) { return p[1] == lower || p[1] == lower - 'a' + 'A'; };
     switch (p[0]) {
-        case 'D': return pair('o') ? 2 : 0;
-        case 'M': return pair('i') ? 2 : 0;
-        case 'F': return pair('a') ? 2 : 0;
-        case 'L': return pair('a') ? 2 : 0;
+        case 'D':
+            return pair('o') ? 2 : 0;
+        case 'M':
+            return pair('i') ? 2 : 0;
+        case 'F':
+            return pair('a') ? 2 : 0;
+        case 'L':
+            return pair('a') ? 2 : 0;
         case 'R':
             if (pair('e')) return 2;
             // "R\u00E9", "R\u00C9"

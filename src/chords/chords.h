@@ -15,8 +15,8 @@ public:
     Dictionary(const Dictionary&) = delete;
     Dictionary& operator=(const Dictionary&) = delete;
 
-    chord* chords = nullptr;        // the dictionary, in file order
-    chord* ch_names = nullptr;      // names of the current line not yet given degrees
+    chord* chords = nullptr;           // the dictionary, in file order
+    chord* ch_names = nullptr;         // names of the current line not yet given degrees
     interval* ch_intervals = nullptr;  // degrees of the current line not yet given to names
 
     // Appends the entries of the dictionary text `text` whose names are not

@@ -138,8 +138,8 @@ char* getfingerpos(chordint* list, const char* chord) {
     return const_cast<char*>(NO_FINGERING);
 }
 
-char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf,
-                   Diagrams kind, int* missing, chordname::Notation n) {
+char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co, FILE* nf, Diagrams kind,
+                   int* missing, chordname::Notation n) {
     chordint one{const_cast<char*>(name), nullptr, nullptr};
     construct_fingerpos(arena, &one, dict, co, nf, kind, n);
     if (missing) *missing = one.missing;
@@ -153,7 +153,8 @@ std::string no_diagram_message(const char* name, int missing, chordname::Notatio
     // The type: the name after its root, without the bass.
     Arena arena;
     const size_t bass = chordgrammar::bass_at(name, n);
-    char** arr = note_parts(arena, bass == std::string_view::npos ? name : arena.str(name, bass), n);
+    char** arr =
+        note_parts(arena, bass == std::string_view::npos ? name : arena.str(name, bass), n);
     if (!arr || !arr[2] || !*arr[2]) return start + "it is no chord the chord dictionary knows";
     return start + "the chord dictionary has no type \"" + arr[2] + "\"";
 }
@@ -178,5 +179,3 @@ void SongChords::reset() {
     chord_list = tail_ = nullptr;
     index_.clear();
 }
-
-

@@ -23,8 +23,7 @@ char* getfingerpos(chordint* list, const char* chord);
 // The fingering text of one chord name, computed with the dictionary;
 // *missing (when given) tells why it has none (a ChordMissing).
 char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co = nullptr,
-                   FILE* nf = nullptr, Diagrams kind = Diagrams::Specified,
-                   int* missing = nullptr,
+                   FILE* nf = nullptr, Diagrams kind = Diagrams::Specified, int* missing = nullptr,
                    chordname::Notation n = chordname::Notation::Letters);
 // Says that the chord `name` (read in the notation `n`) has no diagram, and
 // why (a ChordMissing other than HasDiagram).
@@ -56,4 +55,3 @@ private:
     chordint* tail_ = nullptr;
     std::unordered_map<std::string_view, chordint*> index_;
 };
-

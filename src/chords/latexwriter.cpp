@@ -167,7 +167,8 @@ void LatexParagraph::put_mark(std::string_view mark) {
         } else if (static_cast<unsigned char>(c) >= 0x80) {
             // "…" as three dots; no other mark is beyond ASCII.
             out_.lit("...");
-            while (i + 1 < mark.size() && (static_cast<unsigned char>(mark[i + 1]) & 0xC0) == 0x80) ++i;
+            while (i + 1 < mark.size() && (static_cast<unsigned char>(mark[i + 1]) & 0xC0) == 0x80)
+                ++i;
         } else {
             out_.put(c);
         }

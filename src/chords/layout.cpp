@@ -73,10 +73,35 @@ size_t mark_at(const uchar* p, const uchar* e) {
     if (const size_t n = repeat_mark(p, e)) return n;
     // Those of the sheets people write, and the arrows, dashes and stray
     // signs of the same lines (a lone "x" or count of a repeat "x 2").
-    static const char* const kMarks[] = {
-        "...", "\xE2\x80\xA6", "||", "|:", ":|", "|", "/", "%", "-", "(", ")", "[", "]", ",",
-        "}",   "{",            "*",  ".",  ":",  "~", "+", ">", "<", "=", "x", "X",
-        "\xE2\x80\x93", "\xE2\x80\x94", "\xE2\x86\x92"};
+    static const char* const kMarks[] = {"...",
+                                         "\xE2\x80\xA6",
+                                         "||",
+                                         "|:",
+                                         ":|",
+                                         "|",
+                                         "/",
+                                         "%",
+                                         "-",
+                                         "(",
+                                         ")",
+                                         "[",
+                                         "]",
+                                         ",",
+                                         "}",
+                                         "{",
+                                         "*",
+                                         ".",
+                                         ":",
+                                         "~",
+                                         "+",
+                                         ">",
+                                         "<",
+                                         "=",
+                                         "x",
+                                         "X",
+                                         "\xE2\x80\x93",
+                                         "\xE2\x80\x94",
+                                         "\xE2\x86\x92"};
     if (*p >= '0' && *p <= '9') {
         const uchar* q = p;
         while (q < e && *q >= '0' && *q <= '9') ++q;
@@ -94,8 +119,8 @@ size_t mark_at(const uchar* p, const uchar* e) {
 
 // The chords and marks of the pieces from `first` on, when every piece is
 // made of them alone and (with needChord) at least one chord is among them.
-bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t first,
-                      bool extended, chordname::Notation notation, std::vector<Item>& items,
+bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t first, bool extended,
+                      chordname::Notation notation, std::vector<Item>& items,
                       bool needChord = true) {
     items.clear();
     bool chord = false;
@@ -111,7 +136,8 @@ bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t fi
             bool mark = n > 0;
             if (!n) {
                 size_t chars = 0;
-                n = extended ? chordgrammar::match(p, lineEnd, &chars, notation) : chordname::match(p);
+                n = extended ? chordgrammar::match(p, lineEnd, &chars, notation)
+                             : chordname::match(p);
                 size_t len = 1;
                 // A chord that runs past its piece, or into a word, is none.
                 if (n && (p + n > e || (p + n < e && sheet::class_at(p + n, &len) == sheet::WORD)))
@@ -128,9 +154,8 @@ bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t fi
             }
             if (!n) return false;
             // The column of the item: that of its first cell.
-            auto cell = std::lower_bound(
-                l.cells.begin(), l.cells.end(), off,
-                [](const Cell& c, unsigned o) { return c.off < o; });
+            auto cell = std::lower_bound(l.cells.begin(), l.cells.end(), off,
+                                         [](const Cell& c, unsigned o) { return c.off < o; });
             items.push_back({off, static_cast<unsigned>(n), cell->col, mark});
             p += n;
         }
@@ -166,27 +191,96 @@ bool is_tab(const Line& l) {
 // The label names of the common languages, lower case, without ":".
 const char* const kLabelNames[] = {
     // English
-    "verse", "chorus", "refrain", "bridge", "intro", "outro", "pre-chorus", "prechorus",
-    "pre chorus", "interlude", "instrumental", "solo", "coda", "ending", "end", "tag", "hook",
-    "break", "riff", "post-chorus", "middle 8", "fade out", "fade", "vamp", "turnaround",
+    "verse",
+    "chorus",
+    "refrain",
+    "bridge",
+    "intro",
+    "outro",
+    "pre-chorus",
+    "prechorus",
+    "pre chorus",
+    "interlude",
+    "instrumental",
+    "solo",
+    "coda",
+    "ending",
+    "end",
+    "tag",
+    "hook",
+    "break",
+    "riff",
+    "post-chorus",
+    "middle 8",
+    "fade out",
+    "fade",
+    "vamp",
+    "turnaround",
     // Italian
-    "strofa", "ritornello", "rit.", "rit", "ponte", "finale", "inciso", "special", "assolo",
-    "strumentale", "introduzione",
+    "strofa",
+    "ritornello",
+    "rit.",
+    "rit",
+    "ponte",
+    "finale",
+    "inciso",
+    "special",
+    "assolo",
+    "strumentale",
+    "introduzione",
     // Spanish
-    "estrofa", "estribillo", "coro", "puente", "verso", "precoro", "pre-coro", "pre coro",
-    "final", "introducción", "introduccion", "interludio",
+    "estrofa",
+    "estribillo",
+    "coro",
+    "puente",
+    "verso",
+    "precoro",
+    "pre-coro",
+    "pre coro",
+    "final",
+    "introducción",
+    "introduccion",
+    "interludio",
     // Portuguese
-    "refrão", "refrao", "estrofe", "pré-refrão", "pre-refrão", "pré refrão", "introdução",
-    "introducao", "solo", "ponte",
+    "refrão",
+    "refrao",
+    "estrofe",
+    "pré-refrão",
+    "pre-refrão",
+    "pré refrão",
+    "introdução",
+    "introducao",
+    "solo",
+    "ponte",
     // French
-    "couplet", "pont", "fin", "pré-refrain", "pre-refrain",
+    "couplet",
+    "pont",
+    "fin",
+    "pré-refrain",
+    "pre-refrain",
     // German
-    "strophe", "vers", "zwischenspiel", "schluss", "vorspiel", "nachspiel",
+    "strophe",
+    "vers",
+    "zwischenspiel",
+    "schluss",
+    "vorspiel",
+    "nachspiel",
     // Dutch, Polish, Czech
-    "zwrotka", "refren", "sloka", "mezihra",
+    "zwrotka",
+    "refren",
+    "sloka",
+    "mezihra",
     // Russian, Ukrainian
-    "припев", "куплет", "вступление", "проигрыш", "бридж", "кода", "соло", "аутро",
-    "приспів", "вступ",
+    "припев",
+    "куплет",
+    "вступление",
+    "проигрыш",
+    "бридж",
+    "кода",
+    "соло",
+    "аутро",
+    "приспів",
+    "вступ",
 };
 
 std::string lower(std::string_view s) {
@@ -209,8 +303,10 @@ std::string lower(std::string_view s) {
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -292,7 +388,8 @@ bool is_label(std::string_view s) {
     s = trim(s);
     if (s.size() >= 3 && s.front() == '[' && s.back() == ']')
         return s.find_first_of("[]", 1) == s.size() - 1;
-    if (s.size() >= 3 && s.front() == '(' && s.back() == ')') return is_label(s.substr(1, s.size() - 2));
+    if (s.size() >= 3 && s.front() == '(' && s.back() == ')')
+        return is_label(s.substr(1, s.size() - 2));
     if (s.size() > 40) return false;  // longer than any name with its number
     // A repeat mark or a number after the name: "Chorus x2", "Verse 1".
     for (int k = 0; k < 2; ++k) {
@@ -386,7 +483,7 @@ void anchors(const Line& chords, const Line& lyric, std::vector<Anchor>& out) {
         // A chord on the blank right before a word goes with that word.
         if (k + 1 < n && c[k].blank && !c[k + 1].blank) ++k;
         while (k > 0 && k < n && c[k].width == 0) --k;  // a combining mark: its letter
-        if (k < next) k = next;  // taken by the chord before: the next one
+        if (k < next) k = next;                         // taken by the chord before: the next one
         if (k >= n || c[k].blank) {
             out.push_back({i, k, true});
             continue;
@@ -492,13 +589,15 @@ void Writer::write_pair(const Line& chords, const Line& lyric) {
         size_t at = i;
         bool first = true;
         while (at < w) {
-            const bool chorded = a < anchors_.size() && !anchors_[a].alone && anchors_[a].cell == at;
+            const bool chorded =
+                a < anchors_.size() && !anchors_[a].alone && anchors_[a].cell == at;
             size_t upto = w;
             for (size_t b = a + (chorded ? 1 : 0); b < anchors_.size(); ++b) {
                 if (!anchors_[b].alone && anchors_[b].cell < w) upto = anchors_[b].cell;
                 break;
             }
-            part.assign(lyric.text.data() + c[at].off, c[upto - 1].off + c[upto - 1].len - c[at].off);
+            part.assign(lyric.text.data() + c[at].off,
+                        c[upto - 1].off + c[upto - 1].len - c[at].off);
             if (chorded) {
                 latex.chord_part(pieces(chords, chords.units[anchors_[a].unit]), part, first,
                                  upto == w);
@@ -637,7 +736,8 @@ void header_frame(const std::string& header, std::string* before, std::string* a
         redefine +=
             "\\expandafter\\let\\expandafter\\CantorelSTitle\\csname\\string\\STitle\\endcsname"
             "\\renewcommand{\\STitle}{\\WordsOnlytrue\\CantorelSTitle}";
-    if (empty(groups[2])) redefine += "\\renewcommand{\\CpyRt}[3][Y]{\\leavevmode{\\CpyRtInfoFont #3}}";
+    if (empty(groups[2]))
+        redefine += "\\renewcommand{\\CpyRt}[3][Y]{\\leavevmode{\\CpyRtInfoFont #3}}";
     if (redefine.empty()) return;
     *before = "\\begingroup" + redefine + "%\n";
     *after = "\\endgroup";

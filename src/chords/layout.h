@@ -22,7 +22,7 @@ struct Cell {
     int col;       // first column (1-based)
     int width;     // 0 (a combining mark), 1, 2 (wide), up to 8 (a tab)
     bool blank;
-    bool word;     // a word character (letter, digit, apostrophe)
+    bool word;  // a word character (letter, digit, apostrophe)
 };
 
 // Columns of a character that is no tab: 0 for a combining mark, 2 for a
@@ -126,7 +126,7 @@ private:
     bool inVerse_ = false;
     bool inTab_ = false;
     bool written_ = false;  // a verse or a block was written
-    bool skip_ = false;  // the line is the lyric line of the pair before it
+    bool skip_ = false;     // the line is the lyric line of the pair before it
     int textOut_ = 0, chordOut_ = 0;
     std::vector<Anchor> anchors_;
     std::vector<LatexParagraph::Piece> pieces_;

@@ -87,11 +87,11 @@ std::vector<std::string> left_out_report(const struct line* lines, const std::st
         if (tokens && l->onlyC == 0 && !extended) {
             const std::vector<std::string> names = unread_chords(l);
             if (!names.empty() && ++lyricLines <= kNamedLines)
-                out.push_back(song + ", line " + std::to_string(l->line - first + 1) + ": \"" +
-                              line_text(l) + "\" is read as lyrics; " + name_list(names) +
-                              (names.size() == 1 ? " is no chord name here"
-                                                 : " are no chord names here") +
-                              " (extended chord names are off)");
+                out.push_back(
+                    song + ", line " + std::to_string(l->line - first + 1) + ": \"" + line_text(l) +
+                    "\" is read as lyrics; " + name_list(names) +
+                    (names.size() == 1 ? " is no chord name here" : " are no chord names here") +
+                    " (extended chord names are off)");
         }
         const struct line* nx = l->next;
         if (tokens && l->onlyC == 1 && nx && has_tokens(nx) && nx->onlyC == 0) {
@@ -121,10 +121,12 @@ std::vector<std::string> left_out_report(const struct line* lines, const std::st
 std::vector<std::string> left_out_counts(const std::string& song, int textOut, int chordOut) {
     std::vector<std::string> out;
     if (textOut)
-        out.push_back(song + ": " + count_of(textOut, "line without chords is", "lines without chords are") +
+        out.push_back(song + ": " +
+                      count_of(textOut, "line without chords is", "lines without chords are") +
                       " not printed (text lines are off)");
     if (chordOut)
-        out.push_back(song + ": " + count_of(chordOut, "line of chords only is", "lines of chords only are") +
+        out.push_back(song + ": " +
+                      count_of(chordOut, "line of chords only is", "lines of chords only are") +
                       " not printed (chord lines are off)");
     return out;
 }

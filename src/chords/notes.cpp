@@ -90,10 +90,10 @@ int getIndiceCrom(const char* nota) {
 
 namespace {
 // Every natural note with each alteration of `alt`, in table order.
-const char* const kSpelled[7][4] = {
-    {"Cbb", "Cb", "C#", "Cx"}, {"Dbb", "Db", "D#", "Dx"}, {"Ebb", "Eb", "E#", "Ex"},
-    {"Fbb", "Fb", "F#", "Fx"}, {"Gbb", "Gb", "G#", "Gx"}, {"Abb", "Ab", "A#", "Ax"},
-    {"Bbb", "Bb", "B#", "Bx"}};
+const char* const kSpelled[7][4] = {{"Cbb", "Cb", "C#", "Cx"}, {"Dbb", "Db", "D#", "Dx"},
+                                    {"Ebb", "Eb", "E#", "Ex"}, {"Fbb", "Fb", "F#", "Fx"},
+                                    {"Gbb", "Gb", "G#", "Gx"}, {"Abb", "Ab", "A#", "Ax"},
+                                    {"Bbb", "Bb", "B#", "Bx"}};
 }  // namespace
 
 const char* intervallo(const char* tonica, const char* grado) {
@@ -155,7 +155,8 @@ void get_notes(Arena& arena, NoteList& list, const char* ton, interval* ints) {
         if (!n) continue;
         inscoda_notes(arena, list, arena.str(n));
         int semis = 0;
-        if (root >= 0 && degree_semitones(i->note_alt, &semis)) list.tail->pitch = mod12(root + semis);
+        if (root >= 0 && degree_semitones(i->note_alt, &semis))
+            list.tail->pitch = mod12(root + semis);
     }
 }
 

@@ -215,8 +215,8 @@ void walk_paragraph(const token* chordLine, const token* wordLine, ParagraphSink
     walk(TokenSeq(chordLine), TokenSeq(wordLine), sink, names);
 }
 
-void walk_paragraph(const struct line* chordLine, const struct line* wordLine,
-                    ParagraphSink& sink, const Transposition* names) {
+void walk_paragraph(const struct line* chordLine, const struct line* wordLine, ParagraphSink& sink,
+                    const Transposition* names) {
     walk(TokenSeq(chordLine), TokenSeq(wordLine), sink, names);
 }
 

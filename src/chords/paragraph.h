@@ -29,8 +29,8 @@ void walk_paragraph(const token* chordLine, const token* wordLine, ParagraphSink
                     const Transposition* names = nullptr);
 // The same for two scanned lines (either may be null), whether they kept
 // their tokens or not.
-void walk_paragraph(const struct line* chordLine, const struct line* wordLine,
-                    ParagraphSink& sink, const Transposition* names = nullptr);
+void walk_paragraph(const struct line* chordLine, const struct line* wordLine, ParagraphSink& sink,
+                    const Transposition* names = nullptr);
 
 // Told of each paragraph of a song: a chord line paired with the line under
 // it, a lone chord line, or a lone text line.

@@ -21,8 +21,10 @@ char* put_decimal(char* d, unsigned long v) {
         return d + 1;
     }
     static constexpr char kPairs[] =
-        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+        "000102030405060708091011121314151617181920212223242526272829303132333435363738394041424344"
+        "4546474849"
+        "505152535455565758596061626364656667686970717273747576777879808182838485868788899091929394"
+        "9596979899";
     int n = 2;
     for (unsigned long t = v / 100; t; t /= 10) ++n;
     char* e = d + n;
@@ -228,7 +230,8 @@ void Scanner::scan_sheet(const char* text, size_t size) {
     const uchar* p = reinterpret_cast<const uchar*>(text);
     const uchar* end = p + size;
     while (p < end) {
-        const uchar* nl = static_cast<const uchar*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const uchar* nl =
+            static_cast<const uchar*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const uchar* le = nl ? nl : end;
         if (nl && le > p && le[-1] == '\r') --le;  // CR LF ends the line once
         scan_line_bytes(p, le);
@@ -303,7 +306,9 @@ void print_line(std::string* out, const struct line* l) {
     out->append("line ");
     out->append(std::to_string(l->line));
     out->append("  ");
-    out->append(l->onlyC ? "riga di soli accordi!" : l->onlyW ? "riga di solo testo!" : "riga mista!");
+    out->append(l->onlyC   ? "riga di soli accordi!"
+                : l->onlyW ? "riga di solo testo!"
+                           : "riga mista!");
     visit_tokens(l, [out](const token& t) { print_token(out, t); });
     out->push_back('\n');
 }

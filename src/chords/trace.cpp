@@ -44,11 +44,21 @@ FILE* TraceFiles::open(TraceFile which) {
     if (tried_[k]) return files_[k];
     tried_[k] = true;
     switch (which) {
-        case TraceFile::Tokens: files_[k] = replace_scratch("out1.txt"); break;
-        case TraceFile::Log: files_[k] = replace_scratch("log.txt"); break;
-        case TraceFile::Fingering: files_[k] = AppendToOwnFile("co.txt"); break;
-        case TraceFile::Notes: files_[k] = AppendToOwnFile("notes.txt"); break;
-        case TraceFile::Intervals: files_[k] = AppendToOwnFile("intervals.txt"); break;
+        case TraceFile::Tokens:
+            files_[k] = replace_scratch("out1.txt");
+            break;
+        case TraceFile::Log:
+            files_[k] = replace_scratch("log.txt");
+            break;
+        case TraceFile::Fingering:
+            files_[k] = AppendToOwnFile("co.txt");
+            break;
+        case TraceFile::Notes:
+            files_[k] = AppendToOwnFile("notes.txt");
+            break;
+        case TraceFile::Intervals:
+            files_[k] = AppendToOwnFile("intervals.txt");
+            break;
     }
     return files_[k];
 }

@@ -227,7 +227,8 @@ private:
                 file_.Discard();
                 return failure("cannot write the song file", path_, err);
             }
-            if (Error e = file_.Commit(false)) return Error("cannot write the song file " + path_ + ": " + e.message);
+            if (Error e = file_.Commit(false))
+                return Error("cannot write the song file " + path_ + ": " + e.message);
             return Error();
         }
         if (std::fclose(out_) != 0 && !bad) {
@@ -368,8 +369,8 @@ int translate_lines(Translation& t, std::string_view text, int tr) {
 
 namespace {
 
-int run_traduci(const char* songFile, const char* auttitle, const char* options, int ch,
-                int w_opt, int c_opt, int tr, bool escape, Error* why) {
+int run_traduci(const char* songFile, const char* auttitle, const char* options, int ch, int w_opt,
+                int c_opt, int tr, bool escape, Error* why) {
     const std::string name = songFile ? songFile : "(standard input)";
     auto fail = [why](Error e) {
         if (why) *why = std::move(e);

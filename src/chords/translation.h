@@ -74,7 +74,9 @@ public:
 
     // The scanned lines of the last translation (their tokens are kept
     // only by translate_lines).
-    struct line* lines() const { return scanner_.lines; }
+    struct line* lines() const {
+        return scanner_.lines;
+    }
     // Whether the last translation's sheet had a line.
     bool had_lines() const { return had_lines_; }
     // The number after the last line scanned.

@@ -7,9 +7,9 @@
 struct token {
     const char* name;  // the matched text in its line
     token* next;
-    int col;           // 1-based column (in characters) of the token's first character
-    unsigned len;      // bytes of name
-    unsigned chars;    // characters of name
+    int col;         // 1-based column (in characters) of the token's first character
+    unsigned len;    // bytes of name
+    unsigned chars;  // characters of name
     char type;
 };
 
@@ -22,10 +22,10 @@ struct line {
     // its tokens, which are then not kept (tokens is null).
     const char* text;
     unsigned textlen;
-    int line;       // the line's number
-    int onlyC;      // 1 when the line holds no word
-    int onlyW;      // 1 when the line holds no chord
-    bool extended;  // scanned with extended chord names
+    int line;                // the line's number
+    int onlyC;               // 1 when the line holds no word
+    int onlyW;               // 1 when the line holds no chord
+    bool extended;           // scanned with extended chord names
     unsigned char notation;  // the note names it was scanned with (chordname::Notation)
 };
 

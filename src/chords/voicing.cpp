@@ -29,7 +29,7 @@ int mod12(int v) { return ((v % 12) + 12) % 12; }
 // (with a seventh) "2", "4", "6" extensions, everything else needed.
 struct Degree {
     int semis;
-    int number;   // 1..9
+    int number;  // 1..9
     bool altered;
 };
 
@@ -56,12 +56,12 @@ int extension_number(const Degree& d, bool seventh, bool third) {
 
 struct Shape {
     int sounding = 0, open = 0, fretted = 0;
-    int low = 0, high = 0;   // lowest and highest fretted fret (0 when none)
-    int fingers = 0;         // a barre across the lowest fret is one finger
-    int effort = 0;          // fingers, a run of one fret on next strings as one
-    int barre = 0;           // strings under the barre (0: none)
+    int low = 0, high = 0;      // lowest and highest fretted fret (0 when none)
+    int fingers = 0;            // a barre across the lowest fret is one finger
+    int effort = 0;             // fingers, a run of one fret on next strings as one
+    int barre = 0;              // strings under the barre (0: none)
     bool crossed_open = false;  // an open string between fretted ones
-    int travel = 0;          // strings the fingers move across, in fret order
+    int travel = 0;             // strings the fingers move across, in fret order
 };
 
 Shape shape_of(const Voicing& v) {
@@ -330,7 +330,7 @@ ChordTones chord_tones(int root, const interval* degrees, int bass) {
         if (!read_degree(i->note_alt, &d)) continue;
         const int pc = mod12(t.root + d.semis);
         const int ext = extension_number(d, seventh, third);
-        ChordTones::Role r = d.number == 1 && !d.altered ? ChordTones::Root
+        ChordTones::Role r = d.number == 1 && !d.altered   ? ChordTones::Root
                              : d.number == 5 && !d.altered ? ChordTones::Fifth
                              : ext && ext < top            ? ChordTones::Extension
                                                            : ChordTones::Needed;

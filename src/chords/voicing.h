@@ -9,7 +9,7 @@
 // The tones of a chord by pitch class (0 = C), each with its role.
 struct ChordTones {
     enum Role : unsigned char {
-        None,       // not a tone of the chord
+        None,  // not a tone of the chord
         Root,
         Needed,     // third, suspension, seventh, sixth, an added or altered tone
         Fifth,      // may be left out

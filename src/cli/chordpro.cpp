@@ -112,8 +112,8 @@ int cmd_import(int argc, char** argv) {
             std::fprintf(stderr, "cantorel-cli: %s: the file is empty; skipped\n", file.c_str());
             continue;
         }
-        const ImportedSongs got = ImportSongText(text, Stem(file), opts.getExtendedChords(),
-                                                     opts.getLayout());
+        const ImportedSongs got =
+            ImportSongText(text, Stem(file), opts.getExtendedChords(), opts.getLayout());
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
                          note.text.c_str());
@@ -189,8 +189,7 @@ int cmd_export(int argc, char** argv) {
     if (stat(dir.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) {
             std::fprintf(stderr, "cantorel-cli: %s: cannot write the file: %s\n",
-                         paths.empty() ? dir.c_str() : paths[0].c_str(),
-                         std::strerror(ENOTDIR));
+                         paths.empty() ? dir.c_str() : paths[0].c_str(), std::strerror(ENOTDIR));
             return 1;
         }
         std::string taken;
@@ -198,8 +197,8 @@ int cmd_export(int argc, char** argv) {
         for (const std::string& path : paths) {
             struct stat one;
             if (lstat(path.c_str(), &one) == 0) {
-                taken += std::string(count ? ", " : "") + "\"" +
-                         path.substr(path.rfind('/') + 1) + "\"";
+                taken +=
+                    std::string(count ? ", " : "") + "\"" + path.substr(path.rfind('/') + 1) + "\"";
                 ++count;
             }
         }

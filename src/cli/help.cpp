@@ -184,8 +184,7 @@ bool asks_for_help(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
         // The value of an option is no option.
-        if (std::strcmp(argv[i], "--header") == 0 || std::strcmp(argv[i], "--transpose") == 0)
-            ++i;
+        if (std::strcmp(argv[i], "--header") == 0 || std::strcmp(argv[i], "--transpose") == 0) ++i;
     }
     return false;
 }

@@ -140,7 +140,8 @@ int cmd_song(int argc, char** argv) {
                                          &leftOut, progress);
     std::fclose(sheet);
     if (!e && !warning.empty()) std::fprintf(stderr, "cantorel-cli: %s\n", warning.c_str());
-    for (const std::string& note : leftOut) std::fprintf(stderr, "cantorel-cli: %s\n", note.c_str());
+    for (const std::string& note : leftOut)
+        std::fprintf(stderr, "cantorel-cli: %s\n", note.c_str());
     if (e) {
         std::fprintf(stderr, "cantorel-cli: %s\n", e.message.c_str());
         return 1;
@@ -176,8 +177,8 @@ int cmd_fingering(int argc, char** argv) {
     Arena arena;
     for (const char* name : names) {
         int missing = HasDiagram;
-        std::printf("%s\n", fingering_of(arena, name, dict, co, nf, kind, &missing,
-                                         ChordNotation(notes)));
+        std::printf("%s\n",
+                    fingering_of(arena, name, dict, co, nf, kind, &missing, ChordNotation(notes)));
         // A chord drawn empty is said, unless no dictionary was read at all
         // (said above).
         if (missing && dict)

@@ -31,9 +31,9 @@ inline SongbookOptions Book(const wxString& name = wxT("songbook.tex"), int ch =
 // 24 lines (chord lines over lyric lines, a lone chord line, sharps), every
 // 4th with chord figures, every 3rd transposed up a tone.
 inline SongList BenchSongs(int count) {
-    static const char* const progressions[][4] = {
-        {"Am", "F", "C", "G"},  {"Em", "C", "G", "D"},   {"F#m", "D", "A", "E"},
-        {"Dm", "Bb", "F", "C"}, {"C#m", "A", "E", "B"}, {"G", "Em", "C", "D7"}};
+    static const char* const progressions[][4] = {{"Am", "F", "C", "G"},  {"Em", "C", "G", "D"},
+                                                  {"F#m", "D", "A", "E"}, {"Dm", "Bb", "F", "C"},
+                                                  {"C#m", "A", "E", "B"}, {"G", "Em", "C", "D7"}};
     SongList songs;
     for (int s = 1; s <= count; ++s) {
         const char* const* c = progressions[s % 6];
@@ -49,8 +49,8 @@ inline SongList BenchSongs(int count) {
         auto o = std::make_shared<SongOptions>(title, wxT("Am"), wxT("Public domain"),
                                                wxT("Bench Band"), wxT(""), wxT(""), -1, -1,
                                                s % 4 == 0 ? 1 : -1, s % 3 == 0 ? 2 : -1);
-        songs.push_back(std::make_shared<Song>(title, wxT("Bench Band"),
-                                               wxString::FromUTF8(text.c_str()), o));
+        songs.push_back(
+            std::make_shared<Song>(title, wxT("Bench Band"), wxString::FromUTF8(text.c_str()), o));
     }
     return songs;
 }

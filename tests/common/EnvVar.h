@@ -31,7 +31,6 @@ private:
 
 // No proxy variable of the user's environment in the way while it lives.
 struct NoProxyEnvironment {
-    EnvVar http{"http_proxy", nullptr}, https{"https_proxy", nullptr},
-        upper{"HTTP_PROXY", nullptr}, noProxy{"no_proxy", nullptr},
-        noProxyUpper{"NO_PROXY", nullptr};
+    EnvVar http{"http_proxy", nullptr}, https{"https_proxy", nullptr}, upper{"HTTP_PROXY", nullptr},
+        noProxy{"no_proxy", nullptr}, noProxyUpper{"NO_PROXY", nullptr};
 };

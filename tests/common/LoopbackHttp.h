@@ -114,8 +114,9 @@ private:
 };
 
 inline std::string Response(const std::string& status, const std::string& body) {
-    return "HTTP/1.0 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.0 " + status +
+           "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // The path of a request line "GET /path HTTP/1.1" (or of an absolute URL).

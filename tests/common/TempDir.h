@@ -21,15 +21,18 @@ public:
         if (!path_.empty() && chdir(path_.c_str()) != 0) path_.clear();
     }
     ~TempDir() {
-        if (!old_.empty() && chdir(old_.c_str()) != 0) { /* nothing to do */ }
+        if (!old_.empty() && chdir(old_.c_str()) != 0) { /* nothing to do */
+        }
         if (!path_.empty()) {
             std::string cmd = "rm -rf '" + path_ + "'";
-            if (std::system(cmd.c_str()) != 0) { /* best effort */ }
+            if (std::system(cmd.c_str()) != 0) { /* best effort */
+            }
         }
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
+
 private:
     std::string path_, old_;
 };
@@ -41,9 +44,7 @@ inline std::string ReadFile(const std::string& name) {
     return ss.str();
 }
 
-inline bool FileExists(const std::string& name) {
-    return access(name.c_str(), F_OK) == 0;
-}
+inline bool FileExists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
 
 inline void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);

@@ -39,9 +39,8 @@ inline std::string ScanToString(const std::string& text, bool extended = false) 
 // The song file written for `sheet` with the header "{}{}{}{}{}{}", or
 // "<none>" when no file was written; the trace files and the dictionary as
 // traduci has them.
-inline std::string TranslateText(const std::string& sheet, int ch = 0, int w_opt = 0,
-                                 int c_opt = 0, int tr = 0, int* result = nullptr,
-                                 bool extended = false,
+inline std::string TranslateText(const std::string& sheet, int ch = 0, int w_opt = 0, int c_opt = 0,
+                                 int tr = 0, int* result = nullptr, bool extended = false,
                                  chordname::Notation notation = chordname::Notation::Letters) {
     std::remove("song.tex");
     TranslationOptions opt;

@@ -40,13 +40,37 @@ class BookIndex : public ::testing::Test {};
 
 // Case and accents are ignored; equal keys go by the text itself.
 TEST(IndexOrder, IgnoresCaseAndAccentsThenTheText) {
-    std::vector<std::string> titles = {"Zebra", "\xC3\xA9" "clair", "Eclair", "apple",  "Apple",
-                                       "\xC3\x84ngel", "angel", " Beta", "\xC3\x9F" "x", "ssa",
-                                       "\xC3\x89TOILE", "etoile", ""};
+    std::vector<std::string> titles = {"Zebra",
+                                       "\xC3\xA9"
+                                       "clair",
+                                       "Eclair",
+                                       "apple",
+                                       "Apple",
+                                       "\xC3\x84ngel",
+                                       "angel",
+                                       " Beta",
+                                       "\xC3\x9F"
+                                       "x",
+                                       "ssa",
+                                       "\xC3\x89TOILE",
+                                       "etoile",
+                                       ""};
     std::sort(titles.begin(), titles.end(), CollatesBefore);
-    const std::vector<std::string> expected = {
-        "",      "angel", "\xC3\x84ngel", "Apple", "apple", " Beta", "Eclair", "\xC3\xA9" "clair",
-        "etoile", "\xC3\x89TOILE", "ssa", "\xC3\x9F" "x", "Zebra"};
+    const std::vector<std::string> expected = {"",
+                                               "angel",
+                                               "\xC3\x84ngel",
+                                               "Apple",
+                                               "apple",
+                                               " Beta",
+                                               "Eclair",
+                                               "\xC3\xA9"
+                                               "clair",
+                                               "etoile",
+                                               "\xC3\x89TOILE",
+                                               "ssa",
+                                               "\xC3\x9F"
+                                               "x",
+                                               "Zebra"};
     EXPECT_EQ(titles, expected);
     EXPECT_EQ(CollationKey("  \xC3\x80 la Cl\xC3\xA9 "), "a la cle");
 }
@@ -61,16 +85,17 @@ TEST(IndexOrder, IndexPagesListTitlesThenAuthors) {
     const std::string authors = "\\section*{Index of authors}";
     ASSERT_NE(pages.find(authors), std::string::npos) << pages;
     EXPECT_EQ(pages.rfind("\\clearpage\n", 0), 0u);
-    ExpectInOrder(pages,
-                  {"\\section*{Index of titles}",
-                   "Amen \\& 50\\%\\quad{\\itshape Bea}\\dotfill\\nobreak\\hspace{0.5em}3",
-                   "amen \\& 50\\%\\quad{\\itshape Al}\\dotfill\\nobreak\\hspace{0.5em}5",
-                   "Echo\\dotfill\\nobreak\\hspace{0.5em}4", "\xC3\xA9t\xC3\xA9\\quad{\\itshape Al}",
-                   "Zebra Song\\quad{\\itshape Bea}", authors, "{\\bfseries Al}",
-                   "amen \\& 50\\%\\dotfill\\nobreak\\hspace{0.5em}5", "\xC3\xA9t\xC3\xA9\\dotfill",
-                   "{\\bfseries Bea}", "Amen \\& 50\\%\\dotfill\\nobreak\\hspace{0.5em}3",
-                   "Zebra Song\\dotfill\\nobreak\\hspace{0.5em}1"},
-                  0);
+    ExpectInOrder(
+        pages,
+        {"\\section*{Index of titles}",
+         "Amen \\& 50\\%\\quad{\\itshape Bea}\\dotfill\\nobreak\\hspace{0.5em}3",
+         "amen \\& 50\\%\\quad{\\itshape Al}\\dotfill\\nobreak\\hspace{0.5em}5",
+         "Echo\\dotfill\\nobreak\\hspace{0.5em}4", "\xC3\xA9t\xC3\xA9\\quad{\\itshape Al}",
+         "Zebra Song\\quad{\\itshape Bea}", authors, "{\\bfseries Al}",
+         "amen \\& 50\\%\\dotfill\\nobreak\\hspace{0.5em}5", "\xC3\xA9t\xC3\xA9\\dotfill",
+         "{\\bfseries Bea}", "Amen \\& 50\\%\\dotfill\\nobreak\\hspace{0.5em}3",
+         "Zebra Song\\dotfill\\nobreak\\hspace{0.5em}1"},
+        0);
     // Each author once; a song without one only among the titles.
     EXPECT_EQ(pages.find("{\\bfseries Al}", pages.find("{\\bfseries Al}") + 1), std::string::npos);
     EXPECT_EQ(pages.find("Echo", pages.find(authors)), std::string::npos);
@@ -94,16 +119,18 @@ TEST_F(BookIndex, MasterDocumentEndsWithTheIndex) {
         "\\input{\"Trad. - Zebra.tex\"}\n\n\\input{\"Anon - Rock_n_Roll __ more.tex\"}\n\n"
         "\\input{\"Trad. - \xC3\xA9t\xC3\xA9.tex\"}\n\n";
     ASSERT_EQ(doc.compare(0, body.size(), body), 0) << doc;
-    const std::string rock = "Rock{\\fontencoding{T1}\\selectfont \\_}n{\\fontencoding{T1}"
-                             "\\selectfont \\_}Roll \\& more";
-    EXPECT_EQ(doc.substr(body.size()),
-              IndexPages({{"Zebra", "Trad.", 1}, {"Rock_n_Roll & more", "Anon", 2},
-                          {"\xC3\xA9t\xC3\xA9", "Trad.", 3}}) +
-                  "\\end{document}");
-    ExpectInOrder(doc, {"\xC3\xA9t\xC3\xA9\\quad",
-                        rock + "\\quad{\\itshape Anon}\\dotfill\\nobreak\\hspace{0.5em}2",
-                        "Zebra\\quad"},
-                  body.size());
+    const std::string rock =
+        "Rock{\\fontencoding{T1}\\selectfont \\_}n{\\fontencoding{T1}"
+        "\\selectfont \\_}Roll \\& more";
+    EXPECT_EQ(doc.substr(body.size()), IndexPages({{"Zebra", "Trad.", 1},
+                                                   {"Rock_n_Roll & more", "Anon", 2},
+                                                   {"\xC3\xA9t\xC3\xA9", "Trad.", 3}}) +
+                                           "\\end{document}");
+    ExpectInOrder(
+        doc,
+        {"\xC3\xA9t\xC3\xA9\\quad",
+         rock + "\\quad{\\itshape Anon}\\dotfill\\nobreak\\hspace{0.5em}2", "Zebra\\quad"},
+        body.size());
 }
 
 // Letter is the master document as it always was; A4 and A5 give the
@@ -118,7 +145,8 @@ TEST(BookPaper, HeadOfEachPaper) {
         const char* option;
         const char* width;
         const char* height;
-    } papers[] = {{Paper::A4, "a4paper", "210mm", "297mm"}, {Paper::A5, "a5paper", "148mm", "210mm"}};
+    } papers[] = {{Paper::A4, "a4paper", "210mm", "297mm"},
+                  {Paper::A5, "a5paper", "148mm", "210mm"}};
     for (const auto& p : papers) {
         for (bool figures : {false, true}) {
             const std::string size = std::string("\\setlength{\\paperwidth}{") + p.width +

@@ -40,16 +40,17 @@ TEST(CliBuild, PlainBookMakesAPdfWithTitlesLyricsAndChords) {
     CliRun r = RunCli("build plain.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              "started generation of songbook: my book.tex...\n"
-              "[1/2] generating song: \"Anon - Morning Hymn.tex\"...\nDone\n"
-              "[2/2] generating song: \"Bea - Evening Song.tex\"...\nDone\n"
-              "executing pdflatex on my book.tex...\n"
-              "pdflatex -interaction=nonstopmode \"-output-directory=my book.run\" \"my book.tex\"\n"
-              "\n\n");
+    EXPECT_EQ(
+        r.out,
+        "started generation of songbook: my book.tex...\n"
+        "[1/2] generating song: \"Anon - Morning Hymn.tex\"...\nDone\n"
+        "[2/2] generating song: \"Bea - Evening Song.tex\"...\nDone\n"
+        "executing pdflatex on my book.tex...\n"
+        "pdflatex -interaction=nonstopmode \"-output-directory=my book.run\" \"my book.tex\"\n"
+        "\n\n");
     const std::string text = PdfText("my book.pdf");
-    for (const char* expected : {"Morning Hymn", "Evening Song", "sing softly now",
-                                 "lanterns glowing", "Am", "G7", "Dm"})
+    for (const char* expected :
+         {"Morning Hymn", "Evening Song", "sing softly now", "lanterns glowing", "Am", "G7", "Dm"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 }
 
@@ -117,8 +118,8 @@ TEST(CliBuild, ExampleSongbookBuilds) {
     CliRun r = RunCli("build demo.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string text = PdfText("demo-songbook.pdf");
-    for (const char* expected : {"Amazing Grace", "Riverside Blues", "Sotto i tetti", "Bm",
-                                 "C#m7", "Do not hasten to bid me adieu"})
+    for (const char* expected : {"Amazing Grace", "Riverside Blues", "Sotto i tetti", "Bm", "C#m7",
+                                 "Do not hasten to bid me adieu"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 }
 

@@ -278,7 +278,6 @@ TEST_F(ChordProImport, CliCreatesThenAppends) {
     EXPECT_EQ(songs.front()->getText(), wxT("C  G\nla li"));
     EXPECT_EQ(songs.back()->getTitle(), wxT("two"));
     EXPECT_EQ(songs.back()->getText(), wxT("Am   G\nsing it\n"));
-
 }
 
 TEST_F(ChordProImport, CliFailuresWriteNothing) {
@@ -389,7 +388,7 @@ TEST_F(ChordProExport, HeaderFieldsAndTransposition) {
     EXPECT_EQ(ExportChordPro(song, Book()),
               "{title: Rising Sun}\n{artist: Trad.}\n{key: Bm}\n{copyright: Public domain}\n\n"
               "[Bm]There [D/A]is a house\n");  // the key moves with the chords, as printed
-    o->setTransposition(-1);  // the songbook's
+    o->setTransposition(-1);                   // the songbook's
     SongbookOptions book = Book();
     book.setTransposition(5);
     EXPECT_EQ(ChoBody(ExportChordPro(song, book)), "[Dm]There [F/C]is a house\n");
@@ -410,10 +409,18 @@ public:
         for (int i = 0; i < n; ++i) {
             if (i) text += "\n";
             switch (Pick(0, 5)) {
-                case 0: text += ChordLine() + "\n"; break;  // alone
-                case 1: text += Word() + "   " + Word(); break;
-                case 2: text += Pick(0, 1) ? "" : Pick(0, 1) ? "  - -" : "[Chorus]"; break;
-                default: text += Pair(); break;
+                case 0:
+                    text += ChordLine() + "\n";
+                    break;  // alone
+                case 1:
+                    text += Word() + "   " + Word();
+                    break;
+                case 2:
+                    text += Pick(0, 1) ? "" : Pick(0, 1) ? "  - -" : "[Chorus]";
+                    break;
+                default:
+                    text += Pair();
+                    break;
             }
         }
         return text;
@@ -431,10 +438,12 @@ private:
     }
 
     std::string Word() {
-        static const char* const words[] = {
-            "la",    "sun",    "river",   "E",  "A",       "morning",          "go",
-            "I",     "wind",   "Do",      "heart", "o",    "Am",               "x2",
-            "città", "perché,", "«Sotto»", "50%", "don't", "caffe\xCC\x81!", "(x2)"};
+        static const char* const words[] = {"la",      "sun",     "river", "E",
+                                            "A",       "morning", "go",    "I",
+                                            "wind",    "Do",      "heart", "o",
+                                            "Am",      "x2",      "città", "perché,",
+                                            "«Sotto»", "50%",     "don't", "caffe\xCC\x81!",
+                                            "(x2)"};
         return words[Pick(0, 20)];
     }
 
@@ -511,10 +520,10 @@ TEST_F(ChordProExport, ImportOfTheExportWritesTheSameSongFiles) {
         target.setTransposition(0);
         for (int k = 0; k < 3; ++k) {
             const std::string sheet = make.Sheet();
-            auto o = std::make_shared<SongOptions>(wxT("Song & co"), k ? wxT("G") : wxT(""),
-                                                   wxT("2024"), k == 1 ? wxT("") : wxT("Ann"),
-                                                   wxT(""), wxT(""), -1, -1, -1,
-                                                   make.Pick(0, 1) ? -1 : make.Pick(0, 11));
+            auto o =
+                std::make_shared<SongOptions>(wxT("Song & co"), k ? wxT("G") : wxT(""), wxT("2024"),
+                                              k == 1 ? wxT("") : wxT("Ann"), wxT(""), wxT(""), -1,
+                                              -1, -1, make.Pick(0, 1) ? -1 : make.Pick(0, 11));
             const Song song(wxT("Song"), wxT("Ann"), wxString::FromUTF8(sheet.c_str()), o);
             const std::string cho = ExportChordPro(song, book);
             const ImportedSongs back = Import(cho);
@@ -525,9 +534,10 @@ TEST_F(ChordProExport, ImportOfTheExportWritesTheSameSongFiles) {
             ASSERT_FALSE(e) << e.message;
             e = ProcessSong(*back.songs[0], target, wxT("b.tex"));
             ASSERT_FALSE(e) << e.message;
-            EXPECT_EQ(ReadFile("a.tex"), ReadFile("b.tex"))
-                << "seed " << seed << "\n--- sheet\n" << sheet << "\n--- exported\n" << cho
-                << "--- imported\n" << TextOf(back);
+            EXPECT_EQ(ReadFile("a.tex"), ReadFile("b.tex")) << "seed " << seed << "\n--- sheet\n"
+                                                            << sheet << "\n--- exported\n"
+                                                            << cho << "--- imported\n"
+                                                            << TextOf(back);
         }
     }
 }
@@ -563,8 +573,9 @@ TEST_F(ChordProExport, CliRoundTrip) {
     EXPECT_EQ(r.out,
               "out/Ann - Song 0.cho\nout/Ann - Song 1.cho\nout/Ann - Song 2.cho\n"
               "out/Ann - Song 3.cho\nout/Ann - Song 0 (2).cho\n");
-    r = RunCli("import copy.ctp 'out/Ann - Song 0.cho' 'out/Ann - Song 1.cho' "
-               "'out/Ann - Song 2.cho' 'out/Ann - Song 3.cho' 'out/Ann - Song 0 (2).cho'");
+    r = RunCli(
+        "import copy.ctp 'out/Ann - Song 0.cho' 'out/Ann - Song 1.cho' "
+        "'out/Ann - Song 2.cho' 'out/Ann - Song 3.cho' 'out/Ann - Song 0 (2).cho'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> a = BuiltSongFiles("orig.ctp");

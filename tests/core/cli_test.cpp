@@ -21,7 +21,8 @@ const std::string FIXTURES = CANTOREL_FIXTURES;
 TEST(Cli, SongEndToEnd) {
     TempDir dir;
     WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
-    ASSERT_EQ(Cli("song '" + FIXTURES + "/songs/grace.txt' grace.tex --header '{Grace}{G}{}{}{}{}' "
+    ASSERT_EQ(Cli("song '" + FIXTURES +
+                  "/songs/grace.txt' grace.tex --header '{Grace}{G}{}{}{}{}' "
                   "--transpose -5 --figures --chord-lines --text-lines"),
               0)
         << last.err;
@@ -53,7 +54,11 @@ TEST(Cli, SongEndToEnd) {
 TEST(Cli, FailuresAndUsage) {
     TempDir dir;
     WriteFile("s.txt", "Am\nla\n");
-    struct { std::string args; int status; const char* inError; } cases[] = {
+    struct {
+        std::string args;
+        int status;
+        const char* inError;
+    } cases[] = {
         {"song missing.txt out.tex", 1, "missing.txt"},
         {"song s.txt no/dir/out.tex", 1, "no/dir/out.tex"},
         {"song s.txt /dev/full", 1, "/dev/full"},
@@ -77,7 +82,11 @@ TEST(Cli, FailuresAndUsage) {
 TEST(Cli, HelpAndVersion) {
     TempDir dir;
     // On standard output, usage line first, exit 0; nothing written here.
-    struct { std::string args; const char* first; const char* holds; } cases[] = {
+    struct {
+        std::string args;
+        const char* first;
+        const char* holds;
+    } cases[] = {
         {"--help", "Usage: cantorel-cli song SHEET OUT", "export PROJECT.ctp DIR [--force]"},
         {"-h", "Usage: cantorel-cli song SHEET OUT", "Exit status"},
         {"help", "Usage: cantorel-cli song SHEET OUT", "--version"},

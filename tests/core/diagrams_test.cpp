@@ -57,29 +57,36 @@ protected:
 
 // What a guitar teacher draws, open shapes first, then the lowest barre.
 TEST_F(Diagram, GuitarShapesAsChordChartsDrawThem) {
-    const struct { const char* chord; const char* shape; } cases[] = {
-        {"C", "x32010"},     {"A", "x02220"},     {"G", "320003"},    {"E", "022100"},
-        {"D", "xx0232"},     {"F", "133211"},     {"Bb", "x13331"},   {"F#", "244322"},
-        {"Ab", "466544"},    {"B", "x24442"},     {"Am", "x02210"},   {"Em", "022000"},
-        {"Dm", "xx0231"},    {"Bm", "x24432"},    {"C#m", "x46654"},  {"Cm", "x35543"},
-        {"Fm", "133111"},    {"Gm", "355333"},    {"C7", "x32310"},   {"G7", "320001"},
-        {"A7", "x02020"},    {"E7", "020100"},    {"D7", "xx0212"},   {"B7", "x21202"},
-        {"F7", "131211"},    {"Am7", "x02010"},   {"Em7", "020000"},  {"Dm7", "xx0211"},
+    const struct {
+        const char* chord;
+        const char* shape;
+    } cases[] = {
+        {"C", "x32010"},     {"A", "x02220"},     {"G", "320003"},     {"E", "022100"},
+        {"D", "xx0232"},     {"F", "133211"},     {"Bb", "x13331"},    {"F#", "244322"},
+        {"Ab", "466544"},    {"B", "x24442"},     {"Am", "x02210"},    {"Em", "022000"},
+        {"Dm", "xx0231"},    {"Bm", "x24432"},    {"C#m", "x46654"},   {"Cm", "x35543"},
+        {"Fm", "133111"},    {"Gm", "355333"},    {"C7", "x32310"},    {"G7", "320001"},
+        {"A7", "x02020"},    {"E7", "020100"},    {"D7", "xx0212"},    {"B7", "x21202"},
+        {"F7", "131211"},    {"Am7", "x02010"},   {"Em7", "020000"},   {"Dm7", "xx0211"},
         {"Fm7", "131111"},   {"Cmaj7", "x32000"}, {"Dmaj7", "xx0222"}, {"Fmaj7", "xx3210"},
-        {"Gmaj7", "320002"}, {"Amaj7", "x02120"}, {"C6", "x32210"},   {"A6", "x02222"},
+        {"Gmaj7", "320002"}, {"Amaj7", "x02120"}, {"C6", "x32210"},    {"A6", "x02222"},
         {"Am6", "x02212"},   {"Dsus4", "xx0233"}, {"Asus4", "x02230"}, {"Csus4", "x33011"},
-        {"Dsus2", "xx0230"}, {"Asus2", "x02200"}, {"Caug", "x32110"}, {"E7b9", "020101"},
-        {"Cadd9", "x32030"}, {"E5", "022xxx"},    {"A5", "x022xx"},   {"C5", "x355xx"},
-        {"G13", "323000"},   {"C/G", "332010"},   {"C/E", "032010"},  {"Am/G", "302210"},
+        {"Dsus2", "xx0230"}, {"Asus2", "x02200"}, {"Caug", "x32110"},  {"E7b9", "020101"},
+        {"Cadd9", "x32030"}, {"E5", "022xxx"},    {"A5", "x022xx"},    {"C5", "x355xx"},
+        {"G13", "323000"},   {"C/G", "332010"},   {"C/E", "032010"},   {"Am/G", "302210"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Short(Fingering(c.chord, Diagrams::Play)), c.shape) << c.chord;
+    for (const auto& c : cases)
+        EXPECT_EQ(Short(Fingering(c.chord, Diagrams::Play)), c.shape) << c.chord;
 }
 
 TEST_F(Diagram, UkuleleShapes) {
-    const struct { const char* chord; const char* shape; } cases[] = {
-        {"C", "0003"},   {"G", "0232"},    {"Am", "2000"},  {"F", "2010"},  {"D", "2220"},
-        {"A", "2100"},   {"Bb", "3211"},   {"Dm", "2210"},  {"Gm", "0231"}, {"Cm", "0333"},
-        {"C7", "0001"},  {"G7", "0212"},   {"A7", "0100"},  {"E7", "1202"}, {"D7", "2223"},
+    const struct {
+        const char* chord;
+        const char* shape;
+    } cases[] = {
+        {"C", "0003"},   {"G", "0232"},     {"Am", "2000"},    {"F", "2010"},  {"D", "2220"},
+        {"A", "2100"},   {"Bb", "3211"},    {"Dm", "2210"},    {"Gm", "0231"}, {"Cm", "0333"},
+        {"C7", "0001"},  {"G7", "0212"},    {"A7", "0100"},    {"E7", "1202"}, {"D7", "2223"},
         {"Am7", "0000"}, {"Cmaj7", "0002"}, {"Csus4", "0013"}, {"Bm", "4222"}, {"C#", "1114"},
     };
     for (const auto& c : cases)
@@ -91,7 +98,8 @@ TEST_F(Diagram, UkuleleShapes) {
 // no muted string inside, at most four frets and four fingers. A few
 // chords have none (F13 needs a muted string inside) and are said.
 TEST_F(Diagram, EveryVoicingHoldsTheChordAndFitsTheHand) {
-    const char* const roots[] = {"C", "C#", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+    const char* const roots[] = {"C",  "C#", "Db", "D", "Eb", "E", "F",
+                                 "F#", "G",  "Ab", "A", "Bb", "B"};
     int drawn = 0;
     std::vector<std::string> none;
     for (Diagrams kind : {Diagrams::Play, Diagrams::Ukulele})
@@ -120,7 +128,8 @@ TEST_F(Diagram, EveryVoicingHoldsTheChordAndFitsTheHand) {
                         if (pitch < lowest) lowest = pitch;
                         if (v.fret[s] > high) high = v.fret[s];
                         if (v.fret[s] > 0 && (low == 0 || v.fret[s] < low)) low = v.fret[s];
-                        EXPECT_NE(tones.role[pitch % 12], ChordTones::None) << name << " string " << s;
+                        EXPECT_NE(tones.role[pitch % 12], ChordTones::None)
+                            << name << " string " << s;
                     }
                     for (int s = first; s <= last; ++s) EXPECT_GE(v.fret[s], 0) << name;
                     // Four ukulele strings may leave out the root of a
@@ -167,7 +176,8 @@ TEST_F(Diagram, ChordsWithoutADiagramAreNamed) {
         EXPECT_EQ(Fingering("H7", kind, &missing), NO_FINGERING);
         EXPECT_EQ(missing, UnknownRoot);
     }
-    EXPECT_EQ(no_diagram_message("H7", UnknownRoot), "\"H7\" gets no chord diagram: its root is no note name");
+    EXPECT_EQ(no_diagram_message("H7", UnknownRoot),
+              "\"H7\" gets no chord diagram: its root is no note name");
     Fingering("Am", Diagrams::Play, &missing);
     EXPECT_EQ(missing, HasDiagram);
 }
@@ -176,11 +186,14 @@ TEST_F(Diagram, ChordsWithoutADiagramAreNamed) {
 TEST(DiagramArgs, BaseFretAboveTheFifthFret) {
     Voicing v;
     v.strings = 6;
-    const struct { int frets[6]; const char* args; } cases[] = {
+    const struct {
+        int frets[6];
+        const char* args;
+    } cases[] = {
         {{-1, 3, 2, 0, 1, 0}, "{t}{x,p3,p2,n,p1,n}"},
-        {{-1, 3, 5, 5, 5, 3}, "{t}{x,p3,p5,p5,p5,p3}"},     // within five frets
+        {{-1, 3, 5, 5, 5, 3}, "{t}{x,p3,p5,p5,p5,p3}"},  // within five frets
         {{-1, 4, 6, 6, 5, 4}, "{4}{x,p1,p3,p3,p2,p1}"},
-        {{0, 7, 6, 7, 8, 0}, "{6}{n,p2,p1,p2,p3,n}"},       // open strings stay open
+        {{0, 7, 6, 7, 8, 0}, "{6}{n,p2,p1,p2,p3,n}"},  // open strings stay open
         {{10, 12, 12, 11, 10, 10}, "{{10}}{p1,p3,p3,p2,p1,p1}"},
     };
     for (const auto& c : cases) {
@@ -197,12 +210,14 @@ protected:
         EXPECT_FALSE(ReadWholeFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt", &text));
         WriteFile("chords.txt", text);
     }
-    std::string Song(const std::string& sheet, Diagrams kind, std::vector<std::string>* leftOut = nullptr) {
+    std::string Song(const std::string& sheet, Diagrams kind,
+                     std::vector<std::string>* leftOut = nullptr) {
         EffectiveOptions opt;
         opt.ch = 1;
         opt.ext = true;
         opt.diagrams = kind;
-        EXPECT_FALSE(WriteSong(sheet, "{}{}{}{}{}{}", opt, "song.tex", nullptr, nullptr, leftOut, "Song"));
+        EXPECT_FALSE(
+            WriteSong(sheet, "{}{}{}{}{}{}", opt, "song.tex", nullptr, nullptr, leftOut, "Song"));
         return ReadFile("song.tex");
     }
     TempDir dir;
@@ -211,10 +226,14 @@ protected:
 TEST_F(DiagramSong, SongFileDrawsThePlayableShape) {
     const std::string sheet = "C#m     C\nhello   you\n";
     const std::string play = Song(sheet, Diagrams::Play);
-    EXPECT_NE(play.find("\\upchord{\\chord{4}{x,p1,p3,p3,p2,p1}{C\\#m}} hello \\ "), std::string::npos) << play;
-    EXPECT_NE(play.find("\\upchord{\\chord{t}{x,p3,p2,n,p1,n}{C}} you "), std::string::npos) << play;
+    EXPECT_NE(play.find("\\upchord{\\chord{4}{x,p1,p3,p3,p2,p1}{C\\#m}} hello \\ "),
+              std::string::npos)
+        << play;
+    EXPECT_NE(play.find("\\upchord{\\chord{t}{x,p3,p2,n,p1,n}{C}} you "), std::string::npos)
+        << play;
     const std::string uke = Song(sheet, Diagrams::Ukulele);
-    EXPECT_NE(uke.find("\\upchord{\\def\\strings{4}\\chord{t}{n,n,n,p3}{C}}"), std::string::npos) << uke;
+    EXPECT_NE(uke.find("\\upchord{\\def\\strings{4}\\chord{t}{n,n,n,p3}{C}}"), std::string::npos)
+        << uke;
     const std::string left = Song(sheet, Diagrams::Left);
     EXPECT_NE(left.find("\\upchord{\\chord{t}{n,p1,n,p2,p3,x}{C}}"), std::string::npos) << left;
     // As specified, the first frets that hold the notes, as ever.
@@ -226,8 +245,9 @@ TEST_F(DiagramSong, ChordsWithoutADiagramAreSaid) {
     std::vector<std::string> leftOut;
     Song("F#m7(b5)  Am  G\nla la la\n", Diagrams::Play, &leftOut);
     ASSERT_EQ(leftOut.size(), 1u);
-    EXPECT_EQ(leftOut[0],
-              "Song: \"F#m7(b5)\" gets no chord diagram: the chord dictionary has no type \"m7(b5)\"");
+    EXPECT_EQ(
+        leftOut[0],
+        "Song: \"F#m7(b5)\" gets no chord diagram: the chord dictionary has no type \"m7(b5)\"");
     Song("F#m7(b5)\nla\n", Diagrams::Specified, &leftOut);
     EXPECT_EQ(leftOut.size(), 1u);
 }
@@ -264,8 +284,9 @@ TEST(DiagramsCli, FingeringTakesTheSetting) {
     CliRun r = RunCli("fingering C 'F#m7(b5)' C#m --diagrams play");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "{x,p3,p2,n,p1,n}\n{x,x,x,x,x,x}\n{x,p4,p6,p6,p5,p4}\n");
-    EXPECT_EQ(r.err, "cantorel-cli: \"F#m7(b5)\" gets no chord diagram: the chord dictionary "
-                     "has no type \"m7(b5)\"\n");
+    EXPECT_EQ(r.err,
+              "cantorel-cli: \"F#m7(b5)\" gets no chord diagram: the chord dictionary "
+              "has no type \"m7(b5)\"\n");
     r = RunCli("fingering --diagrams ukulele G");
     EXPECT_EQ(r.out, "{n,p2,p3,p2}\n");
     r = RunCli("fingering 'F#m7(b5)'");
@@ -276,7 +297,8 @@ TEST(DiagramsCli, FingeringTakesTheSetting) {
     r = RunCli("build book.ctp --no-pdf --diagrams play");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string song = ReadFile("Cantorel Band - Chord Chart Waltz.tex");
-    EXPECT_NE(song.find("\\upchord{\\chord{4}{x,p1,p3,p3,p2,p1}{C\\#m}}"), std::string::npos) << song;
+    EXPECT_NE(song.find("\\upchord{\\chord{4}{x,p1,p3,p3,p2,p1}{C\\#m}}"), std::string::npos)
+        << song;
     EXPECT_EQ(RunCli("build book.ctp --no-pdf --diagrams").status, 2);
     EXPECT_EQ(RunCli("fingering C --diagrams banjo").status, 2);
     EXPECT_EQ(RunCli("fingering --diagrams play").status, 2);

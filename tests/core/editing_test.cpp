@@ -8,9 +8,9 @@
 namespace {
 
 std::shared_ptr<Song> MakeSong(const char* title) {
-    return std::make_shared<Song>(title, "A", "C\nla",
-                                  std::make_shared<SongOptions>(title, "", "", "A", "", "", -1,
-                                                                -1, -1, -1));
+    return std::make_shared<Song>(
+        title, "A", "C\nla",
+        std::make_shared<SongOptions>(title, "", "", "A", "", "", -1, -1, -1, -1));
 }
 
 std::vector<wxString> Titles(const SongList& songs) {
@@ -98,10 +98,18 @@ TEST(TransposedKey, MovesAKeyThatIsAChordName) {
         int tr;
         const char* want;
     } cases[] = {
-        {"G", 2, "A"},          {"Am", 3, "Cm"},          {"F#m", 1, "Gm"},
-        {"Bb", 2, "C"},         {"Eb major", 2, "F major"}, {" D ", 5, " G "},
-        {"C", 12, "C"},         {"C", -1, "B"},           {"", 4, ""},
-        {"Dorian", 2, "Dorian"}, {"do maggiore", 2, "do maggiore"}, {"G", 0, "G"},
+        {"G", 2, "A"},
+        {"Am", 3, "Cm"},
+        {"F#m", 1, "Gm"},
+        {"Bb", 2, "C"},
+        {"Eb major", 2, "F major"},
+        {" D ", 5, " G "},
+        {"C", 12, "C"},
+        {"C", -1, "B"},
+        {"", 4, ""},
+        {"Dorian", 2, "Dorian"},
+        {"do maggiore", 2, "do maggiore"},
+        {"G", 0, "G"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TransposedKey(c.key, c.tr, false), c.want) << c.key << " " << c.tr;

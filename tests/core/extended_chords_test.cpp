@@ -31,7 +31,11 @@ protected:
 // Each line scanned with the switch off (as the plain scanner always read
 // it) and on.
 TEST_F(ExtendedChords, TokenTable) {
-    struct { const char* in; const char* off; const char* on; } cases[] = {
+    struct {
+        const char* in;
+        const char* off;
+        const char* on;
+    } cases[] = {
         // The names of real sheets that the plain rule reads as words.
         {"C6 F2 Bb2\n", "w:C6@1 w:F2@4 w:Bb2@7", "c:C6@1 c:F2@4 c:Bb2@7"},
         {"Am7b5 Dm11 G13\n", "w:Am7b5@1 w:Dm11@7 w:G13@12", "c:Am7b5@1 c:Dm11@7 c:G13@12"},
@@ -44,7 +48,8 @@ TEST_F(ExtendedChords, TokenTable) {
         {"CmM7 Cm(maj7)\n", "w:CmM7@1 c:Cm@6 w:maj7@9", "c:CmM7@1 c:Cm(maj7)@6"},
         {"C6/9 C69 Calt\n", "w:C6@1 w:9@4 w:C69@6 w:Calt@10", "c:C6/9@1 c:C69@6 c:Calt@10"},
         // A chord glued to a sign (the "°" the plain rule lacks) is a word.
-        {"C\u00B07 C\u00F87 G\n", "w:C@1 w:7@3 w:C\u00F87@5 c:G@9", "c:C\u00B07@1 c:C\u00F87@5 c:G@9"},
+        {"C\u00B07 C\u00F87 G\n", "w:C@1 w:7@3 w:C\u00F87@5 c:G@9",
+         "c:C\u00B07@1 c:C\u00F87@5 c:G@9"},
         {"C-7 Dmin Caug Gsus2sus4\n", "c:C@1 w:7@3 w:Dmin@5 w:Caug@10 w:Gsus2sus4@15",
          "c:C-7@1 c:Dmin@5 c:Caug@10 c:Gsus2sus4@15"},
         {"F#m7b5/E Ebmaj13 Db7#11\n", "c:F#m7@1 w:b5@5 c:E@8 w:Ebmaj13@10 c:Db7@18 w:11@22",
@@ -53,7 +58,8 @@ TEST_F(ExtendedChords, TokenTable) {
         {"N.C. N.C NC\n", "w:N@1 c:C@3 w:N@6 c:C@8 w:NC@10", "c:N.C.@1 c:N.C@6 c:NC@10"},
         {"x2 4x x12 12x\n", "w:x2@1 w:4x@4 w:x12@7 w:12x@11", "c:x2@1 c:4x@4 c:x12@7 c:12x@11"},
         // Chords of the plain rule stay what they are.
-        {"Cmaj Cmaj7 E7sus4 Bb/F D/F# Cadd9\n", "w:Cmaj@1 c:Cmaj7@6 c:E7sus4@12 c:Bb/F@19 c:D/F#@24 c:Cadd9@29",
+        {"Cmaj Cmaj7 E7sus4 Bb/F D/F# Cadd9\n",
+         "w:Cmaj@1 c:Cmaj7@6 c:E7sus4@12 c:Bb/F@19 c:D/F#@24 c:Cadd9@29",
          "c:Cmaj@1 c:Cmaj7@6 c:E7sus4@12 c:Bb/F@19 c:D/F#@24 c:Cadd9@29"},
         {"C777 C7sus C77sus\n", "c:C777@1 c:C7sus@6 w:C77sus@12", "c:C777@1 c:C7sus@6 c:C77sus@12"},
         // Words stay words: a longer word wins over a chord in it.
@@ -80,14 +86,15 @@ TEST_F(ExtendedChords, FirstCharacterOfAChord) {
     for (int c = 1; c < 256; ++c) {
         if (chordgrammar::can_start(static_cast<unsigned char>(c))) continue;
         for (const std::string rest : {"", "7", ".C.", "C", "2x", "maj7", "#m7/E"}) {
-            const std::string text = std::string(1, static_cast<char>(c)) + rest + "\n" +
-                                     std::string(8, '\0');
+            const std::string text =
+                std::string(1, static_cast<char>(c)) + rest + "\n" + std::string(8, '\0');
             const auto* p = reinterpret_cast<const unsigned char*>(text.data());
             size_t chars = 0;
             EXPECT_EQ(chordgrammar::match_from(p, p + 1 + rest.size(), &chars), 0u) << c << rest;
         }
     }
-    for (const char* line : {"F2 G", "(F2 G)", "  ..F2 G", "\u00A0F2 G", "x2 F2", "4x F2", "N.C. F2"})
+    for (const char* line :
+         {"F2 G", "(F2 G)", "  ..F2 G", "\u00A0F2 G", "x2 F2", "4x F2", "N.C. F2"})
         EXPECT_TRUE(chords_only(line, std::strlen(line), true)) << line;
     for (const char* line : {"la F2", "(la) F2", "\u00E8 F2", "F2 la", ""})
         EXPECT_FALSE(chords_only(line, std::strlen(line), true)) << line;
@@ -96,9 +103,9 @@ TEST_F(ExtendedChords, FirstCharacterOfAChord) {
 // Every name of the plain rule is an extended name too, read whole whatever
 // follows it.
 TEST_F(ExtendedChords, PlainNamesAreExtendedNames) {
-    const char* suffixes[] = {"", "5", "9", "7", "77", "777", "7sus", "7sus4", "M", "M7", "MA",
-                              "MA7", "Ma", "m", "m7", "mi", "mi7", "ma", "ma7", "maj7", "dim",
-                              "dim7", "sus", "sus2", "sus4", "add9"};
+    const char* suffixes[] = {"",    "5",    "9",   "7",    "77",  "777",  "7sus", "7sus4", "M",
+                              "M7",  "MA",   "MA7", "Ma",   "m",   "m7",   "mi",   "mi7",   "ma",
+                              "ma7", "maj7", "dim", "dim7", "sus", "sus2", "sus4", "add9"};
     for (char root = 'A'; root <= 'G'; ++root)
         for (const char* accidental : {"", "#", "b"})
             for (const char* suffix : suffixes)
@@ -110,7 +117,8 @@ TEST_F(ExtendedChords, PlainNamesAreExtendedNames) {
                         const auto* end = p + text.find('\n');
                         size_t chars = 0;
                         EXPECT_EQ(chordname::match(p), name.size()) << name << after;
-                        EXPECT_EQ(chordgrammar::match(p, end, &chars), name.size()) << name << after;
+                        EXPECT_EQ(chordgrammar::match(p, end, &chars), name.size())
+                            << name << after;
                         EXPECT_EQ(chars, name.size()) << name << after;
                     }
                 }
@@ -166,10 +174,12 @@ TEST_F(ExtendedChords, FiguresOfExtendedChords) {
         opt.dictionary = &dict;
         ASSERT_FALSE(t.translate(SheetText("N.C.    Am7b5\nsilence here\n"), "song.tex",
                                  "{}{}{}{}{}{}", opt));
-        EXPECT_EQ(Body(ReadFile("song.tex")),
-                  "\\Ch{N.C.}{silence} \\upchord{\\chord{t}{x,n,p1,n,p1,p3}{Am7b5}} here \\ \\ \n\n");
+        EXPECT_EQ(
+            Body(ReadFile("song.tex")),
+            "\\Ch{N.C.}{silence} \\upchord{\\chord{t}{x,n,p1,n,p1,p3}{Am7b5}} here \\ \\ \n\n");
         ASSERT_NE(t.song_chords().chord_list, nullptr);
-        for (chordint* c = t.song_chords().chord_list; c; c = c->next) EXPECT_STRNE(c->name, "N.C.");
+        for (chordint* c = t.song_chords().chord_list; c; c = c->next)
+            EXPECT_STRNE(c->name, "N.C.");
     }
     // "°" and "ø" go as LaTeX reads them inside a chord, in both forms.
     EXPECT_EQ(Body(TranslateText("C\u00B07   C\u00F8\nla   la\n", 1, 0, 0, 0, nullptr, true)),
@@ -185,17 +195,20 @@ TEST_F(ExtendedChords, FiguresOfExtendedChords) {
 TEST_F(ExtendedChords, ExampleDictionaryDiagrams) {
     WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
     chord* dict = load_chords(dictionary);
-    struct { const char* type; std::vector<int> semis; } types[] = {
-        {"6", {0, 4, 7, 9}},        {"m6", {0, 3, 7, 9}},         {"69", {0, 2, 4, 7, 9}},
-        {"6/9", {0, 2, 4, 7, 9}},   {"9", {0, 2, 4, 7, 10}},      {"m9", {0, 2, 3, 7, 10}},
-        {"maj9", {0, 2, 4, 7, 11}}, {"ma9", {0, 2, 4, 7, 11}},    {"11", {0, 2, 5, 7, 10}},
-        {"m11", {0, 3, 5, 7, 10}},  {"13", {0, 4, 9, 10}},        {"2", {0, 2, 7}},
-        {"add2", {0, 2, 4, 7}},     {"4", {0, 5, 7}},             {"add4", {0, 4, 5, 7}},
-        {"add11", {0, 4, 5, 7}},    {"aug", {0, 4, 8}},           {"+", {0, 4, 8}},
-        {"m7b5", {0, 3, 6, 10}},    {"\u00F8", {0, 3, 6, 10}},   {"7b5", {0, 4, 6, 10}},
-        {"7#5", {0, 4, 8, 10}},     {"7b9", {0, 1, 4, 7, 10}},    {"7#9", {0, 3, 4, 7, 10}},
-        {"7(#9)", {0, 3, 4, 7, 10}}, {"\u00B07", {0, 3, 6, 9}},  {"m(maj7)", {0, 3, 7, 11}},
-        {"mM7", {0, 3, 7, 11}},     {"madd9", {0, 2, 3, 7}},      {"7sus2", {0, 2, 7, 10}},
+    struct {
+        const char* type;
+        std::vector<int> semis;
+    } types[] = {
+        {"6", {0, 4, 7, 9}},         {"m6", {0, 3, 7, 9}},      {"69", {0, 2, 4, 7, 9}},
+        {"6/9", {0, 2, 4, 7, 9}},    {"9", {0, 2, 4, 7, 10}},   {"m9", {0, 2, 3, 7, 10}},
+        {"maj9", {0, 2, 4, 7, 11}},  {"ma9", {0, 2, 4, 7, 11}}, {"11", {0, 2, 5, 7, 10}},
+        {"m11", {0, 3, 5, 7, 10}},   {"13", {0, 4, 9, 10}},     {"2", {0, 2, 7}},
+        {"add2", {0, 2, 4, 7}},      {"4", {0, 5, 7}},          {"add4", {0, 4, 5, 7}},
+        {"add11", {0, 4, 5, 7}},     {"aug", {0, 4, 8}},        {"+", {0, 4, 8}},
+        {"m7b5", {0, 3, 6, 10}},     {"\u00F8", {0, 3, 6, 10}}, {"7b5", {0, 4, 6, 10}},
+        {"7#5", {0, 4, 8, 10}},      {"7b9", {0, 1, 4, 7, 10}}, {"7#9", {0, 3, 4, 7, 10}},
+        {"7(#9)", {0, 3, 4, 7, 10}}, {"\u00B07", {0, 3, 6, 9}}, {"m(maj7)", {0, 3, 7, 11}},
+        {"mM7", {0, 3, 7, 11}},      {"madd9", {0, 2, 3, 7}},   {"7sus2", {0, 2, 7, 10}},
         {"9sus4", {0, 2, 5, 7, 10}}, {"-7", {0, 3, 7, 10}},
     };
     const char* roots[12] = {"C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
@@ -222,9 +235,13 @@ TEST_F(ExtendedChords, ExampleDictionaryDiagrams) {
         }
     }
     // Shapes as the charts draw them.
-    struct { const char* chord; const char* fp; } shapes[] = {
-        {"C6", "{x,n,p2,n,p1,n}"},   {"Am11", "{x,n,n,n,p1,n}"},  {"Cadd2", "{x,p3,n,n,p1,n}"},
-        {"D2", "{x,x,n,p2,p3,n}"},   {"Caug", "{x,p3,p2,p1,p1,n}"}, {"Bm7b5", "{x,p2,p3,p2,p3,x}"},
+    struct {
+        const char* chord;
+        const char* fp;
+    } shapes[] = {
+        {"C6", "{x,n,p2,n,p1,n}"},     {"Am11", "{x,n,n,n,p1,n}"},
+        {"Cadd2", "{x,p3,n,n,p1,n}"},  {"D2", "{x,x,n,p2,p3,n}"},
+        {"Caug", "{x,p3,p2,p1,p1,n}"}, {"Bm7b5", "{x,p2,p3,p2,p3,x}"},
         {"Am7b5", "{x,n,p1,n,p1,p3}"}, {"Dsus2", "{x,x,n,p2,p3,n}"},
     };
     for (auto& c : shapes) EXPECT_EQ(std::string(Fingering(c.chord, dict)), c.fp) << c.chord;
@@ -243,22 +260,23 @@ std::vector<std::string> Report(const std::string& sheet, bool extended, int w_o
 
 TEST_F(ExtendedChords, WhatTheBookLeavesOutIsSaid) {
     const std::string sheet =
-        "Am7b5   C6     G\n"   // 1
+        "Am7b5   C6     G\n"  // 1
         "Hello there my friend\n"
         "\n"
-        "Dm7 Bb F2  \n"        // 4
+        "Dm7 Bb F2  \n"  // 4
         "Second verse, no chords\n"
         "still no chords\n"
-        "C  G\n"               // 7: a lone chord line
+        "C  G\n"  // 7: a lone chord line
         "\n";
     using V = std::vector<std::string>;
-    EXPECT_EQ(Report(sheet, false, 0, 0),
-              (V{"La citt\u00E0, line 1: \"Am7b5   C6     G\" is read as lyrics; Am7b5 and C6 are no "
-                 "chord names here (extended chord names are off)",
-                 "La citt\u00E0, line 4: \"Dm7 Bb F2\" is read as lyrics; F2 is no chord name here "
-                 "(extended chord names are off)",
-                 "La citt\u00E0: 5 lines without chords are not printed (text lines are off)",
-                 "La citt\u00E0: 1 line of chords only is not printed (chord lines are off)"}));
+    EXPECT_EQ(
+        Report(sheet, false, 0, 0),
+        (V{"La citt\u00E0, line 1: \"Am7b5   C6     G\" is read as lyrics; Am7b5 and C6 are no "
+           "chord names here (extended chord names are off)",
+           "La citt\u00E0, line 4: \"Dm7 Bb F2\" is read as lyrics; F2 is no chord name here "
+           "(extended chord names are off)",
+           "La citt\u00E0: 5 lines without chords are not printed (text lines are off)",
+           "La citt\u00E0: 1 line of chords only is not printed (chord lines are off)"}));
     EXPECT_EQ(Report(sheet, true, 0, 0),
               (V{"La citt\u00E0: 1 line without chords is not printed (text lines are off)",
                  "La citt\u00E0: 1 line of chords only is not printed (chord lines are off)"}));
@@ -271,7 +289,8 @@ TEST_F(ExtendedChords, WhatTheBookLeavesOutIsSaid) {
     const V r = Report(many, false, 1, 1);
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[2].substr(0, 25), "La citt\u00E0, line 5: \"F2 G\"");
-    EXPECT_EQ(r[3], "La citt\u00E0: and 2 more lines are read as lyrics (extended chord names are off)");
+    EXPECT_EQ(r[3],
+              "La citt\u00E0: and 2 more lines are read as lyrics (extended chord names are off)");
 }
 
 // The example from a new user's sheet, end to end through the tool.
@@ -280,9 +299,10 @@ TEST_F(ExtendedChords, SongCommand) {
     CliRun r = RunCli("song s.txt plain.tex");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Body(ReadFile("plain.tex")), "");
-    EXPECT_NE(r.err.find("cantorel-cli: s.txt, line 1: \"Am7b5   C6     G\" is read as lyrics; Am7b5 and "
-                         "C6 are no chord names here (extended chord names are off)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("cantorel-cli: s.txt, line 1: \"Am7b5   C6     G\" is read as lyrics; Am7b5 and "
+                   "C6 are no chord names here (extended chord names are off)\n"),
+        std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("s.txt: 2 lines without chords are not printed (text lines are off)"),
               std::string::npos)
@@ -302,8 +322,9 @@ namespace {
 // error, and still succeeds.
 TEST_F(ExtendedChords, BuildSaysWhatIsLeftOut) {
     SongList songs;
-    songs.push_back(MakeSong(wxT("Ann"), wxT("La citt\u00E0"),
-                             wxT("C   G\nla la\n\nsecond verse\nno chords\n\nDm7 Bb F2\nla la la\n")));
+    songs.push_back(
+        MakeSong(wxT("Ann"), wxT("La citt\u00E0"),
+                 wxT("C   G\nla la\n\nsecond verse\nno chords\n\nDm7 Bb F2\nla la la\n")));
     songs.push_back(MakeSong(wxT("Ann"), wxT("Whole"), wxT("C   G\nla la\n")));
     WriteFile("book.ctp", ProjectBytes(Book(), songs));
     const CliRun r = RunCli("build book.ctp --no-pdf");

@@ -30,11 +30,11 @@ TEST(Parse, DoubleQuotedHrefValuesInOrder) {
     } cases[] = {
         {"<a href=\"/a\">x</a> <a class=\"c\" href=\"/b\">y</a>", {"/a", "/b"}},
         {"<a href=\"\">e</a><a href=\"/x\">", {"", "/x"}},
-        {"<a href=\"/ta\nbs/x\">", {"/tabs/x"}},            // line feeds are dropped
-        {"<a href='/single' title=\"t\">", {"t"}},           // next quoted text is taken
-        {"<a HREF=\"/upper\">", {}},                          // case-sensitive
-        {"<a href=\"/open", {}},                              // no closing quote
-        {"<a href=/bare>", {}},                               // no quote at all
+        {"<a href=\"/ta\nbs/x\">", {"/tabs/x"}},    // line feeds are dropped
+        {"<a href='/single' title=\"t\">", {"t"}},  // next quoted text is taken
+        {"<a HREF=\"/upper\">", {}},                // case-sensitive
+        {"<a href=\"/open", {}},                    // no closing quote
+        {"<a href=/bare>", {}},                     // no quote at all
         {"href=\"/a\"href=\"/b\"\nhref=\"/c\"", {"/a", "/b", "/c"}},
         {"", {}},
     };
@@ -171,10 +171,10 @@ TEST(FilterLinks, KeepsChordSheetsOfTheSongInPageOrder) {
     EXPECT_EQ(Strings(web::FilterLinks(links, "the band", "song")),
               (std::vector<std::string>{"/tabs/x/the_band/song_crd.htm",
                                         "/tabs/y/the_band/song_crd2.htm"}));
-    EXPECT_EQ(Strings(web::FilterLinks(Array({"/tabs/r/Red_Band/Blue_Sky_crd.htm",
-                                               "/tabs/r/Red_Band/Blue_crd.htm",
-                                               "/tabs/r/Red/Blue_Sky_crd.htm"}),
-                                        "Red Band", "Blue Sky")),
+    EXPECT_EQ(Strings(web::FilterLinks(
+                  Array({"/tabs/r/Red_Band/Blue_Sky_crd.htm", "/tabs/r/Red_Band/Blue_crd.htm",
+                         "/tabs/r/Red/Blue_Sky_crd.htm"}),
+                  "Red Band", "Blue Sky")),
               (std::vector<std::string>{"/tabs/r/Red_Band/Blue_Sky_crd.htm"}));
 }
 
@@ -193,9 +193,9 @@ TEST(Wget, ArgumentsAndEnvironmentCarryOnlyHostAndPort) {
     const wxString url = "http://tabs.test/search.php?value=a+b&search_type=title; rm -rf x";
     EXPECT_EQ(web::WgetArguments(url, false),
               (std::vector<std::string>{"wget", url.utf8_string(), "-O", "search.html"}));
-    EXPECT_EQ(web::WgetArguments(url, true),
-              (std::vector<std::string>{"wget", url.utf8_string(), "-O", "search.html", "-Y",
-                                        "on"}));
+    EXPECT_EQ(
+        web::WgetArguments(url, true),
+        (std::vector<std::string>{"wget", url.utf8_string(), "-O", "search.html", "-Y", "on"}));
     EXPECT_TRUE(web::WgetEnvironment(off).empty());
     using Env = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(web::WgetEnvironment(on), (Env{{"http_proxy", "proxy.test:3128"},

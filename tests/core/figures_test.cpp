@@ -45,14 +45,17 @@ protected:
 };
 
 TEST_F(Figures, DictionaryLines) {
-    struct { const char* file; const char* dump; } cases[] = {
+    struct {
+        const char* file;
+        const char* dump;
+    } cases[] = {
         {"m min|1 3b 5\n", "m: 1 3b 5"},
         {"| 1 3 5\n", ""},  // names "1" and "3" stay pending
         {"m7 min7 \n-7 | 1 3b 5 7b\n", "m7: 1 3b 5 7b; min7: 1 3b 5 7b; -7: 1 3b 5 7b"},
         {"\n   | 1 3 5\nm | 1 3b 5\n", "m: 1 3 5 1 3b 5"},
         {"a ||| 1  3 5 \r\nb\t | 1\n", "a: 1 3 5; b\t: 1"},
         {"m | 1 3b 5\nm | 1 3 5\nx m | 2", "m: 1 3b 5; x: 2"},  // an earlier entry wins
-        {"7 | 1 3 5 7b", "7: 1 3 5 7b"},  // no line end on the last line
+        {"7 | 1 3 5 7b", "7: 1 3 5 7b"},                        // no line end on the last line
     };
     for (auto& c : cases) {
         dict_.clear();
@@ -87,11 +90,14 @@ TEST_F(Figures, ReloadingDoesNotGrow) {
 
 TEST_F(Figures, FingeringTable) {
     chord* dict = Load(EXAMPLE_DICT);
-    struct { const char* chord; const char* fp; } cases[] = {
-        {"C", "{x,p3,p2,n,p1,n}"},    {"Am", "{x,n,p2,p2,p1,n}"},  {"G", "{p3,p2,n,n,n,p3}"},
-        {"F", "{p1,p3,p3,p2,p1,p1}"}, {"D", "{x,x,n,p2,p3,p2}"},   {"E", "{n,p2,p2,p1,n,n}"},
+    struct {
+        const char* chord;
+        const char* fp;
+    } cases[] = {
+        {"C", "{x,p3,p2,n,p1,n}"},    {"Am", "{x,n,p2,p2,p1,n}"},   {"G", "{p3,p2,n,n,n,p3}"},
+        {"F", "{p1,p3,p3,p2,p1,p1}"}, {"D", "{x,x,n,p2,p3,p2}"},    {"E", "{n,p2,p2,p1,n,n}"},
         {"Dm", "{x,x,n,p2,p3,p1}"},   {"Bb", "{x,p1,p3,p3,p3,p1}"}, {"C7", "{x,p1,p2,n,p1,n}"},
-        {"Cmaj7", "{x,p2,p2,n,n,n}"}, {"C#m", "{x,p4,x,x,x,p4}"},  {"Xyz", "{x,x,x,x,x,x}"},
+        {"Cmaj7", "{x,p2,p2,n,n,n}"}, {"C#m", "{x,p4,x,x,x,p4}"},   {"Xyz", "{x,x,x,x,x,x}"},
         {"H7", "{x,x,x,x,x,x}"},      {"", "{x,x,x,x,x,x}"},
     };
     for (auto& c : cases) EXPECT_EQ(std::string(Fingering(c.chord, dict)), c.fp) << c.chord;
@@ -114,9 +120,9 @@ TEST_F(Figures, FingeringPieces) {
 TEST_F(Figures, ExampleDictionaryCoversEverySuffix) {
     WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
     chord* dict = load_chords(dict_);
-    const char* suffixes[] = {"\"\"", "5", "9", "7", "7sus", "7sus4", "M", "M7", "MA", "MA7", "Ma",
-                              "m", "m7", "mi", "mi7", "ma", "ma7", "maj7", "dim", "dim7", "sus",
-                              "sus2", "sus4", "add9"};
+    const char* suffixes[] = {"\"\"", "5",    "9",   "7",    "7sus", "7sus4", "M",    "M7",
+                              "MA",   "MA7",  "Ma",  "m",    "m7",   "mi",    "mi7",  "ma",
+                              "ma7",  "maj7", "dim", "dim7", "sus",  "sus2",  "sus4", "add9"};
     for (const char* s : suffixes) EXPECT_NE(get_interval(s, dict), nullptr) << s;
     EXPECT_EQ(std::string(Fingering("Cadd9", dict)), "{x,p3,n,n,p1,n}");
     EXPECT_EQ(std::string(Fingering("Asus2", dict)), "{x,n,p2,p2,n,n}");
@@ -135,7 +141,8 @@ TEST_F(Figures, EnharmonicRootsDrawTheSameDiagram) {
     const std::pair<const char*, int> alts[] = {{"", 0}, {"b", -1}, {"bb", -2}, {"#", 1}, {"x", 2}};
     std::vector<std::string> byPitch[12];
     for (int l = 0; l < 7; ++l)
-        for (auto& a : alts) byPitch[(natural[l] + a.second + 12) % 12].push_back(std::string(letters[l]) + a.first);
+        for (auto& a : alts)
+            byPitch[(natural[l] + a.second + 12) % 12].push_back(std::string(letters[l]) + a.first);
     for (chord* type = dict; type; type = type->next) {
         const std::string suffix = std::string(type->name) == "\"\"" ? "" : type->name;
         for (auto& roots : byPitch) {
@@ -149,15 +156,18 @@ TEST_F(Figures, EnharmonicRootsDrawTheSameDiagram) {
     const std::pair<const char*, const char*> same[] = {
         {"B#", "C"}, {"Cbb", "Bb"}, {"Fx7", "G7"}, {"E#m", "Fm"}, {"Fb", "E"}, {"Cbmaj7", "Bmaj7"}};
     for (auto& p : same)
-        EXPECT_EQ(std::string(Fingering(p.first, dict)), std::string(Fingering(p.second, dict))) << p.first;
+        EXPECT_EQ(std::string(Fingering(p.first, dict)), std::string(Fingering(p.second, dict)))
+            << p.first;
 }
 
 TEST_F(Figures, FigureFormsInTheSongFile) {
     WriteFile("chords.txt", EXAMPLE_DICT);
     const std::string S2 = "\\ \\ ", S3 = "\\ \\ \\ ";
     EXPECT_EQ(Body(TranslateText("Am    C\nsole mio\n", 1)),
-              "\\upchord{\\chord{t}{x,n,p2,p2,p1,n}{Am}} sole " + S2 + " "
-              "\\upchord{\\chord{t}{x,p3,p2,n,p1,n}{C}} mio " + S3 + "\n\n");
+              "\\upchord{\\chord{t}{x,n,p2,p2,p1,n}{Am}} sole " + S2 +
+                  " "
+                  "\\upchord{\\chord{t}{x,p3,p2,n,p1,n}{C}} mio " +
+                  S3 + "\n\n");
     // A word of six characters or more gets no control spaces; a lone chord
     // gets nine; an unknown type no fingering.
     EXPECT_EQ(Body(TranslateText("G\nsomewhere\n", 1)),
@@ -167,8 +177,9 @@ TEST_F(Figures, FigureFormsInTheSongFile) {
               "\\upchord{\\chord{t}{x,p3,p2,n,p1,n}{C}}" + S9 +
                   "\\upchord{\\chord{t}{x,x,x,x,x,x}{Gsus}}" + S9 + "\n\n");
     // Transposed figures show the new chords.
-    EXPECT_EQ(Body(TranslateText("C\nla\n", 1, 0, 0, 9)),
-              "\\upchord{\\chord{t}{x,n,p2,p2,p2,n}{A}} la " + std::string("\\ \\ \\ \\ ") + "\n\n");
+    EXPECT_EQ(
+        Body(TranslateText("C\nla\n", 1, 0, 0, 9)),
+        "\\upchord{\\chord{t}{x,n,p2,p2,p2,n}{A}} la " + std::string("\\ \\ \\ \\ ") + "\n\n");
     // Each chord written adds three lines to intervals.txt.
     std::remove("intervals.txt");
     TranslateText("Am C\nla la la\n", 1);
@@ -212,7 +223,8 @@ TEST_F(Figures, HashEscapeInFigureMode) {
               "\\upchord{\\chord{t}{p2,p4,p4,p3,p2,p2}{F\\#}} la \\ \\ \\ \\ \n\n\n\\end{song}\n");
     EffectiveOptions plain;
     ASSERT_FALSE(WriteSong("F#\nla\n", "{C#}{}{}{}{}{}", plain, "plain.tex"));
-    EXPECT_EQ(ReadFile("plain.tex"), "\\begin{song}{C#}{}{}{}{}{}\n\n\\Ch{F#}{la}\n\n\n\\end{song}");
+    EXPECT_EQ(ReadFile("plain.tex"),
+              "\\begin{song}{C#}{}{}{}{}{}\n\n\\Ch{F#}{la}\n\n\n\\end{song}");
     EXPECT_EQ(ReadFile("input.txt"), "F#\nla\n\n");
     EXPECT_EQ(EscapeHashes("a\r\nb\rc#\n\nd"), "a\nb\nc\\#\n\nd\n");
     EXPECT_EQ(EscapeHashes(""), "");
@@ -251,7 +263,9 @@ TEST_F(Figures, ProgressTracesChangeNoFile) {
     sheet += "G\n";
     for (int i = 0; i < 35000; ++i) sheet += "la C ";
     sheet += "\ntail C";
-    const struct { int ch, w, c, tr; } cases[] = {
+    const struct {
+        int ch, w, c, tr;
+    } cases[] = {
         {0, 0, 0, 0}, {0, 1, 1, 0}, {0, 1, 0, 5}, {1, 0, 1, 0}, {1, 1, 1, -3}, {1, 0, 0, 2},
     };
     const std::string dictionary = EXAMPLE_DICT;

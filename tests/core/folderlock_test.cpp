@@ -112,8 +112,9 @@ TEST(FolderLock, TwoBuildsAtOnceNeverMixTheirSongs) {
     }
     for (int round = 0; round < 3; ++round) {
         const std::string cli = "'" + std::string(CANTOREL_CLI) + "' build ";
-        const std::string both = "(" + cli + "alpha.ctp --no-pdf >a.out 2>a.err; echo $? >a.rc) & (" +
-                                 cli + "beta.ctp --no-pdf >b.out 2>b.err; echo $? >b.rc) & wait";
+        const std::string both = "(" + cli +
+                                 "alpha.ctp --no-pdf >a.out 2>a.err; echo $? >a.rc) & (" + cli +
+                                 "beta.ctp --no-pdf >b.out 2>b.err; echo $? >b.rc) & wait";
         ASSERT_EQ(std::system(both.c_str()), 0);
         int built = 0;
         for (const char* run : {"a", "b"}) {

@@ -24,7 +24,10 @@ bool IsFolder(const std::string& path) {
 }
 
 TEST(Install, DataFolderBesideTheProgram) {
-    const struct { const char* exe; const char* folder; } cases[] = {
+    const struct {
+        const char* exe;
+        const char* folder;
+    } cases[] = {
         {"/usr/bin/cantorel-cli", "/usr/share/cantorel"},
         {"/opt/x/bin/cantorel", "/opt/x/share/cantorel"},
         {"/home/u/.local/bin/cantorel", "/home/u/.local/share/cantorel"},
@@ -136,8 +139,8 @@ TEST(Install, EnteringTheSongbookFolder) {
     // A file in the way: said, and the current folder stays.
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     WriteFile("plain", "x");
-    for (const std::string& bad : {dir.path() + "/plain", dir.path() + "/plain/Cantorel",
-                                   std::string()}) {
+    for (const std::string& bad :
+         {dir.path() + "/plain", dir.path() + "/plain/Cantorel", std::string()}) {
         const Error e = EnterSongbookFolder(bad, installed);
         ASSERT_TRUE(e) << bad;
         EXPECT_NE(e.message.find("songbook folder"), std::string::npos) << e.message;

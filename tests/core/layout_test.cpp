@@ -25,8 +25,9 @@ struct Switches {
 };
 
 // The song file written for `sheet`, and the lines it leaves out.
-std::string SongFile(const std::string& sheet, const Switches& s, const std::string& header = kHeader,
-                 std::vector<std::string>* leftOut = nullptr) {
+std::string SongFile(const std::string& sheet, const Switches& s,
+                     const std::string& header = kHeader,
+                     std::vector<std::string>* leftOut = nullptr) {
     EffectiveOptions opt;
     opt.onlyW = s.w;
     opt.onlyC = s.c;
@@ -67,57 +68,87 @@ TEST_F(Layout, SheetTable) {
     } cases[] = {
         // Columns: a tab to the next multiple of 8, a wide character two
         // columns, a combining mark none.
-        {"tabs", "\tAm\tG\n\tla\tluna\tbella\n", "\\noindent \\Ch{Am}{la} \\Ch{G}{luna} bella\n\n", {}},
+        {"tabs",
+         "\tAm\tG\n\tla\tluna\tbella\n",
+         "\\noindent \\Ch{Am}{la} \\Ch{G}{luna} bella\n\n",
+         {}},
         {"tab before a chord", "\tC\nabcdefghij\n", "\\noindent abcdefgh\\Ch{C}{ij}\n\n", {}},
-        {"wide characters", "C   G\n\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C\n",
-         "\\noindent \\Chr{C}{\xE4\xBD\xA0\xE5\xA5\xBD}\\Ch{G}{\xE4\xB8\x96\xE7\x95\x8C}\n\n", {}},
-        {"combining mark", "  G\nq\xCC\x83" "ab\n", "\\noindent q\xCC\x83" "a\\Ch{G}{b}\n\n", {}},
+        {"wide characters",
+         "C   G\n\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C\n",
+         "\\noindent \\Chr{C}{\xE4\xBD\xA0\xE5\xA5\xBD}\\Ch{G}{\xE4\xB8\x96\xE7\x95\x8C}\n\n",
+         {}},
+        {"combining mark",
+         "  G\nq\xCC\x83"
+         "ab\n",
+         "\\noindent q\xCC\x83"
+         "a\\Ch{G}{b}\n\n",
+         {}},
         // Chords inside words stand on their letter.
-        {"inside a word", "  A   C\nRecu\xC3\xA9rdame\n",
-         "\\noindent Re\\Chr{A}{cu\xC3\xA9r}\\Ch{C}{dame}\n\n", {}},
-        {"first letter and inside", "G  C\nWonderful\n", "\\noindent \\Chr{G}{Won}\\Ch{C}{derful}\n\n", {}},
+        {"inside a word",
+         "  A   C\nRecu\xC3\xA9rdame\n",
+         "\\noindent Re\\Chr{A}{cu\xC3\xA9r}\\Ch{C}{dame}\n\n",
+         {}},
+        {"first letter and inside",
+         "G  C\nWonderful\n",
+         "\\noindent \\Chr{G}{Won}\\Ch{C}{derful}\n\n",
+         {}},
         {"blank before a word", "   G\nab  cd\n", "\\noindent ab  \\Ch{G}{cd}\n\n", {}},
-        {"in a wide gap and after the end", "    G      D\nab      cd\n",
-         "\\noindent ab  \\Ch{G}{}\\ \\ \\ \\ \\     cd\\Ch{D}{}\\ \\ \\ \\ \\ \n\n", {}},
-        {"transposed", "  A   C\nRecuerdame\n", "\\noindent Re\\Chr{B}{cuer}\\Ch{D}{dame}\n\n",
+        {"in a wide gap and after the end",
+         "    G      D\nab      cd\n",
+         "\\noindent ab  \\Ch{G}{}\\ \\ \\ \\ \\     cd\\Ch{D}{}\\ \\ \\ \\ \\ \n\n",
+         {}},
+        {"transposed",
+         "  A   C\nRecuerdame\n",
+         "\\noindent Re\\Chr{B}{cuer}\\Ch{D}{dame}\n\n",
          {1, 1, 2}},
-        {"figures", "G  C\nWonderful\n",
-         "\\noindent \\upchord{\\chord{t}{x,x,x,x,x,x}{G}} Won\\upchord{\\chord{t}{x,x,x,x,x,x}{C}}derful \n\n",
+        {"figures",
+         "G  C\nWonderful\n",
+         "\\noindent \\upchord{\\chord{t}{x,x,x,x,x,x}{G}} "
+         "Won\\upchord{\\chord{t}{x,x,x,x,x,x}{C}}derful \n\n",
          {1, 1, 0, 1}},
         // Verses: a blank line ends one.
-        {"verses", "C\nla\nG\nlo\n\nF\nli\n",
-         "\\noindent \\Ch{C}{la}\\\\\n\\Ch{G}{lo}\n\n\\medskip\\noindent \\Ch{F}{li}\n\n", {}},
+        {"verses",
+         "C\nla\nG\nlo\n\nF\nli\n",
+         "\\noindent \\Ch{C}{la}\\\\\n\\Ch{G}{lo}\n\n\\medskip\\noindent \\Ch{F}{li}\n\n",
+         {}},
         // Section labels are never left out, nor transposed.
-        {"labels", "[Chorus]\nEstribillo:\n\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBF\xD0\xB5\xD0\xB2:\nStrofa 2:\nRit.\nC D\n",
+        {"labels",
+         "[Chorus]\nEstribillo:\n\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBF\xD0\xB5\xD0\xB2:\nStrofa "
+         "2:\nRit.\nC D\n",
          "\\noindent {\\SBChorusTagFont [Chorus]}\\\\\n{\\SBChorusTagFont Estribillo:}\\\\\n"
          "{\\SBChorusTagFont \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBF\xD0\xB5\xD0\xB2:}\\\\\n"
          "{\\SBChorusTagFont Strofa 2:}\\\\\n{\\SBChorusTagFont Rit.}\n\n",
          {0, 0, 2}},
         // A labelled chord line: the label as a tag, the chords transposed.
-        {"labelled chord line", "Intro: C G Am\n",
+        {"labelled chord line",
+         "Intro: C G Am\n",
          "\\noindent \\strut\\raise\\SBChordRaise\\hbox{\\SBChorusTagFont Intro:} "
          "\\Ch{D}{}\\ \\ \\ \\ \\ \\Ch{A}{}\\ \\ \\ \\ \\ \\Ch{Bm}{}\\ \\ \\ \\ \\ \n\n",
          {0, 0, 2}},
         // Marks keep a line of chords one and print among them.
-        {"bars and repeats", "| G / / / |\n( Em  C ) } 2x\n",
+        {"bars and repeats",
+         "| G / / / |\n( Em  C ) } 2x\n",
          "\\noindent \\Ch{\\textbar }{}\\ \\ \\Ch{G}{}\\ \\ \\ \\ \\ \\Ch{/}{}\\ \\ \\Ch{/}{}\\ \\ "
          "\\Ch{/}{}\\ \\ \\Ch{\\textbar }{}\\ \\ \\\\\n"
          "\\Ch{(}{}\\ \\ \\Ch{Em}{}\\ \\ \\ \\ \\ \\Ch{C}{}\\ \\ \\ \\ \\ \\Ch{)}{}\\ \\ "
          "\\Ch{\\}}{}\\ \\ \\Ch{2x}{}\\ \\ \n\n",
          {}},
-        {"glued mark", " G    D(x2)\nWonderful world\n",
-         "\\noindent W\\Chr{A}{onder}\\Ch{E(x2)}{ful} world\n\n", {1, 1, 2}},
+        {"glued mark",
+         " G    D(x2)\nWonderful world\n",
+         "\\noindent W\\Chr{A}{onder}\\Ch{E(x2)}{ful} world\n\n",
+         {1, 1, 2}},
         // Punctuation only is a text line.
         {"punctuation", "* * *\n...\n", "\\noindent {}* * *\\\\\n...\n\n", {}},
         // Tablature as it stands, never chords.
-        {"tablature", "e|--0-|\nB-1---\n",
-         "{\\ttfamily\\noindent e\\textbar{}-{}-{}0-{}\\textbar{}\\\\\nB-{}1-{}-{}-{}}\n\n", {}},
+        {"tablature",
+         "e|--0-|\nB-1---\n",
+         "{\\ttfamily\\noindent e\\textbar{}-{}-{}0-{}\\textbar{}\\\\\nB-{}1-{}-{}-{}}\n\n",
+         {}},
         // Left out as the switches say.
         {"text lines off", "la la\nC\nlo\n", "\\noindent \\Ch{C}{lo}\n\n", {0, 0}},
     };
     WriteFile("chords.txt", "");
-    for (const Case& c : cases)
-        EXPECT_EQ(BodyOf(SongFile(c.sheet, c.s)), c.body) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(BodyOf(SongFile(c.sheet, c.s)), c.body) << c.what;
 }
 
 // Chords in the song's note names: solfège and German chords stand on their
@@ -137,25 +168,31 @@ TEST_F(Layout, NoteNamesTable) {
         const char* body;
         Switches s;
     } cases[] = {
-        {"solfège", italian, "\\noindent \\Ch{LA-}{Mi} amor, \\Ch{Sib}{la} lun\\Ch{FaM}{a} bella\n\n", it},
+        {"solfège", italian,
+         "\\noindent \\Ch{LA-}{Mi} amor, \\Ch{Sib}{la} lun\\Ch{FaM}{a} bella\n\n", it},
         {"solfège transposed", italian,
          "\\noindent \\Ch{SI-}{Mi} amor, \\Ch{Do}{la} lun\\Ch{SolM}{a} bella\n\n", itUp},
         {"capitals, sharp, labelled", "Intro: DO#m  Re\n  DO#m\nla la la\n",
-         "\\noindent \\strut\\raise\\SBChordRaise\\hbox{\\SBChorusTagFont Intro:} \\Ch{RE#m}{}\\ \\ \\ \\ \\ "
+         "\\noindent \\strut\\raise\\SBChordRaise\\hbox{\\SBChorusTagFont Intro:} \\Ch{RE#m}{}\\ "
+         "\\ \\ \\ \\ "
          "\\Ch{Mi}{}\\ \\ \\ \\ \\ \\\\\nla \\Ch{RE#m}{la} la\n\n",
          itUp},
         {"words stay lyrics", "Do you know\nla la la\nMi amor\n",
          "\\noindent Do you know\\\\\nla la la\\\\\nMi amor\n\n", it},
         {"German", german, "\\noindent \\Ch{H7}{Hallo} \\Ch{B}{Bach,} \\Ch{A}{Hanna}\n\n", de},
-        {"German transposed", german, "\\noindent \\Ch{C#7}{Hallo} \\Ch{C}{Bach,} \\Ch{H}{Hanna}\n\n",
-         deUp},
-        {"solfège with the letters", italian,
-         "\\noindent LA-      Sib   FaM\\\\\nMi amor, la luna bella\n\n", {}},
-        {"German with the letters", "H7    Hm\nHallo Bach\n", "\\noindent H7    Hm\\\\\nHallo Bach\n\n", {}},
+        {"German transposed", german,
+         "\\noindent \\Ch{C#7}{Hallo} \\Ch{C}{Bach,} \\Ch{H}{Hanna}\n\n", deUp},
+        {"solfège with the letters",
+         italian,
+         "\\noindent LA-      Sib   FaM\\\\\nMi amor, la luna bella\n\n",
+         {}},
+        {"German with the letters",
+         "H7    Hm\nHallo Bach\n",
+         "\\noindent H7    Hm\\\\\nHallo Bach\n\n",
+         {}},
     };
     WriteFile("chords.txt", "");
-    for (const Case& c : cases)
-        EXPECT_EQ(BodyOf(SongFile(c.sheet, c.s)), c.body) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(BodyOf(SongFile(c.sheet, c.s)), c.body) << c.what;
     // Diagrams by pitch: "LA-" and "Sib" draw what "Am" and "Bb" draw.
     WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
     Switches figures = it;
@@ -184,9 +221,11 @@ TEST_F(Layout, OffWritesAsBefore) {
     off.layout = false;
     EXPECT_EQ(BodyOf(SongFile("Am   F        C\nThis is the first line\n", off)),
               "\\Ch{Am}{This} \\Ch{F}{is} the \\Ch{C}{first} line\n\n");
-    EXPECT_EQ(BodyOf(SongFile("\tAm\tG\n\tla\tluna\tbella\n", off)), "\\Ch{Am}{la} \\Ch{G}{luna} bella\n\n");
+    EXPECT_EQ(BodyOf(SongFile("\tAm\tG\n\tla\tluna\tbella\n", off)),
+              "\\Ch{Am}{la} \\Ch{G}{luna} bella\n\n");
     EXPECT_EQ(BodyOf(SongFile("Intro: C G\n[Chorus]\n* * *\n", off)), "Intro: C G\n\n[Chorus]\n\n");
-    EXPECT_EQ(SongFile("C\nla\n", off, "{}{}{}{}{}{}"), "\\begin{song}{}{}{}{}{}{}\n\n\\Ch{C}{la}\n\n\n\\end{song}");
+    EXPECT_EQ(SongFile("C\nla\n", off, "{}{}{}{}{}{}"),
+              "\\begin{song}{}{}{}{}{}{}\n\n\\Ch{C}{la}\n\n\n\\end{song}");
 }
 
 // An empty key or copyright prints nothing: the song file says so to the
@@ -210,16 +249,19 @@ TEST_F(Layout, LeftOutLines) {
     Switches off;
     off.layout = false;
     SongFile("* * *\nla la\n...\n", off, kHeader, &out);
-    EXPECT_EQ(out, std::vector<std::string>(
-                       {"S: 2 lines of punctuation only are not printed (layout as written is off)"}));
+    EXPECT_EQ(out,
+              std::vector<std::string>(
+                  {"S: 2 lines of punctuation only are not printed (layout as written is off)"}));
     off.w = 0;
     SongFile("* * *\nla la\n", off, kHeader, &out);
-    EXPECT_EQ(out, std::vector<std::string>({"S: 2 lines without chords are not printed (text lines are off)"}));
+    EXPECT_EQ(out, std::vector<std::string>(
+                       {"S: 2 lines without chords are not printed (text lines are off)"}));
     Switches on;
     on.w = on.c = 0;
     SongFile("[Chorus]\nla la\nC G\n\nC\nlo\n* * *\n", on, kHeader, &out);
-    EXPECT_EQ(out, std::vector<std::string>({"S: 2 lines without chords are not printed (text lines are off)",
-                                             "S: 1 line of chords only is not printed (chord lines are off)"}));
+    EXPECT_EQ(out, std::vector<std::string>(
+                       {"S: 2 lines without chords are not printed (text lines are off)",
+                        "S: 1 line of chords only is not printed (chord lines are off)"}));
 }
 
 TEST_F(Layout, LineKinds) {
@@ -276,12 +318,16 @@ TEST_F(Layout, ProjectLine) {
 // letter (tabs and wide characters counted as an editor shows them),
 // export writes it back inside the word.
 TEST_F(Layout, ChordProRoundTrip) {
-    const std::wstring cho = L"{title: Recu\u00e9rdame}\nRe[A]cu\u00e9r[C]dame\n\t[G]la\tl[D]una\n\u4f60\u597d[Em]\u4e16\u754c\n";
+    const std::wstring cho =
+        L"{title: "
+        L"Recu\u00e9rdame}\nRe[A]cu\u00e9r[C]dame\n\t[G]la\tl[D]una\n\u4f60\u597d[Em]"
+        L"\u4e16\u754c\n";
     const ImportedSongs got = ImportSongText(cho, wxT("x"), true, true);
     ASSERT_EQ(got.songs.size(), 1u);
     const std::string sheet = ToUtf8(got.songs[0]->getText());
-    EXPECT_EQ(sheet, "  A   C\nRecu\xC3\xA9rdame\n        G        D\n\tla\tluna\n    Em\n"
-                     "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C");
+    EXPECT_EQ(sheet,
+              "  A   C\nRecu\xC3\xA9rdame\n        G        D\n\tla\tluna\n    Em\n"
+              "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C");
     SongbookOptions book = Book();
     book.setLayout(true);
     book.setExtendedChords(true);
@@ -317,14 +363,31 @@ TEST_F(Layout, WholeSheetsBuildAndReadBack) {
     // and a combining accent.)
     ASSERT_EQ(std::system("pdftotext songbook.pdf pdf.txt"), 0);
     const std::string text = ReadFile("pdf.txt");
-    for (const char* expected :
-         {"Evening falls on the harbour wall,", "lanterns swing and the sailors call.",
-          "the harbour lights remain.", "rdame, aunque tenga que partir,",
-          "rdame si alguna vez me ves llorar.", "Sigue tu camino, no mires atr",
-          "que la vi", "Estribillo:", "Down by the river the willows bend,",
-          "all of my sorrows flow to the end.", "Sing it, sing it, all night long", "[Intro]",
-          "[Verse 1]", "Chorus:", "Bridge:", "Outro", "***", "e|-----0---3---|",
-          "B|---1-----0---|", "G|-0-----------|", "D(x2)", "N.C.", "Em", "D/F", "E7"})
+    for (const char* expected : {"Evening falls on the harbour wall,",
+                                 "lanterns swing and the sailors call.",
+                                 "the harbour lights remain.",
+                                 "rdame, aunque tenga que partir,",
+                                 "rdame si alguna vez me ves llorar.",
+                                 "Sigue tu camino, no mires atr",
+                                 "que la vi",
+                                 "Estribillo:",
+                                 "Down by the river the willows bend,",
+                                 "all of my sorrows flow to the end.",
+                                 "Sing it, sing it, all night long",
+                                 "[Intro]",
+                                 "[Verse 1]",
+                                 "Chorus:",
+                                 "Bridge:",
+                                 "Outro",
+                                 "***",
+                                 "e|-----0---3---|",
+                                 "B|---1-----0---|",
+                                 "G|-0-----------|",
+                                 "D(x2)",
+                                 "N.C.",
+                                 "Em",
+                                 "D/F",
+                                 "E7"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 }
 

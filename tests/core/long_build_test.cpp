@@ -26,7 +26,8 @@ TEST(LongBuild, TwoHundredSongsWithFigures) {
                                                wxString::FromUTF8(sheets[i % 3]), opt));
     }
     WriteFile("long.ctp", ProjectBytes(book, songs));
-    std::string cmd = std::string("'") + CANTOREL_CLI + "' build long.ctp --no-pdf >out.txt 2>err.txt";
+    std::string cmd =
+        std::string("'") + CANTOREL_CLI + "' build long.ctp --no-pdf >out.txt 2>err.txt";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile("err.txt");

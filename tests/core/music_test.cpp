@@ -16,33 +16,61 @@ protected:
 };
 
 TEST(Notes, NaturalAndChromaticIndices) {
-    const std::pair<const char*, int> nat[] = {{"A", 5}, {"B", 6}, {"C", 0}, {"D", 1},
+    const std::pair<const char*, int> nat[] = {{"A", 5},  {"B", 6},   {"C", 0}, {"D", 1},
                                                {"c", -1}, {"Db", -1}, {"", -1}, {"H", -1}};
     for (auto& c : nat) EXPECT_EQ(getIndiceNat(c.first), c.second) << c.first;
     EXPECT_EQ(getIndiceNat(nullptr), -1);
 
     const std::pair<const char*, int> crom[] = {
-        {"A#", 10}, {"Bb", 10}, {"C", 0},  {"D", 2},   {"Fb", 4},  {"E#", 5},
-        {"Ebb", 2}, {"Abb", 7}, {"Cb", -1}, {"Cbb", -2}, {"B#", 12}, {"Bx", 13},
-        {"C##", -1}, {"H", -1}, {"", -1},  {"Abbb", -1}, {"Cz", -1}};
+        {"A#", 10},  {"Bb", 10}, {"C", 0},   {"D", 2},     {"Fb", 4},  {"E#", 5},
+        {"Ebb", 2},  {"Abb", 7}, {"Cb", -1}, {"Cbb", -2},  {"B#", 12}, {"Bx", 13},
+        {"C##", -1}, {"H", -1},  {"", -1},   {"Abbb", -1}, {"Cz", -1}};
     for (auto& c : crom) EXPECT_EQ(getIndiceCrom(c.first), c.second) << c.first;
     EXPECT_EQ(getIndiceCrom(nullptr), -1);
 }
 
 TEST(Notes, IntervalloSpellsByDegree) {
-    struct { const char* ton; const char* deg; const char* want; } cases[] = {
-        {"C#", "3b", "E"},  {"D", "5#", "A#"}, {"F", "2#", "G#"}, {"E", "3bb", "Gb"},
-        {"B", "3", "D#"},   {"C", "7bb", "Bbb"}, {"B#", "3", "Dx"}, {"Cb", "3", "Eb"},
-        {"C#", "8", "C#"},  {"D", "7", "C#"},  {"C", "1", "C"},   {"C", "8", "C"},
-        {"C", "4", "F"},    {"C", "5b", "Gb"}, {"G", "7b", "F"},  {"Ab", "6", "F"},
-        {"Bb", "3b", "Db"}, {"F", "4#", "B"},  {"C", "2x", "Dx"}, {"C", "11b", "C"},
+    struct {
+        const char* ton;
+        const char* deg;
+        const char* want;
+    } cases[] = {
+        {"C#", "3b", "E"},
+        {"D", "5#", "A#"},
+        {"F", "2#", "G#"},
+        {"E", "3bb", "Gb"},
+        {"B", "3", "D#"},
+        {"C", "7bb", "Bbb"},
+        {"B#", "3", "Dx"},
+        {"Cb", "3", "Eb"},
+        {"C#", "8", "C#"},
+        {"D", "7", "C#"},
+        {"C", "1", "C"},
+        {"C", "8", "C"},
+        {"C", "4", "F"},
+        {"C", "5b", "Gb"},
+        {"G", "7b", "F"},
+        {"Ab", "6", "F"},
+        {"Bb", "3b", "Db"},
+        {"F", "4#", "B"},
+        {"C", "2x", "Dx"},
+        {"C", "11b", "C"},
         // The alteration is taken modulo the octave.
-        {"Fb", "7b", "Ebb"}, {"C", "8b", "Cb"}, {"Cbb", "3", "Ebb"}, {"B#", "5", "Fx"},
+        {"Fb", "7b", "Ebb"},
+        {"C", "8b", "Cb"},
+        {"Cbb", "3", "Ebb"},
+        {"B#", "5", "Fx"},
         // Degree 9 is the second an octave up.
-        {"C", "9", "D"},    {"A", "9b", "Bb"}, {"E", "9#", "Fx"},
+        {"C", "9", "D"},
+        {"A", "9b", "Bb"},
+        {"E", "9#", "Fx"},
         // No note: four characters, degree 0, no digit, tonic outside the seven.
-        {"C", "3bbb", nullptr}, {"C", "0", nullptr}, {"C", "b3", nullptr},
-        {"H", "3", nullptr}, {"H", "1", nullptr}, {"", "5", nullptr},
+        {"C", "3bbb", nullptr},
+        {"C", "0", nullptr},
+        {"C", "b3", nullptr},
+        {"H", "3", nullptr},
+        {"H", "1", nullptr},
+        {"", "5", nullptr},
     };
     for (auto& c : cases)
         EXPECT_EQ(S(intervallo(c.ton, c.deg)), S(c.want)) << c.ton << " + " << c.deg;
@@ -60,10 +88,15 @@ TEST_F(Arenas, SubstrAndAppend) {
 }
 
 TEST_F(Arenas, GetChordArray) {
-    struct { const char* chord; const char* n; const char* a; const char* t; } cases[] = {
-        {"A", "A", nullptr, "\"\""},  {"Ab", "A", "b", "\"\""}, {"Abb", "A", "bb", "\"\""},
+    struct {
+        const char* chord;
+        const char* n;
+        const char* a;
+        const char* t;
+    } cases[] = {
+        {"A", "A", nullptr, "\"\""},  {"Ab", "A", "b", "\"\""},      {"Abb", "A", "bb", "\"\""},
         {"Ax", "A", "x", "\"\""},     {"AMa7", "A", nullptr, "Ma7"}, {"AbMa7", "A", "b", "Ma7"},
-        {"AbbMa7", "A", "bb", "Ma7"}, {"AxMa7", "A", "x", "Ma7"}, {"Cm", "C", nullptr, "m"},
+        {"AbbMa7", "A", "bb", "Ma7"}, {"AxMa7", "A", "x", "Ma7"},    {"Cm", "C", nullptr, "m"},
         {"Cbm", "C", "b", "m"},       {"Bb/F", "B", "b", "/F"},
     };
     for (auto& c : cases) {
@@ -78,9 +111,14 @@ TEST_F(Arenas, GetChordArray) {
 }
 
 TEST_F(Arenas, SepNoteChord) {
-    struct { const char* chord; const char* note; const char* rest; } cases[] = {
-        {"C", "C", "\"\""},  {"Bb", "Bb", "\"\""}, {"Cm", "C", "m"},   {"C#m7", "C#", "m7"},
-        {"Abb", "Abb", "\"\""}, {"Ax", "A", "x"},  {"AxMa7", "A", "xMa7"}, {"Cmb", "Cmb", "\"\""},
+    struct {
+        const char* chord;
+        const char* note;
+        const char* rest;
+    } cases[] = {
+        {"C", "C", "\"\""},     {"Bb", "Bb", "\"\""},   {"Cm", "C", "m"},
+        {"C#m7", "C#", "m7"},   {"Abb", "Abb", "\"\""}, {"Ax", "A", "x"},
+        {"AxMa7", "A", "xMa7"}, {"Cmb", "Cmb", "\"\""},
     };
     for (auto& c : cases) {
         char** arr = sep_note_chord(arena, c.chord);
@@ -91,18 +129,47 @@ TEST_F(Arenas, SepNoteChord) {
 }
 
 TEST_F(Arenas, TranspositionWorkedValues) {
-    struct { const char* chord; int tr; const char* want; } cases[] = {
-        {"Bb/F", 2, "C/G"}, {"E7sus4", 2, "F#7sus4"}, {"Cm", 3, "Ebm"}, {"C#m7", 1, "Dm7"},
-        {"Am/C", 5, "Dm/F"}, {"F#m7", 6, "Cm7"}, {"Gsus4/A", 7, "Dsus4/E"}, {"Db", 1, "Ebb"},
-        {"Cb", 1, "Dbb"}, {"E#", 1, "F#"}, {"B#", 2, "Cx"}, {"C", 12, "C"}, {"C", 13, "Db"},
-        {"C#", 2, "D#"}, {"C#", 4, "E#"}, {"Fb", 10, "Ebb"},
+    struct {
+        const char* chord;
+        int tr;
+        const char* want;
+    } cases[] = {
+        {"Bb/F", 2, "C/G"},
+        {"E7sus4", 2, "F#7sus4"},
+        {"Cm", 3, "Ebm"},
+        {"C#m7", 1, "Dm7"},
+        {"Am/C", 5, "Dm/F"},
+        {"F#m7", 6, "Cm7"},
+        {"Gsus4/A", 7, "Dsus4/E"},
+        {"Db", 1, "Ebb"},
+        {"Cb", 1, "Dbb"},
+        {"E#", 1, "F#"},
+        {"B#", 2, "Cx"},
+        {"C", 12, "C"},
+        {"C", 13, "Db"},
+        {"C#", 2, "D#"},
+        {"C#", 4, "E#"},
+        {"Fb", 10, "Ebb"},
         {"Fbma", 11, "Ebma"},
         // Every amount from C, and negative amounts taken modulo 12.
-        {"C", 0, "C"}, {"C", 1, "Db"}, {"C", 3, "Eb"}, {"C", 4, "E"}, {"C", 5, "F"},
-        {"C", 6, "Gb"}, {"C", 7, "G"}, {"C", 8, "Ab"}, {"C", 9, "A"}, {"C", 10, "Bb"},
-        {"C", 11, "B"}, {"C", -3, "A"}, {"C", -1, "B"}, {"C", -12, "C"}, {"C", -25, "B"},
+        {"C", 0, "C"},
+        {"C", 1, "Db"},
+        {"C", 3, "Eb"},
+        {"C", 4, "E"},
+        {"C", 5, "F"},
+        {"C", 6, "Gb"},
+        {"C", 7, "G"},
+        {"C", 8, "Ab"},
+        {"C", 9, "A"},
+        {"C", 10, "Bb"},
+        {"C", 11, "B"},
+        {"C", -3, "A"},
+        {"C", -1, "B"},
+        {"C", -12, "C"},
+        {"C", -25, "B"},
     };
-    for (auto& c : cases) EXPECT_EQ(S(transp_chord(arena, c.chord, c.tr)), c.want) << c.chord << " " << c.tr;
+    for (auto& c : cases)
+        EXPECT_EQ(S(transp_chord(arena, c.chord, c.tr)), c.want) << c.chord << " " << c.tr;
 }
 
 TEST_F(Arenas, TranspositionCacheKeepsFirstEntry) {

@@ -55,7 +55,9 @@ std::string ToLetters(const std::string& name, Notation n) {
 }
 
 // Whether the root of a solfège name is written in capitals ("LA", "SOL").
-bool Capitals(const std::string& name) { return name.size() > 1 && name[1] >= 'A' && name[1] <= 'Z'; }
+bool Capitals(const std::string& name) {
+    return name.size() > 1 && name[1] >= 'A' && name[1] <= 'Z';
+}
 
 // The song body of `sheet` translated with these note names, without the
 // blank line after its last paragraph.
@@ -81,26 +83,45 @@ TEST_F(NoteNames, NamesReadAndTransposeInTheirNotation) {
         const char* name;
         const char* letters;
     } cases[] = {
-        {Notation::Solfege, "LA-", "A-"},          {Notation::Solfege, "LA-7", "A-7"},
-        {Notation::Solfege, "Sib", "Bb"},          {Notation::Solfege, "FaM", "FM"},
-        {Notation::Solfege, "Mi7", "E7"},          {Notation::Solfege, "DO#m", "C#m"},
-        {Notation::Solfege, "Lam", "Am"},          {Notation::Solfege, "Sol", "G"},
-        {Notation::Solfege, "SOL7", "G7"},         {Notation::Solfege, "Re", "D"},
-        {Notation::Solfege, "R\u00E9m", "Dm"},     {Notation::Solfege, "Fa#m7b5", "F#m7b5"},
-        {Notation::Solfege, "Do/Mi", "C/E"},       {Notation::Solfege, "LA-/SOL", "A-/G"},
-        {Notation::Solfege, "Sol7M(9)", "G7M(9)"}, {Notation::Solfege, "Si7(9-)", "B7(9-)"},
-        {Notation::Solfege, "Mib(x2)", "Eb(x2)"},  {Notation::Solfege, "Dosus4", "Csus4"},
-        {Notation::Solfege, "Do7+", "C7+"},        {Notation::Solfege, "Re\u00BA", "D\u00BA"},
-        {Notation::Solfege, "LAm7+", "Am7+"},       {Notation::Solfege, "LA7/4", "A7/4"},
+        {Notation::Solfege, "LA-", "A-"},
+        {Notation::Solfege, "LA-7", "A-7"},
+        {Notation::Solfege, "Sib", "Bb"},
+        {Notation::Solfege, "FaM", "FM"},
+        {Notation::Solfege, "Mi7", "E7"},
+        {Notation::Solfege, "DO#m", "C#m"},
+        {Notation::Solfege, "Lam", "Am"},
+        {Notation::Solfege, "Sol", "G"},
+        {Notation::Solfege, "SOL7", "G7"},
+        {Notation::Solfege, "Re", "D"},
+        {Notation::Solfege, "R\u00E9m", "Dm"},
+        {Notation::Solfege, "Fa#m7b5", "F#m7b5"},
+        {Notation::Solfege, "Do/Mi", "C/E"},
+        {Notation::Solfege, "LA-/SOL", "A-/G"},
+        {Notation::Solfege, "Sol7M(9)", "G7M(9)"},
+        {Notation::Solfege, "Si7(9-)", "B7(9-)"},
+        {Notation::Solfege, "Mib(x2)", "Eb(x2)"},
+        {Notation::Solfege, "Dosus4", "Csus4"},
+        {Notation::Solfege, "Do7+", "C7+"},
+        {Notation::Solfege, "Re\u00BA", "D\u00BA"},
+        {Notation::Solfege, "LAm7+", "Am7+"},
+        {Notation::Solfege, "LA7/4", "A7/4"},
         {Notation::Letters, "C7/9/E", "C7/9/E"},
-        {Notation::German, "H7", "B7"},            {Notation::German, "Hm", "Bm"},
-        {Notation::German, "B", "Bb"},             {Notation::German, "Hb", "Bb"},
-        {Notation::German, "F#m", "F#m"},          {Notation::German, "D/H", "D/B"},
-        {Notation::German, "Gm/B", "Gm/Bb"},       {Notation::German, "E7(11+)", "E7(11+)"},
-        {Notation::Letters, "B7M(9)/F#", "B7M(9)/F#"}, {Notation::Letters, "F7(11+)", "F7(11+)"},
-        {Notation::Letters, "C7M", "C7M"},         {Notation::Letters, "D(x2)", "D(x2)"},
-        {Notation::Letters, "A7(9)", "A7(9)"},     {Notation::Letters, "Gb#9", "Gb#9"},
-        {Notation::Letters, "C#b5", "C#b5"},       {Notation::Letters, "Em(9-)", "Em(9-)"},
+        {Notation::German, "H7", "B7"},
+        {Notation::German, "Hm", "Bm"},
+        {Notation::German, "B", "Bb"},
+        {Notation::German, "Hb", "Bb"},
+        {Notation::German, "F#m", "F#m"},
+        {Notation::German, "D/H", "D/B"},
+        {Notation::German, "Gm/B", "Gm/Bb"},
+        {Notation::German, "E7(11+)", "E7(11+)"},
+        {Notation::Letters, "B7M(9)/F#", "B7M(9)/F#"},
+        {Notation::Letters, "F7(11+)", "F7(11+)"},
+        {Notation::Letters, "C7M", "C7M"},
+        {Notation::Letters, "D(x2)", "D(x2)"},
+        {Notation::Letters, "A7(9)", "A7(9)"},
+        {Notation::Letters, "Gb#9", "Gb#9"},
+        {Notation::Letters, "C#b5", "C#b5"},
+        {Notation::Letters, "Em(9-)", "Em(9-)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(NotationName(c.n)) + " " + c.name);
@@ -132,19 +153,31 @@ TEST_F(NoteNames, TransposedNames) {
         int tr;
         const char* moved;
     } cases[] = {
-        {Notation::Solfege, "LA-", 2, "SI-"},      {Notation::Solfege, "Sib", 2, "Do"},
-        {Notation::Solfege, "Fa#m", 1, "Solm"},    {Notation::Solfege, "DO#m", 2, "RE#m"},
-        {Notation::Solfege, "Sol/Si", 2, "La/Do#"}, {Notation::Solfege, "Mi", 10, "Re"},
-        {Notation::Solfege, "R\u00E9", 2, "Mi"},   {Notation::Solfege, "R\u00E9m", 12, "R\u00E9m"},
-        {Notation::Solfege, "Do\u266Fm", 0, "Do#m"}, {Notation::Solfege, "Si\u266D", 2, "Do"},
+        {Notation::Solfege, "LA-", 2, "SI-"},
+        {Notation::Solfege, "Sib", 2, "Do"},
+        {Notation::Solfege, "Fa#m", 1, "Solm"},
+        {Notation::Solfege, "DO#m", 2, "RE#m"},
+        {Notation::Solfege, "Sol/Si", 2, "La/Do#"},
+        {Notation::Solfege, "Mi", 10, "Re"},
+        {Notation::Solfege, "R\u00E9", 2, "Mi"},
+        {Notation::Solfege, "R\u00E9m", 12, "R\u00E9m"},
+        {Notation::Solfege, "Do\u266Fm", 0, "Do#m"},
+        {Notation::Solfege, "Si\u266D", 2, "Do"},
         {Notation::Solfege, "LA-(x2)", 3, "DO-(x2)"},
-        {Notation::German, "H7", 1, "C7"},         {Notation::German, "B", 2, "C"},
-        {Notation::German, "A", 1, "B"},           {Notation::German, "A", 2, "H"},
-        {Notation::German, "E", 6, "B"},           {Notation::German, "Hm", 2, "C#m"},
-        {Notation::German, "G/H", 2, "A/C#"},      {Notation::German, "F", 6, "Cb"},
-        {Notation::Letters, "Gb#9", 2, "Ab#9"},    {Notation::Letters, "C#b5", 2, "D#b5"},
-        {Notation::Letters, "F#b9", 2, "G#b9"},    {Notation::Letters, "C\u266F", 0, "C#"},
-        {Notation::Letters, "B\u266Dm/F\u266F", 2, "Cm/G#"}, {Notation::Letters, "D(x2)", 2, "E(x2)"},
+        {Notation::German, "H7", 1, "C7"},
+        {Notation::German, "B", 2, "C"},
+        {Notation::German, "A", 1, "B"},
+        {Notation::German, "A", 2, "H"},
+        {Notation::German, "E", 6, "B"},
+        {Notation::German, "Hm", 2, "C#m"},
+        {Notation::German, "G/H", 2, "A/C#"},
+        {Notation::German, "F", 6, "Cb"},
+        {Notation::Letters, "Gb#9", 2, "Ab#9"},
+        {Notation::Letters, "C#b5", 2, "D#b5"},
+        {Notation::Letters, "F#b9", 2, "G#b9"},
+        {Notation::Letters, "C\u266F", 0, "C#"},
+        {Notation::Letters, "B\u266Dm/F\u266F", 2, "Cm/G#"},
+        {Notation::Letters, "D(x2)", 2, "E(x2)"},
         {Notation::Letters, "B7M(9)/F#", 2, "C#7M(9)/G#"},
     };
     for (const auto& c : cases)
@@ -157,8 +190,9 @@ TEST_F(NoteNames, TransposedNames) {
 // solfège (as a lone "A" is one of the letters), so there it stands in a
 // lyric line.
 TEST_F(NoteNames, WordsStayWords) {
-    const std::vector<std::string> words = {"la la la", "Mi amor", "Do you", "Bach", "Hallo",
-                                            "Si tu vuoi", "Fa la nana", "Hb is here", "Sole mio"};
+    const std::vector<std::string> words = {"la la la",   "Mi amor",    "Do you",
+                                            "Bach",       "Hallo",      "Si tu vuoi",
+                                            "Fa la nana", "Hb is here", "Sole mio"};
     for (Notation n : {Notation::Letters, Notation::Solfege, Notation::German}) {
         for (std::string w : words) {
             SCOPED_TRACE(std::string(NotationName(n)) + ": " + w);
@@ -178,7 +212,8 @@ TEST_F(NoteNames, WordsStayWords) {
     EXPECT_EQ(ScanIn("la LA La lA\n", Notation::Solfege), "w:la@1 c:LA@4 c:La@7 w:lA@10");
     EXPECT_EQ(ScanIn("Sol SOL SoL Solo Dom Domani\n", Notation::Solfege),
               "c:Sol@1 c:SOL@5 w:SoL@9 w:Solo@13 c:Dom@18 w:Domani@22");
-    EXPECT_EQ(ScanIn("H B Hm Bach Hallo\n", Notation::German), "c:H@1 c:B@3 c:Hm@5 w:Bach@8 w:Hallo@13");
+    EXPECT_EQ(ScanIn("H B Hm Bach Hallo\n", Notation::German),
+              "c:H@1 c:B@3 c:Hm@5 w:Bach@8 w:Hallo@13");
 }
 
 // A solfège song transposed: each chord in the case it was typed, the
@@ -215,7 +250,8 @@ TEST_F(NoteNames, SharpAndFlatSigns) {
         EXPECT_EQ(Song("G   C\u2070\nla  la\n", Notation::Letters, 2, extended, 0), "");
     }
     EXPECT_EQ(ScanIn("Do\u266F  SI\u266D7\n", Notation::Solfege), "c:Do\u266F@1 c:SI\u266D7@6");
-    EXPECT_EQ(Song("Do\u266F  SI\u266D7\nla  la\n", Notation::Solfege, 0), "\\Ch{Do#}{la}  \\Ch{SIb7}{la}");
+    EXPECT_EQ(Song("Do\u266F  SI\u266D7\nla  la\n", Notation::Solfege, 0),
+              "\\Ch{Do#}{la}  \\Ch{SIb7}{la}");
 }
 
 // The alteration of an extended chord is no part of its root, whatever the
@@ -234,21 +270,22 @@ TEST_F(NoteNames, DiagramsByPitch) {
     chord* dict = dictionary.load(&text);
     ASSERT_NE(dict, nullptr);
     auto finger = [&](const char* name, Notation n) {
-        return std::string(fingering_of(arena, name, dict, nullptr, nullptr, Diagrams::Specified, nullptr, n));
+        return std::string(
+            fingering_of(arena, name, dict, nullptr, nullptr, Diagrams::Specified, nullptr, n));
     };
     const struct {
         Notation n;
         const char* name;
         const char* letters;
     } same[] = {
-        {Notation::Solfege, "LA-", "Am"},   {Notation::Solfege, "LA-7", "Am7"},
-        {Notation::Solfege, "Sib", "Bb"},   {Notation::Solfege, "FaM", "F"},
-        {Notation::Solfege, "DO#m", "C#m"}, {Notation::Solfege, "R\u00E9/Fa#", "D"},
-        {Notation::Solfege, "Mi7(x2)", "E7"}, {Notation::German, "H7", "B7"},
-        {Notation::German, "B", "Bb"},      {Notation::German, "Hm", "Bm"},
-        {Notation::Letters, "C\u266F", "C#"}, {Notation::Letters, "D(x2)", "D"},
+        {Notation::Solfege, "LA-", "Am"},      {Notation::Solfege, "LA-7", "Am7"},
+        {Notation::Solfege, "Sib", "Bb"},      {Notation::Solfege, "FaM", "F"},
+        {Notation::Solfege, "DO#m", "C#m"},    {Notation::Solfege, "R\u00E9/Fa#", "D"},
+        {Notation::Solfege, "Mi7(x2)", "E7"},  {Notation::German, "H7", "B7"},
+        {Notation::German, "B", "Bb"},         {Notation::German, "Hm", "Bm"},
+        {Notation::Letters, "C\u266F", "C#"},  {Notation::Letters, "D(x2)", "D"},
         {Notation::Solfege, "Sol7M", "Gmaj7"}, {Notation::Letters, "B7M(9)/F#", "Bmaj9"},
-        {Notation::Solfege, "Do7+", "Cmaj7"}, {Notation::Solfege, "Si\u00BA", "Bdim"},
+        {Notation::Solfege, "Do7+", "Cmaj7"},  {Notation::Solfege, "Si\u00BA", "Bdim"},
     };
     for (const auto& c : same) {
         SCOPED_TRACE(c.name);
@@ -259,8 +296,8 @@ TEST_F(NoteNames, DiagramsByPitch) {
     Dictionary small;
     const std::string minor = "\"\" | 1 3 5\nm | 1 3b 5\nm7 | 1 3b 5 7b\n";
     chord* sdict = small.load(&minor);
-    EXPECT_EQ(std::string(fingering_of(arena, "LA-7", sdict, nullptr, nullptr,
-                                               Diagrams::Specified, nullptr, Notation::Solfege)),
+    EXPECT_EQ(std::string(fingering_of(arena, "LA-7", sdict, nullptr, nullptr, Diagrams::Specified,
+                                       nullptr, Notation::Solfege)),
               std::string(fingering_of(arena, "Am7", sdict)));
     EXPECT_EQ(std::string(fingering_of(arena, "A-7", sdict)), NO_FINGERING);
     EXPECT_EQ(finger("C#b5", Notation::Letters), NO_FINGERING);
@@ -292,9 +329,10 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
     TempDir dir;
     const std::string head =
         "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nONLYC:1\nONLYW:0\nNAME:songbook.tex\nTRANSP:0\n";
-    const std::string song = "SONG_BEGIN\nOPTIONS_BEGIN\nCH:-1\nONLYC:-1\nONLYW:-1\nTRANSP:-1\n"
-                             "TITLE:t\nCOPY:\nKEY:\nAUT:\nLIC:\nSCRIPT:\nOPTIONS_END\nTITLE:t\n"
-                             "AUTHOR:a\nTEXT:LA-\nla\nSONG_END\nPROJECT_END\n";
+    const std::string song =
+        "SONG_BEGIN\nOPTIONS_BEGIN\nCH:-1\nONLYC:-1\nONLYW:-1\nTRANSP:-1\n"
+        "TITLE:t\nCOPY:\nKEY:\nAUT:\nLIC:\nSCRIPT:\nOPTIONS_END\nTITLE:t\n"
+        "AUTHOR:a\nTEXT:LA-\nla\nSONG_END\nPROJECT_END\n";
     for (::NoteNames n : {::NoteNames::Letters, ::NoteNames::Solfege, ::NoteNames::German}) {
         SongbookOptions book = FreshSongbookOptions();
         book.setPaper(Paper::A4);
@@ -317,7 +355,8 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
     // Written by hand: any case; "letters" too. Out of order, twice or
     // unknown: a format error at that line.
     for (const auto& ok : std::vector<std::pair<std::string, ::NoteNames>>{
-             {"NOTES:Solfege\n", ::NoteNames::Solfege}, {"NOTES:GERMAN\n", ::NoteNames::German},
+             {"NOTES:Solfege\n", ::NoteNames::Solfege},
+             {"NOTES:GERMAN\n", ::NoteNames::German},
              {"PAPER:a5\nNOTES:letters\n", ::NoteNames::Letters}}) {
         SongbookOptions book;
         SongList songs;
@@ -326,9 +365,12 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
             << ok.first;
         EXPECT_EQ(book.getNoteNames(), ok.second) << ok.first;
     }
-    for (const auto& bad : std::vector<std::pair<std::string, int>>{
-             {"NOTES:french\n", 8}, {"NOTES:\n", 8}, {"NOTES:german\nPAPER:a4\n", 9},
-             {"NOTES:german\nNOTES:german\n", 9}, {"NOTES:german\nINDEX:1\n", 9}}) {
+    for (const auto& bad :
+         std::vector<std::pair<std::string, int>>{{"NOTES:french\n", 8},
+                                                  {"NOTES:\n", 8},
+                                                  {"NOTES:german\nPAPER:a4\n", 9},
+                                                  {"NOTES:german\nNOTES:german\n", 9},
+                                                  {"NOTES:german\nINDEX:1\n", 9}}) {
         SongbookOptions book;
         SongList songs;
         int line = 0;
@@ -349,10 +391,11 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
     r = RunCli("fingering --note-names german H7 B LA-");
     const CliRun letters = RunCli("fingering B7 Bb LA-");
     EXPECT_EQ(r.out, letters.out);
-    EXPECT_EQ(RunCli("fingering --note-names solfege LA- Sib7").out, RunCli("fingering Am Bb7").out);
-    for (const char* bad : {"song it.txt x.tex --note-names", "song it.txt x.tex --note-names french",
-                            "fingering --note-names", "fingering --note-names dutch C",
-                            "build x.ctp --note-names"})
+    EXPECT_EQ(RunCli("fingering --note-names solfege LA- Sib7").out,
+              RunCli("fingering Am Bb7").out);
+    for (const char* bad :
+         {"song it.txt x.tex --note-names", "song it.txt x.tex --note-names french",
+          "fingering --note-names", "fingering --note-names dutch C", "build x.ctp --note-names"})
         EXPECT_EQ(RunCli(bad).status, 2) << bad;
     // build: the project's setting, or the command line's over it.
     WriteFile("b.ctp", head + "NOTES:solfege\nOPTIONS_END\n" + song);

@@ -82,9 +82,9 @@ TEST_F(OwnFiles, BuildRefusesAMasterNameThatWouldReplaceAnotherFile) {
     ASSERT_EQ(mkfifo("pipe.tex", 0666), 0);
     ASSERT_EQ(symlink("outside/victim.txt", "linked.tex"), 0);
     ASSERT_EQ(symlink("outside/none.tex", "dangling.tex"), 0);
-    for (const char* name : {"README.md", "notes.txt", "other.ctp", "book", "Essay.TEX.bak",
-                             "essay.tex", "half.tex", "folder.tex", "pipe.tex", "linked.tex",
-                             "dangling.tex"}) {
+    for (const char* name :
+         {"README.md", "notes.txt", "other.ctp", "book", "Essay.TEX.bak", "essay.tex", "half.tex",
+          "folder.tex", "pipe.tex", "linked.tex", "dangling.tex"}) {
         WriteBook("book.ctp", wxString::FromUTF8(name), kOneSong);
         const auto before = Entries();
         const CliRun r = Cli("build book.ctp --no-pdf");
@@ -101,8 +101,9 @@ TEST_F(OwnFiles, BuildRefusesAMasterNameThatWouldReplaceAnotherFile) {
 TEST_F(OwnFiles, BuildReplacesItsOwnMasterDocumentNeverThroughALink) {
     WriteBook("book.ctp", wxT("Book.TEX"), kOneSong);
     ASSERT_EQ(Cli("build book.ctp --no-pdf").status, 0);
-    WriteBook("book.ctp", wxT("Book.TEX"),
-              {MakeSong(wxT("A"), wxT("T"), wxT("C\nla")), MakeSong(wxT("B"), wxT("U"), wxT("G\nli"))});
+    WriteBook(
+        "book.ctp", wxT("Book.TEX"),
+        {MakeSong(wxT("A"), wxT("T"), wxT("C\nla")), MakeSong(wxT("B"), wxT("U"), wxT("G\nli"))});
     CliRun r = Cli("build book.ctp --no-pdf");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ReadFile("Book.TEX").find("\\input{\"B - U.tex\"}"), std::string::npos);
@@ -126,10 +127,9 @@ TEST_F(OwnFiles, BuildReplacesItsOwnMasterDocumentNeverThroughALink) {
 // mode writes them all) are replaced by files; what they point to stays.
 TEST_F(OwnFiles, BuildWritesNoFileThroughALink) {
     WriteFile("chords.txt", "\"\" M maj | 1 3 5\nm min | 1 3b 5\n");
-    const char* names[] = {"A - T.tex", "input.txt", "out1.txt", "log.txt",
+    const char* names[] = {"A - T.tex", "input.txt", "out1.txt",     "log.txt",
                            "notes.txt", "co.txt",    "intervals.txt"};
-    for (const char* name : names)
-        ASSERT_EQ(symlink("outside/victim.txt", name), 0) << name;
+    for (const char* name : names) ASSERT_EQ(symlink("outside/victim.txt", name), 0) << name;
     WriteFile("book.ctp", ProjectBytes(Book(wxT("book.tex"), 1), kOneSong));
     const CliRun r = Cli("build book.ctp --no-pdf");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -168,8 +168,8 @@ TEST_F(OwnFiles, SongRefusesToWriteOverTheSheetTheDictionaryAScratchOrTheLockFil
     WriteFile("input.txt", "an earlier scratch\n");
     ASSERT_EQ(symlink("s.txt", "link-to-sheet.tex"), 0);
     mkdir("sub", 0777);
-    const char* outs[] = {"s.txt",      "./s.txt",   "sub/../s.txt", "link-to-sheet.tex",
-                          "chords.txt", "input.txt", "./log.txt",    "out1.txt",
+    const char* outs[] = {"s.txt",      "./s.txt",     "sub/../s.txt",  "link-to-sheet.tex",
+                          "chords.txt", "input.txt",   "./log.txt",     "out1.txt",
                           "notes.txt",  "search.html", ".cantorel.lock"};
     for (const char* out : outs) {
         const auto before = Entries();
@@ -228,7 +228,8 @@ TEST_F(OwnFiles, AFifoOrAFolderIsRefusedByNameAndNeverWaitedOn) {
         std::string args, named;
     } cases[] = {
         {"import book.ctp pipe", "pipe: cannot read the file: it is not a regular file but a FIFO"},
-        {"import book.ctp folder", "folder: cannot read the file: it is not a regular file but a folder"},
+        {"import book.ctp folder",
+         "folder: cannot read the file: it is not a regular file but a folder"},
         {"import pipe s.txt", "pipe: cannot read the project file: it is not a regular file"},
         {"build pipe --no-pdf", "pipe: cannot read the project file"},
         {"export pipe out", "pipe: cannot read the project file: it is not a regular file"},
@@ -352,8 +353,9 @@ TEST_F(OwnFiles, WideSheetsSayWhatIsLeftOutOrAreRefused) {
 // ---- export ----
 
 TEST_F(OwnFiles, ExportNeverWritesThroughALinkAndAsksBeforeReplacing) {
-    WriteBook("book.ctp", wxT("book.tex"),
-              {MakeSong(wxT("A"), wxT("T"), wxT("C\nla")), MakeSong(wxT("B"), wxT("U"), wxT("G\nli"))});
+    WriteBook(
+        "book.ctp", wxT("book.tex"),
+        {MakeSong(wxT("A"), wxT("T"), wxT("C\nla")), MakeSong(wxT("B"), wxT("U"), wxT("G\nli"))});
     mkdir("out", 0777);
     ASSERT_EQ(symlink("../outside/victim.txt", "out/A - T.cho"), 0);
     WriteFile("out/B - U.cho", "my own edit\n");
@@ -424,7 +426,8 @@ TEST_F(OwnFiles, ConcurrentImportsIntoOneProjectLoseNoSong) {
               "  until \"$cli\" import book.ctp \"$1$i.cho\" >/dev/null 2>>\"$1.err\"; do :; done\n"
               "done; }\n"
               "run a & run b; wait\n");
-    ASSERT_EQ(std::system(("timeout 120 sh imports.sh '" + std::string(CANTOREL_CLI) + "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("timeout 120 sh imports.sh '" + std::string(CANTOREL_CLI) + "'").c_str()), 0);
     SongbookOptions opts;
     SongList songs;
     ASSERT_FALSE(LoadProject(wxT("book.ctp"), opts, songs));

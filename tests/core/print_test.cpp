@@ -29,7 +29,8 @@ std::string PdfText(const std::string& pdf) {
     const std::string cmd = "pdftotext -enc UTF-8 '" + pdf + "' pdf.txt";
     if (std::system(cmd.c_str()) != 0) return "";
     std::string text = ReadFile("pdf.txt");
-    for (size_t at; (at = text.find("\xC4\xB1\xCC")) != std::string::npos;) text.replace(at, 2, "i");
+    for (size_t at; (at = text.find("\xC4\xB1\xCC")) != std::string::npos;)
+        text.replace(at, 2, "i");
     utf8proc_uint8_t* nfc = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
     if (!nfc) return text;
     std::string out(reinterpret_cast<const char*>(nfc));
@@ -143,11 +144,11 @@ TEST_P(PrintTest, EveryLyricAndHeaderCharacterPrints) {
     for (const char* expected :
          // In figure mode a diagram stands between a word's head and the
          // word, so the checks start at the word.
-         {"ciao»", "città,", "perché?", "50%", "& more", "Simon & Garfunkel",
-          "100% Love {#1} $5", "quotes”", "single’", "– dash — long", "€5", "™", "c#d",
-          "{x}", "$y$", "<u>", "|t|", "D#m / Ré ", "© 2026 Ærø <ß> | &", "Ps 1,2 – «è»",
-          "CC–BY ½ ¿sí? 10%", "Am", "G/B", "~z ^w", "$5 ~ ^_^ \\o/", "Ré ~^_",
-          "Rock_n_Roll x^2 ~ 5 min", "Rock_n_Roll", "x^2", "~ 5 min", "G_^~",
+         {"ciao»", "città,", "perché?", "50%", "& more", "Simon & Garfunkel", "100% Love {#1} $5",
+          "quotes”", "single’", "– dash — long", "€5", "™", "c#d", "{x}", "$y$", "<u>", "|t|",
+          "D#m / Ré ", "© 2026 Ærø <ß> | &", "Ps 1,2 – «è»", "CC–BY ½ ¿sí? 10%", "Am", "G/B",
+          "~z ^w", "$5 ~ ^_^ \\o/", "Ré ~^_", "Rock_n_Roll x^2 ~ 5 min", "Rock_n_Roll", "x^2",
+          "~ 5 min", "G_^~",
           // A diagram stands before the whole word, marks and all.
           "«ciao»", "a_b",
           // Each character of the pairs TeX would join, as a single one prints.
@@ -220,13 +221,23 @@ TEST(PrintBookSwitches, IndexAndPaperSize) {
             if (end > at) lines.push_back(text.substr(at, end - at));
             at = end + 1;
         }
-        const std::vector<std::pair<std::string, std::string>> expected = {
-            {"Index of titles", ""}, {"Apple Zoe", " 3"},  {"apple Al", " 4"},
-            {"etoile Bo", " 6"},   {"Étoile Al", " 2"},    {"Rock_n_Roll Al", " 5"},
-            {"zither Zoe", " 1"},  {"Index of authors", ""}, {"Al", ""},
-            {"apple", " 4"},       {"Étoile", " 2"},       {"Rock_n_Roll", " 5"},
-            {"Bo", ""},              {"etoile", " 6"},     {"Zoe", ""},
-            {"Apple", " 3"},       {"zither", " 1"}};
+        const std::vector<std::pair<std::string, std::string>> expected = {{"Index of titles", ""},
+                                                                           {"Apple Zoe", " 3"},
+                                                                           {"apple Al", " 4"},
+                                                                           {"etoile Bo", " 6"},
+                                                                           {"Étoile Al", " 2"},
+                                                                           {"Rock_n_Roll Al", " 5"},
+                                                                           {"zither Zoe", " 1"},
+                                                                           {"Index of authors", ""},
+                                                                           {"Al", ""},
+                                                                           {"apple", " 4"},
+                                                                           {"Étoile", " 2"},
+                                                                           {"Rock_n_Roll", " 5"},
+                                                                           {"Bo", ""},
+                                                                           {"etoile", " 6"},
+                                                                           {"Zoe", ""},
+                                                                           {"Apple", " 3"},
+                                                                           {"zither", " 1"}};
         size_t next = 0;
         for (const auto& e : expected) {
             while (next < lines.size() && lines[next].rfind(e.first, 0) != 0) ++next;
@@ -269,14 +280,15 @@ TEST(PrintHostileHeaders, HeaderCommandsPrintLiterally) {
     auto song = MakeSong(wxT("\\immediate\\write18{touch pwned}"), wxT("\\input{/etc/hostname}"),
                          wxT("Am\nla la\n"));
     song->getOptions()->setCopyright(wxT("\\openout5=book.ctp"));
-    song->getOptions()->setLicensing(wxT("\\immediate\\openout5=written.txt\\immediate\\write5{x}"));
+    song->getOptions()->setLicensing(
+        wxT("\\immediate\\openout5=written.txt\\immediate\\write5{x}"));
     const std::string project = ProjectBytes(Book(wxT("book.tex"), 0), {song});
     WriteFile("book.ctp", project);
     CliRun r = RunCli("build book.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string text = PdfText("book.pdf");
-    for (const char* expected : {"\\input{/etc/hostname}", "\\openout5=book.ctp",
-                                 "\\immediate\\write18{touch pwned}"})
+    for (const char* expected :
+         {"\\input{/etc/hostname}", "\\openout5=book.ctp", "\\immediate\\write18{touch pwned}"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
     EXPECT_EQ(ReadFile("book.ctp"), project);
     EXPECT_FALSE(FileExists("pwned"));

@@ -18,7 +18,8 @@ namespace {
 
 const std::string kFixtures = std::string(CANTOREL_FIXTURES) + "/project/";
 
-std::shared_ptr<Song> MakeSong(const wxString& title, const wxString& author, const wxString& text) {
+std::shared_ptr<Song> MakeSong(const wxString& title, const wxString& author,
+                               const wxString& text) {
     auto o = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""), wxT(""), -1,
                                            -1, -1, -1);
     return std::make_shared<Song>(title, author, text, o);
@@ -113,9 +114,9 @@ struct ReadCase {
     const char* what;
     std::string bytes;
     ProjectRead result;
-    int errorLine;                    // 0 when read without error
-    std::vector<std::string> texts;   // the texts of the songs read, UTF-8
-    int transposition;                // of the songbook afterwards
+    int errorLine;                   // 0 when read without error
+    std::vector<std::string> texts;  // the texts of the songs read, UTF-8
+    int transposition;               // of the songbook afterwards
 };
 
 }  // namespace
@@ -147,56 +148,133 @@ TEST(ProjectFile, ReadsTheHymnExample) {
 
 TEST(ProjectFile, ReadingRules) {
     const std::string song1 = Record("one", "C G\nla la");  // lines 9-25
-    const std::string song2 = Record("two", "Am");           // lines 26-42
+    const std::string song2 = Record("two", "Am");          // lines 26-42
     const std::vector<ReadCase> cases = {
-        {"LF", kHead + song1 + song2 + "PROJECT_END\n", ProjectRead::Ok, 0, {"C G\nla la", "Am"}, 5},
-        {"CR LF", Replace(kHead + song1 + "PROJECT_END\n", "\n", "\r\n"), ProjectRead::Ok, 0,
-         {"C G\nla la"}, 5},
-        {"lone CR", Replace(kHead + song1 + "PROJECT_END", "\n", "\r"), ProjectRead::Ok, 0,
-         {"C G\nla la"}, 5},
-        {"mixed line ends in a text", kHead + Record("m", "a\r\nb\rc\n\nd") + "PROJECT_END",
-         ProjectRead::Ok, 0, {"a\nb\nc\n\nd"}, 5},
-        {"text of the old program ending with a line break", kHead + Record("t", "a\n") +
-         "PROJECT_END\n", ProjectRead::Ok, 0, {"a\n"}, 5},
-        {"lines after PROJECT_END are ignored", kHead + song1 + "PROJECT_END\ngarbage\n",
-         ProjectRead::Ok, 0, {"C G\nla la"}, 5},
+        {"LF",
+         kHead + song1 + song2 + "PROJECT_END\n",
+         ProjectRead::Ok,
+         0,
+         {"C G\nla la", "Am"},
+         5},
+        {"CR LF",
+         Replace(kHead + song1 + "PROJECT_END\n", "\n", "\r\n"),
+         ProjectRead::Ok,
+         0,
+         {"C G\nla la"},
+         5},
+        {"lone CR",
+         Replace(kHead + song1 + "PROJECT_END", "\n", "\r"),
+         ProjectRead::Ok,
+         0,
+         {"C G\nla la"},
+         5},
+        {"mixed line ends in a text",
+         kHead + Record("m", "a\r\nb\rc\n\nd") + "PROJECT_END",
+         ProjectRead::Ok,
+         0,
+         {"a\nb\nc\n\nd"},
+         5},
+        {"text of the old program ending with a line break",
+         kHead + Record("t", "a\n") + "PROJECT_END\n",
+         ProjectRead::Ok,
+         0,
+         {"a\n"},
+         5},
+        {"lines after PROJECT_END are ignored",
+         kHead + song1 + "PROJECT_END\ngarbage\n",
+         ProjectRead::Ok,
+         0,
+         {"C G\nla la"},
+         5},
         {"eight lines, no songs", kHead, ProjectRead::Ok, 0, {}, 5},
-        {"eight lines without a last terminator", kHead.substr(0, kHead.size() - 1),
-         ProjectRead::Ok, 0, {}, 5},
+        {"eight lines without a last terminator",
+         kHead.substr(0, kHead.size() - 1),
+         ProjectRead::Ok,
+         0,
+         {},
+         5},
         {"OPTIONS markers by their start",
          Replace(Replace(kHead + song1 + "PROJECT_END\n", "OPTIONS_BEGIN\n", "OPTIONS_BEGIN:x\n"),
                  "OPTIONS_END\n", "OPTIONS_END;\n"),
-         ProjectRead::Ok, 0, {"C G\nla la"}, 5},
+         ProjectRead::Ok,
+         0,
+         {"C G\nla la"},
+         5},
         {"text lines like SONG_END but not exactly it",
-         kHead + Record("s", "x\nSONG_END \n SONG_END\nsong_end") + "PROJECT_END\n", ProjectRead::Ok,
-         0, {"x\nSONG_END \n SONG_END\nsong_end"}, 5},
-        {"text runs to the end of the file", kHead + song1 + Unterminated(Record("z", "x\n\ny")),
-         ProjectRead::Ok, 0, {"C G\nla la", "x\n\ny"}, 5},
+         kHead + Record("s", "x\nSONG_END \n SONG_END\nsong_end") + "PROJECT_END\n",
+         ProjectRead::Ok,
+         0,
+         {"x\nSONG_END \n SONG_END\nsong_end"},
+         5},
+        {"text runs to the end of the file",
+         kHead + song1 + Unterminated(Record("z", "x\n\ny")),
+         ProjectRead::Ok,
+         0,
+         {"C G\nla la", "x\n\ny"},
+         5},
         {"text runs to a line feed at the end of the file",
-         kHead + Unterminated(Record("z", "x")) + "\n", ProjectRead::Ok, 0, {"x"}, 5},
+         kHead + Unterminated(Record("z", "x")) + "\n",
+         ProjectRead::Ok,
+         0,
+         {"x"},
+         5},
         {"empty file", "", ProjectRead::FormatError, 1, {"old"}, 77},
         {"blank before PROJECT_BEGIN", " " + kHead, ProjectRead::FormatError, 1, {"old"}, 77},
-        {"PROJECT_BEGIN with more after it", "PROJECT_BEGIN!\n" + kHead.substr(14),
-         ProjectRead::FormatError, 1, {"old"}, 77},
+        {"PROJECT_BEGIN with more after it",
+         "PROJECT_BEGIN!\n" + kHead.substr(14),
+         ProjectRead::FormatError,
+         1,
+         {"old"},
+         77},
         {"bad header key keeps the options before it",
          Replace(kHead, "TRANSP:5", "TRANS:5") + song1 + "PROJECT_END\n",
-         ProjectRead::FormatError, 7, {}, 77},
+         ProjectRead::FormatError,
+         7,
+         {},
+         77},
         {"file ends inside the header", kHead.substr(0, 33), ProjectRead::FormatError, 4, {}, 77},
-        {"SONG_BEGIN with more after it", kHead + "SONG_BEGIN \n" + song1.substr(11) +
-         "PROJECT_END\n", ProjectRead::FormatError, 9, {}, 5},
-        {"PROJECT_END with more after it", kHead + song1 + "PROJECT_END \n",
-         ProjectRead::FormatError, 27, {"C G\nla la"}, 5},
+        {"SONG_BEGIN with more after it",
+         kHead + "SONG_BEGIN \n" + song1.substr(11) + "PROJECT_END\n",
+         ProjectRead::FormatError,
+         9,
+         {},
+         5},
+        {"PROJECT_END with more after it",
+         kHead + song1 + "PROJECT_END \n",
+         ProjectRead::FormatError,
+         27,
+         {"C G\nla la"},
+         5},
         {"bad key in the second song keeps the first",
          kHead + song1 + Replace(song2, "COPY:", "COPYRIGHT") + "PROJECT_END\n",
-         ProjectRead::FormatError, 34, {"C G\nla la"}, 5},
-        {"song author key missing", kHead + Replace(song1, "AUTHOR:", "AUTH:") + "PROJECT_END\n",
-         ProjectRead::FormatError, 23, {}, 5},
-        {"SONG_BEGIN as the last line", kHead + song1 + "SONG_BEGIN\n",
-         ProjectRead::FormatError, 28, {"C G\nla la"}, 5},
-        {"file ends inside a song's options", kHead + song1 + song2.substr(0, 55),
-         ProjectRead::FormatError, 33, {"C G\nla la"}, 5},
-        {"missing PROJECT_END keeps all songs but the last", kHead + song1 + song2,
-         ProjectRead::FormatError, 44, {"C G\nla la"}, 5},
+         ProjectRead::FormatError,
+         34,
+         {"C G\nla la"},
+         5},
+        {"song author key missing",
+         kHead + Replace(song1, "AUTHOR:", "AUTH:") + "PROJECT_END\n",
+         ProjectRead::FormatError,
+         23,
+         {},
+         5},
+        {"SONG_BEGIN as the last line",
+         kHead + song1 + "SONG_BEGIN\n",
+         ProjectRead::FormatError,
+         28,
+         {"C G\nla la"},
+         5},
+        {"file ends inside a song's options",
+         kHead + song1 + song2.substr(0, 55),
+         ProjectRead::FormatError,
+         33,
+         {"C G\nla la"},
+         5},
+        {"missing PROJECT_END keeps all songs but the last",
+         kHead + song1 + song2,
+         ProjectRead::FormatError,
+         44,
+         {"C G\nla la"},
+         5},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,9 +331,9 @@ TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
         SongbookOptions book;
         book.setExtendedChords(true);
         SongList list;
-        ASSERT_EQ(ReadProjectBytes(Replace(kHead, "TRANSP:5\n", "TRANSP:5\nEXT:0\n" + p.first + "\n") +
-                                       songs,
-                                   book, list),
+        ASSERT_EQ(ReadProjectBytes(
+                      Replace(kHead, "TRANSP:5\n", "TRANSP:5\nEXT:0\n" + p.first + "\n") + songs,
+                      book, list),
                   ProjectRead::Ok)
             << p.first;
         EXPECT_EQ(book.getPaper(), p.second) << p.first;
@@ -265,9 +343,14 @@ TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
     // Out of order, twice, unknown, or a paper the book does not know: a
     // format error at that line; the options before it stay.
     const std::vector<std::pair<std::string, int>> bad = {
-        {"INDEX:1\nEXT:1\n", 9},   {"EXT:1\nEXT:1\n", 9},    {"PAPER:a4\nINDEX:1\n", 9},
-        {"INDEX:1\nPAPER:a4\nPAPER:a5\n", 10}, {"COLOR:red\n", 8},
-        {"PAPER:b5\n", 8},          {"PAPER:\n", 8},          {"EXT:1\nTRANSP:3\n", 9},
+        {"INDEX:1\nEXT:1\n", 9},
+        {"EXT:1\nEXT:1\n", 9},
+        {"PAPER:a4\nINDEX:1\n", 9},
+        {"INDEX:1\nPAPER:a4\nPAPER:a5\n", 10},
+        {"COLOR:red\n", 8},
+        {"PAPER:b5\n", 8},
+        {"PAPER:\n", 8},
+        {"EXT:1\nTRANSP:3\n", 9},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.first);
@@ -285,16 +368,25 @@ TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
 
 TEST(ProjectFile, NumbersAreReadAsAtoiDoes) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"12", 12}, {" 7", 7}, {"\t-3x", -3}, {"+5", 5}, {"abc", 0}, {"", 0}, {"- 4", 0},
-        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"99999999999999999999", INT_MAX},
-        {"-99999999999999999999", INT_MIN}, {"\xD9\xA3", 0} /* an Arabic-Indic digit */,
+        {"12", 12},
+        {" 7", 7},
+        {"\t-3x", -3},
+        {"+5", 5},
+        {"abc", 0},
+        {"", 0},
+        {"- 4", 0},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"99999999999999999999", INT_MAX},
+        {"-99999999999999999999", INT_MIN},
+        {"\xD9\xA3", 0} /* an Arabic-Indic digit */,
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         SongbookOptions book;
         SongList songs;
-        const std::string bytes = Replace(kHead + Record("n", "x") + "PROJECT_END\n", "TRANSP:5",
-                                          "TRANSP:" + c.first);
+        const std::string bytes =
+            Replace(kHead + Record("n", "x") + "PROJECT_END\n", "TRANSP:5", "TRANSP:" + c.first);
         ASSERT_EQ(ReadProjectBytes(Replace(bytes, "CH:1\nONLYC:0\nONLYW:1\nTRANSP:2",
                                            "CH:" + c.first + "\nONLYC:0\nONLYW:1\nTRANSP:2"),
                                    book, songs),
@@ -316,13 +408,15 @@ TEST(ProjectFile, ReadsUtf8AndWindows1252Files) {
     } cases[] = {
         {"UTF-8", "Perch\xC3\xA9 \xF0\x9D\x84\x9E", "Citt\xC3\xA0 \xE2\x82\xAC",
          "Perch\xC3\xA9 \xF0\x9D\x84\x9E", "Citt\xC3\xA0 \xE2\x82\xAC"},
-        {"Windows-1252", "Perch\xE9", "Citt\xE0 \x80", "Perch\xC3\xA9", "Citt\xC3\xA0 \xE2\x82\xAC"},
+        {"Windows-1252", "Perch\xE9", "Citt\xE0 \x80", "Perch\xC3\xA9",
+         "Citt\xC3\xA0 \xE2\x82\xAC"},
         {"one invalid byte makes the whole file Windows-1252", "Perch\xC3\xA9", "Citt\xE0",
          "Perch\xC3\x83\xC2\xA9", "Citt\xC3\xA0"},
         {"overlong form", "\xC0\xAF", "x", "\xC3\x80\xC2\xAF", "x"},
         {"surrogate", "\xED\xA0\x80", "x", "\xC3\xAD\xC2\xA0\xE2\x82\xAC", "x"},
         {"no such lead byte", "\xF5\x80", "x", "\xC3\xB5\xE2\x82\xAC", "x"},
-        {"bytes undefined in Windows-1252", "\x81\x80\x9D", "x", "\xC2\x81\xE2\x82\xAC\xC2\x9D", "x"},
+        {"bytes undefined in Windows-1252", "\x81\x80\x9D", "x", "\xC2\x81\xE2\x82\xAC\xC2\x9D",
+         "x"},
         {"sequence cut short", "\xE2\x82 ", "x", "\xC3\xA2\xE2\x80\x9A ", "x"},
     };
     for (const auto& c : cases) {
@@ -359,7 +453,8 @@ TEST(ProjectFile, SaveAndOpenRoundTripTexts) {
         {"\n", "\n"},
         {"\n\nstart", "\n\nstart"},
         {"  blanks  \n\t", "  blanks  \n\t"},
-        {"Citt\xC3\xA0 \xC2\xBF D\xC3\xB3nde \xE2\x82\xAC \xF0\x9D\x84\x9E", "Citt\xC3\xA0 \xC2\xBF D\xC3\xB3nde \xE2\x82\xAC \xF0\x9D\x84\x9E"},
+        {"Citt\xC3\xA0 \xC2\xBF D\xC3\xB3nde \xE2\x82\xAC \xF0\x9D\x84\x9E",
+         "Citt\xC3\xA0 \xC2\xBF D\xC3\xB3nde \xE2\x82\xAC \xF0\x9D\x84\x9E"},
         {"a\r\nb\r\n", "a\nb\n"},
         {"a\rb\r", "a\nb\n"},
         {"PROJECT_END\nSONG_BEGIN\n SONG_END", "PROJECT_END\nSONG_BEGIN\n SONG_END"},
@@ -403,11 +498,10 @@ TEST(ProjectFile, RefusesValuesThatWouldNotReadBack) {
          "songbook name"},
         {"title", [](SongbookOptions&, Song& s) { s.setTitle(wxT("Second\rpart")); }, "its title"},
         {"author", [](SongbookOptions&, Song& s) { s.setAuthor(wxT("A\r\nB")); }, "its author"},
-        {"header title",
-         [](SongbookOptions&, Song& s) { s.getOptions()->setTitle(wxT("x\n")); }, "header title"},
+        {"header title", [](SongbookOptions&, Song& s) { s.getOptions()->setTitle(wxT("x\n")); },
+         "header title"},
         {"key", [](SongbookOptions&, Song& s) { s.getOptions()->setKey(wxT("\nG")); }, "key"},
-        {"copyright",
-         [](SongbookOptions&, Song& s) { s.getOptions()->setCopyright(wxT("c\r")); },
+        {"copyright", [](SongbookOptions&, Song& s) { s.getOptions()->setCopyright(wxT("c\r")); },
          "copyright"},
         {"header authors",
          [](SongbookOptions&, Song& s) { s.getOptions()->setAuthors(wxT("a\nb")); },
@@ -415,8 +509,7 @@ TEST(ProjectFile, RefusesValuesThatWouldNotReadBack) {
         {"scriptures",
          [](SongbookOptions&, Song& s) { s.getOptions()->setScriptures(wxT("Ps\n23")); },
          "scriptures"},
-        {"licensing",
-         [](SongbookOptions&, Song& s) { s.getOptions()->setLicensing(wxT("l\r\n")); },
+        {"licensing", [](SongbookOptions&, Song& s) { s.getOptions()->setLicensing(wxT("l\r\n")); },
          "licensing"},
         {"SONG_END line", [](SongbookOptions&, Song& s) { s.setText(wxT("a\nSONG_END\nb")); },
          "SONG_END"},
@@ -424,8 +517,8 @@ TEST(ProjectFile, RefusesValuesThatWouldNotReadBack) {
          [](SongbookOptions&, Song& s) { s.setText(wxT("a\r\nSONG_END\r\n")); }, "SONG_END"},
         {"SONG_END line with lone CR",
          [](SongbookOptions&, Song& s) { s.setText(wxT("SONG_END\rb")); }, "SONG_END"},
-        {"SONG_END as the whole text", [](SongbookOptions&, Song& s) { s.setText(wxT("SONG_END")); },
-         "SONG_END"},
+        {"SONG_END as the whole text",
+         [](SongbookOptions&, Song& s) { s.setText(wxT("SONG_END")); }, "SONG_END"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -533,8 +626,7 @@ public:
         songs.clear();
         for (int n = Pick(5); n > 0; --n) {
             auto o = std::make_shared<SongOptions>(Value(), Value(), Value(), Value(), Value(),
-                                                   Value(), Number(), Number(), Number(),
-                                                   Number());
+                                                   Value(), Number(), Number(), Number(), Number());
             songs.push_back(std::make_shared<Song>(Value(), Value(), Text(), o));
         }
     }
@@ -548,10 +640,24 @@ private:
     }
 
     wxString Chars(int max) {
-        static const char* const pieces[] = {"a", "Z", "7", " ", "\t", ":", "#", "C#m7", "la",
-                                             "\xC3\xA0", "\xC3\xA9", "\xC2\xBF", "\xE2\x82\xAC",
-                                             "\xE3\x81\x82", "\xF0\x9D\x84\x9E", "SONG_END",
-                                             "PROJECT_END", "TEXT:"};
+        static const char* const pieces[] = {"a",
+                                             "Z",
+                                             "7",
+                                             " ",
+                                             "\t",
+                                             ":",
+                                             "#",
+                                             "C#m7",
+                                             "la",
+                                             "\xC3\xA0",
+                                             "\xC3\xA9",
+                                             "\xC2\xBF",
+                                             "\xE2\x82\xAC",
+                                             "\xE3\x81\x82",
+                                             "\xF0\x9D\x84\x9E",
+                                             "SONG_END",
+                                             "PROJECT_END",
+                                             "TEXT:"};
         wxString s;
         for (int n = Pick(max + 1); n > 0; --n) s += wxString::FromUTF8(pieces[Pick(18)]);
         return s;

@@ -10,7 +10,8 @@
 namespace {
 
 const std::string kHead =
-    "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:1\nONLYC:0\nONLYW:1\nNAME:Libro è.tex\nTRANSP:3\nOPTIONS_END\n";
+    "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:1\nONLYC:0\nONLYW:1\nNAME:Libro "
+    "è.tex\nTRANSP:3\nOPTIONS_END\n";
 
 std::string Record(const std::string& title, const std::string& text, int ch = -1) {
     return "SONG_BEGIN\nOPTIONS_BEGIN\nCH:" + std::to_string(ch) +
@@ -45,7 +46,8 @@ TEST(ProjectSongs, ReadsEveryFileAsTheWholeFileReader) {
     const std::string two = Record("One", "C G\nla la") + Record("Two", "Am\nsole mio", 1);
     const std::string crlf = [&] {
         std::string s;
-        for (char c : kHead + two + "PROJECT_END\n") s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        for (char c : kHead + two + "PROJECT_END\n")
+            s += c == '\n' ? std::string("\r\n") : std::string(1, c);
         return s;
     }();
     const std::vector<std::string> files = {
@@ -60,10 +62,12 @@ TEST(ProjectSongs, ReadsEveryFileAsTheWholeFileReader) {
         kHead + Record("One", "C\nla") + "SONG_BEGIN\nOPTIONS_BEGIN\nCH:0\n",
         kHead + Record("One", "C\nla") + "NOT_A_SONG\n",
         kHead + two,  // ends on "SONG_END"
-        kHead + Record("One", "C\nla") + "SONG_BEGIN\nOPTIONS_BEGIN\nCH:0\nONLYC:0\nONLYW:0\n"
-                "TRANSP:0\nTITLE:\nCOPY:\nKEY:\nAUT:\nLIC:\nSCRIPT:\nOPTIONS_END\nTITLE:T\n"
-                "AUTHOR:A\nTEXT:runs to the end\nwithout an end marker",
-        kHead + Record("One", "C\nla").replace(Record("One", "").find("KEY:"), 4, "KYE:") + "PROJECT_END\n",
+        kHead + Record("One", "C\nla") +
+            "SONG_BEGIN\nOPTIONS_BEGIN\nCH:0\nONLYC:0\nONLYW:0\n"
+            "TRANSP:0\nTITLE:\nCOPY:\nKEY:\nAUT:\nLIC:\nSCRIPT:\nOPTIONS_END\nTITLE:T\n"
+            "AUTHOR:A\nTEXT:runs to the end\nwithout an end marker",
+        kHead + Record("One", "C\nla").replace(Record("One", "").find("KEY:"), 4, "KYE:") +
+            "PROJECT_END\n",
         kHead + Record("One", "C\n\nla\n") + Record("Two", "") + "PROJECT_END\n",
         kHead + Record("One", "SONG_END\nafter") + "PROJECT_END\n",
         crlf,
@@ -77,10 +81,12 @@ TEST(ProjectSongs, ReadsEveryFileAsTheWholeFileReader) {
         int wholeLine = -1, partLine = -1;
         ProjectRead a = ReadProjectBytes(files[i], wholeOpts, whole, &wholeLine);
         std::vector<std::shared_ptr<Song>> parts;
-        ProjectRead b = Outcome(ForEachProjectSong(files[i], partOpts, [&](const std::shared_ptr<Song>& s) {
-            parts.push_back(s);
-            return true;
-        }), &partLine);
+        ProjectRead b = Outcome(ForEachProjectSong(files[i], partOpts,
+                                                   [&](const std::shared_ptr<Song>& s) {
+                                                       parts.push_back(s);
+                                                       return true;
+                                                   }),
+                                &partLine);
         EXPECT_EQ(Describe(b, partLine, partOpts, parts),
                   Describe(a, wholeLine, wholeOpts, {whole.begin(), whole.end()}))
             << "file " << i;
@@ -91,6 +97,7 @@ TEST(ProjectSongs, StopsWhenAsked) {
     const std::string file = kHead + Record("One", "C") + Record("Two", "D") + "PROJECT_END\n";
     SongbookOptions opts;
     int seen = 0;
-    EXPECT_FALSE(ForEachProjectSong(file, opts, [&](const std::shared_ptr<Song>&) { return ++seen < 1; }));
+    EXPECT_FALSE(
+        ForEachProjectSong(file, opts, [&](const std::shared_ptr<Song>&) { return ++seen < 1; }));
     EXPECT_EQ(seen, 1);
 }

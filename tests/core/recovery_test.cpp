@@ -170,7 +170,9 @@ TEST_F(Recovery, TwentyNewestStayAndOtherFilesAreLeftAlone) {
 // of it is deleted; the reason names it.
 TEST_F(Recovery, ALinkedFolderIsNeitherWrittenNorPruned) {
     const std::string elsewhere = dir_.path() + "/elsewhere";
-    ASSERT_EQ(std::system(("mkdir -p '" + elsewhere + "' '" + dir_.path() + "/state/cantorel'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("mkdir -p '" + elsewhere + "' '" + dir_.path() + "/state/cantorel'").c_str()),
+        0);
     for (int i = 0; i < 25; ++i)
         WriteFile(elsewhere + wxString::Format("/2023-01-01_00-00-%02d.ctp", i).utf8_string(), "x");
     ASSERT_EQ(symlink(elsewhere.c_str(), folder_.c_str()), 0);

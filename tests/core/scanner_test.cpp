@@ -56,21 +56,24 @@ TEST_F(ScannerTest, TokenGrammarLongestMatchAndPriority) {
 
 TEST_F(ScannerTest, LinesColumnsAndKinds) {
     const std::string text =
-        "C  G  Am  F\n"        // chord line
-        "Intro: C G\n"         // mixed
-        "  \t ,.;\n"           // empty
-        "\n"                   // empty
-        "Hello, world!\r\n"    // text, CR LF ends the line once
-        "a\rb\n"               // a lone CR takes one column
-        "tail without end";    // no line record
+        "C  G  Am  F\n"      // chord line
+        "Intro: C G\n"       // mixed
+        "  \t ,.;\n"         // empty
+        "\n"                 // empty
+        "Hello, world!\r\n"  // text, CR LF ends the line once
+        "a\rb\n"             // a lone CR takes one column
+        "tail without end";  // no line record
     WriteFile("kinds.txt", text);
     Arena arena;
     Scanner scanner(arena);
     scanner.input = std::fopen("kinds.txt", "rb");
     ASSERT_EQ(scan_file(scanner), 0);
     std::fclose(scanner.input);
-    struct Kind { int onlyC, onlyW; bool tokens; };
-    const Kind want[] = {{1, 0, true}, {0, 0, true}, {1, 1, false},
+    struct Kind {
+        int onlyC, onlyW;
+        bool tokens;
+    };
+    const Kind want[] = {{1, 0, true},  {0, 0, true}, {1, 1, false},
                          {1, 1, false}, {0, 1, true}, {0, 1, true}};
     int n = 0;
     for (struct line* l = scanner.lines; l; l = l->next, ++n) {
@@ -85,7 +88,8 @@ TEST_F(ScannerTest, LinesColumnsAndKinds) {
               "c:C@1 c:G@4 c:Am@7 c:F@11 | w:Intro@1 c:C@8 c:G@10 |  |  | "
               "w:Hello@1 w:world@8 | w:a@1 w:b@3");
     EXPECT_EQ(ScanToString(""), "");
-    EXPECT_EQ(ScanToString("A te\nE poi\nAm  x2\n"), "c:A@1 w:te@3 | c:E@1 w:poi@3 | c:Am@1 w:x2@5");
+    EXPECT_EQ(ScanToString("A te\nE poi\nAm  x2\n"),
+              "c:A@1 w:te@3 | c:E@1 w:poi@3 | c:Am@1 w:x2@5");
 }
 
 TEST_F(ScannerTest, LineNumbersKeepCountingAcrossRuns) {
@@ -103,7 +107,9 @@ TEST_F(ScannerTest, CharacterUnitUtf8And8BitBytes) {
     const ScanCase cases[] = {
         // Letters of any script are word characters; "Amé" is a word, not "Am".
         {"citt\xC3\xA0 mia\n", "w:citt\xC3\xA0@1 w:mia@7"},
-        {"\xC2\xBF" "D\xC3\xB3nde\n", "w:D\xC3\xB3nde@2"},
+        {"\xC2\xBF"
+         "D\xC3\xB3nde\n",
+         "w:D\xC3\xB3nde@2"},
         {"Am\xC3\xA9 \xC3\x86r\xC3\xB8 \xE6\x97\xA5\xE6\x9C\xAC G\n",
          "w:Am\xC3\xA9@1 w:\xC3\x86r\xC3\xB8@5 w:\xE6\x97\xA5\xE6\x9C\xAC@9 c:G@12"},
         // A decomposed accent is composed first: one column.
@@ -112,16 +118,33 @@ TEST_F(ScannerTest, CharacterUnitUtf8And8BitBytes) {
         // character, taken as UTF-8.
         {"perch\xE9 D\n", "w:perch\xC3\xA9@1 c:D@8"},
         // U+00B4 and U+00C2 are word characters, as UTF-8 and as single bytes.
-        {"l\xC2\xB4" "amore \xC3\x82x\n", "w:l\xC2\xB4" "amore@1 w:\xC3\x82x@9"},
-        {"l\xB4" "amore \xC2" "x\n", "w:l\xC2\xB4" "amore@1 w:\xC3\x82x@9"},
+        {"l\xC2\xB4"
+         "amore \xC3\x82x\n",
+         "w:l\xC2\xB4"
+         "amore@1 w:\xC3\x82x@9"},
+        {"l\xB4"
+         "amore \xC2"
+         "x\n",
+         "w:l\xC2\xB4"
+         "amore@1 w:\xC3\x82x@9"},
         // Symbols: one column, no token.
         {"\xF0\x9F\x8E\xB8 Em\n", "c:Em@3"},
         // Invalid sequences: overlong, surrogate, truncated, stray continuation.
-        {"\xC0\xAF" "A\n", "w:\xC3\x80@1 c:A@3"},
-        {"\xED\xA0\x80" "A\n", "w:\xC3\xAD@1 c:A@4"},
-        {"\xE2\x82" "A\n", "w:\xC3\xA2@1 c:A@3"},
-        {"\x80" "A\n", "c:A@2"},
-        {"\xF4\x90\x80\x80" "A\n", "w:\xC3\xB4@1 c:A@5"},
+        {"\xC0\xAF"
+         "A\n",
+         "w:\xC3\x80@1 c:A@3"},
+        {"\xED\xA0\x80"
+         "A\n",
+         "w:\xC3\xAD@1 c:A@4"},
+        {"\xE2\x82"
+         "A\n",
+         "w:\xC3\xA2@1 c:A@3"},
+        {"\x80"
+         "A\n",
+         "c:A@2"},
+        {"\xF4\x90\x80\x80"
+         "A\n",
+         "w:\xC3\xB4@1 c:A@5"},
     };
     for (const ScanCase& c : cases) EXPECT_EQ(ScanToString(c.input), c.tokens) << c.input;
     EXPECT_EQ(ScanToString(std::string("a\0b\n", 4)), "w:a@1 w:b@3");
@@ -154,12 +177,20 @@ TEST_F(ScannerTest, TokenTraceGoesToYyout) {
 // one to five digits, and a line that is converted before it is scanned.
 TEST_F(ScannerTest, TokenTraceOfLongTokensAndLargeNumbers) {
     const std::string p16 = "abcdefghijklmnop", p17 = p16 + "q", x40(40, 'x');
-    const std::string sheet = "x\n"
-                              "abcdefgh abcdefghi\n" +
-                              std::string(94, ' ') + p16 + " " + p17 + "\n"
-                              "C#m7/G# " + x40 + "\n"
-                              "cafe\xCC\x81\n";
-    struct Token { char type; std::string name; int col; };
+    const std::string sheet =
+        "x\n"
+        "abcdefgh abcdefghi\n" +
+        std::string(94, ' ') + p16 + " " + p17 +
+        "\n"
+        "C#m7/G# " +
+        x40 +
+        "\n"
+        "cafe\xCC\x81\n";
+    struct Token {
+        char type;
+        std::string name;
+        int col;
+    };
     const std::vector<std::vector<Token>> lines = {
         {{'w', "x", 1}},
         {{'w', "abcdefgh", 1}, {'w', "abcdefghi", 10}},
@@ -171,8 +202,8 @@ TEST_F(ScannerTest, TokenTraceOfLongTokensAndLargeNumbers) {
         std::string expected;
         for (size_t k = 0; k < lines.size(); ++k)
             for (const Token& t : lines[k])
-                expected += std::string(1, t.type) + ":" + t.name + " riga:" +
-                            std::to_string(first + static_cast<int>(k)) +
+                expected += std::string(1, t.type) + ":" + t.name +
+                            " riga:" + std::to_string(first + static_cast<int>(k)) +
                             " colonna:" + std::to_string(t.col) + "\n";
         WriteFile("in.txt", sheet);
         Arena arena;

@@ -84,7 +84,9 @@ TEST(Engine, PdflatexPrintsLatinLettersAndSignsAndNothingElse) {
         {"Plain ASCII {\\} $&%#_^~ <>|", true},
         {"città, perché, Ærø, Łódź, «Sotto» „x“ ‹y›", true},
         {"ÿ Œ œ Š ž ș ț – — … € ™ ‰ † ‚", true},
-        {"\xEF\xBB\xBF" "byte order mark", true},
+        {"\xEF\xBB\xBF"
+         "byte order mark",
+         true},
         {"Ħ Maltese", false},
         {"long s ſ", false},
         {"ǫ with ogonek", false},
@@ -114,7 +116,8 @@ TEST(Engine, TheSongFilesDecideTheEngineAndTheMasterDocument) {
         Engine engine;
     };
     const Case cases[] = {
-        {"latin", "Perché", "Ærø – «Sotto»", "Am\nPerché la città? 50% € ™", false, Engine::Pdflatex},
+        {"latin", "Perché", "Ærø – «Sotto»", "Am\nPerché la città? 50% € ™", false,
+         Engine::Pdflatex},
         {"lyrics", "Song", "Anon", "Am\nКалинка моя", false, Engine::Lualatex},
         {"title", "Η θάλασσα", "Anon", "Am\nla la", false, Engine::Lualatex},
         {"author", "Song", "דוד", "Am\nla la", true, Engine::Lualatex},
@@ -134,14 +137,16 @@ TEST(Engine, TheSongFilesDecideTheEngineAndTheMasterDocument) {
         const std::string master = ReadFile("book.tex");
         const std::string head = MasterHead(false, Paper::A4, c.engine);
         EXPECT_EQ(master.substr(0, head.size()), head) << c.name;
-        EXPECT_EQ(master.substr(head.size(), 41), "\\input{\"Bea - Latin.tex\"}\n\n\\input{\"Anon -")
+        EXPECT_EQ(master.substr(head.size(), 41),
+                  "\\input{\"Bea - Latin.tex\"}\n\n\\input{\"Anon -")
             << c.name;
         if (c.engine == Engine::Pdflatex) {
-            EXPECT_EQ(head, "\\documentclass{book}\n\\usepackage[chordbk,a4paper]{songbook}\n"
-                            "\\setlength{\\paperwidth}{210mm}\\setlength{\\paperheight}{297mm}"
-                            "\\setlength{\\pdfpagewidth}{\\paperwidth}\\setlength{\\pdfpageheight}"
-                            "{\\paperheight}\\PassOptionsToPackage{pass}{geometry}\n"
-                            "\\begin{document}\n\n");
+            EXPECT_EQ(head,
+                      "\\documentclass{book}\n\\usepackage[chordbk,a4paper]{songbook}\n"
+                      "\\setlength{\\paperwidth}{210mm}\\setlength{\\paperheight}{297mm}"
+                      "\\setlength{\\pdfpagewidth}{\\paperwidth}\\setlength{\\pdfpageheight}"
+                      "{\\paperheight}\\PassOptionsToPackage{pass}{geometry}\n"
+                      "\\begin{document}\n\n");
         } else {
             EXPECT_NE(head.find("\\setlength{\\pagewidth}{\\paperwidth}"), std::string::npos);
             EXPECT_NE(head.find("\\usepackage{fontspec}"), std::string::npos);
@@ -189,8 +194,8 @@ TEST(ScriptsBook, ExampleBuildsWithLualatexAndEveryWordComesBack) {
             }
         }
         for (const std::string& w : words)
-            EXPECT_NE(text.find(w), std::string::npos) << "\"" << w << "\" of "
-                                                       << ToUtf8(song->getTitle());
+            EXPECT_NE(text.find(w), std::string::npos)
+                << "\"" << w << "\" of " << ToUtf8(song->getTitle());
     }
     EXPECT_EQ(songs, 12);
 
@@ -208,7 +213,8 @@ TEST(LatexRun, AFailedOrStoppedRunKeepsThePreviousPdf) {
     if (!Has("pdflatex")) GTEST_SKIP() << "pdflatex is not installed";
     {
         TempDir tmp;
-        WriteFile("book.tex", "\\documentclass{book}\n\\begin{document}\nx\\nosuchcommand\n\\end{document}");
+        WriteFile("book.tex",
+                  "\\documentclass{book}\n\\begin{document}\nx\\nosuchcommand\n\\end{document}");
         WriteFile("book.pdf", "the previous PDF");
         Lines lines;
         const BuildResult r = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn());

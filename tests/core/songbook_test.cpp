@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Collects the progress lines of a build.
 struct Lines {
     std::vector<std::string> all;
@@ -118,8 +117,8 @@ TEST(SongbookNames, FigurePackagesFollowTheSongbookOrAnySongsOwnValue) {
         bool figures;
     };
     const Case cases[] = {
-        {0, {-1, 1, -1}, true}, {1, {0, 0}, true},  {0, {-1, 0, -1}, false},
-        {0, {-2, 0}, false},    {1, {-2}, true},    {0, {}, false},
+        {0, {-1, 1, -1}, true}, {1, {0, 0}, true}, {0, {-1, 0, -1}, false},
+        {0, {-2, 0}, false},    {1, {-2}, true},   {0, {}, false},
     };
     for (const Case& c : cases) {
         SongList songs;
@@ -150,7 +149,8 @@ TEST_F(SongbookBuild, TwoSongsGiveTheMasterDocumentAndProgressByteForByte) {
               "started generation of songbook: songbook.tex...\n"
               "[1/2] generating song: \"Anon - Song.tex\"...\nDone\n"
               "[2/2] generating song: \"B - T.tex\"...\nDone\n");
-    EXPECT_EQ(ReadFile("B - T.tex"), "\\begin{song}{T}{}{}{B}{}{}\n\n\\Ch{Am}{sole}\n\n\n\\end{song}");
+    EXPECT_EQ(ReadFile("B - T.tex"),
+              "\\begin{song}{T}{}{}{B}{}{}\n\n\\Ch{Am}{sole}\n\n\n\\end{song}");
     EXPECT_EQ(ReadFile("input.txt"), "Am\nsole\n");
 }
 
@@ -177,8 +177,8 @@ TEST_F(SongbookBuild, StopsAtTheFirstFailedSong) {
     BuildResult r = BuildSongbook(Book(wxT("book.tex")), songs, true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::SongFailed);
     EXPECT_NE(r.message().Find(wxT("A - Three.tex")), wxNOT_FOUND) << r.message();
-    EXPECT_EQ(ReadFile("book.tex"), MasterHead(true) + "\\input{\"A - One.tex\"}\n\n" +
-                                        "\\input{\"A - Two.tex\"}\n\n");
+    EXPECT_EQ(ReadFile("book.tex"),
+              MasterHead(true) + "\\input{\"A - One.tex\"}\n\n" + "\\input{\"A - Two.tex\"}\n\n");
     ASSERT_FALSE(lines.all.empty());
     EXPECT_EQ(lines.all.back(), "[3/5] generating song: \"A - Three.tex\"...");
     EXPECT_FALSE(FileExists("A - Four.tex"));
@@ -201,13 +201,15 @@ TEST_F(SongbookBuild, StopAskedDuringASongEndsTheBuildAfterIt) {
     };
     BuildResult r = BuildSongbook(Book(wxT("book.tex")), songs, true, progress, wxString(), &stop);
     EXPECT_EQ(r.status, BuildStatus::Stopped);
-    EXPECT_EQ(lines.joined(), "started generation of songbook: book.tex...\n"
-                              "[1/3] generating song: \"A - One.tex\"...\nDone\n"
-                              "[2/3] generating song: \"A - Two.tex\"...\nDone\nStopped\n");
-    EXPECT_EQ(ReadFile("A - Two.tex"), "\\begin{song}{Two}{}{}{A}{}{}\n\n\\Ch{D}{la}\n\n\n\\end{song}");
+    EXPECT_EQ(lines.joined(),
+              "started generation of songbook: book.tex...\n"
+              "[1/3] generating song: \"A - One.tex\"...\nDone\n"
+              "[2/3] generating song: \"A - Two.tex\"...\nDone\nStopped\n");
+    EXPECT_EQ(ReadFile("A - Two.tex"),
+              "\\begin{song}{Two}{}{}{A}{}{}\n\n\\Ch{D}{la}\n\n\n\\end{song}");
     EXPECT_FALSE(FileExists("A - Three.tex"));
-    EXPECT_EQ(ReadFile("book.tex"), MasterHead(false) + "\\input{\"A - One.tex\"}\n\n" +
-                                        "\\input{\"A - Two.tex\"}\n\n");
+    EXPECT_EQ(ReadFile("book.tex"),
+              MasterHead(false) + "\\input{\"A - One.tex\"}\n\n" + "\\input{\"A - Two.tex\"}\n\n");
     EXPECT_FALSE(FileExists("book.pdf"));
 }
 
@@ -275,10 +277,8 @@ TEST_F(SongbookBuild, UnusableDictionaryIsSaidOnceAndTheSongsAreWritten) {
         const char* dictionary;  // nullptr: none; "/": a folder
         const char* said;
     } cases[] = {
-        {nullptr, "\"chords.txt\" is missing"},
-        {"", "\"chords.txt\" is empty"},
-        {" \n\n", "\"chords.txt\" is empty"},
-        {"/", "\"chords.txt\" cannot be read"},
+        {nullptr, "\"chords.txt\" is missing"}, {"", "\"chords.txt\" is empty"},
+        {" \n\n", "\"chords.txt\" is empty"},   {"/", "\"chords.txt\" cannot be read"},
         {"\"\" M | 1 3 5\n", nullptr},
     };
     for (const auto& c : cases) {
@@ -312,14 +312,17 @@ TEST(SongbookPdf, PdflatexMissingFromPathIsAFailure) {
     EXPECT_NE(r.message().Find(wxT("could not be started")), wxNOT_FOUND) << r.message();
     ASSERT_GE(lines.all.size(), 3u);
     EXPECT_EQ(lines.all[0], "executing pdflatex on my book.tex...");
-    EXPECT_EQ(lines.all[1], "pdflatex -interaction=nonstopmode \"-output-directory=my book.run\" \"my book.tex\"");
+    EXPECT_EQ(
+        lines.all[1],
+        "pdflatex -interaction=nonstopmode \"-output-directory=my book.run\" \"my book.tex\"");
     EXPECT_EQ(lines.all.back(), "\n");
 }
 
 TEST(SongbookPdf, LatexErrorIsAFailureWithItsOutput) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     TempDir tmp;
-    WriteFile("book.tex", "\\documentclass{book}\n\\begin{document}\nx\\nosuchcommand\n\\end{document}");
+    WriteFile("book.tex",
+              "\\documentclass{book}\n\\begin{document}\nx\\nosuchcommand\n\\end{document}");
     WriteFile("book.pdf", "an old PDF");
     Lines lines;
     BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn());

@@ -35,21 +35,23 @@ TEST(Text, Utf8SequenceLengthIsStrict) {
         size_t length;
     } cases[] = {
         {"a", 1},
-        {"\xC3\xA9", 2},             // é
-        {"\xE2\x82\xAC", 3},         // €
-        {"\xF0\x9F\x8E\xB8", 4},     // a guitar
-        {"\xF4\x8F\xBF\xBF", 4},     // U+10FFFF
-        {"\xC0\x80", 0},             // overlong NUL
-        {"\xC1\xBF", 0},             // overlong
-        {"\xE0\x9F\xBF", 0},         // overlong three-byte form
-        {"\xF0\x8F\xBF\xBF", 0},     // overlong four-byte form
-        {"\xED\xA0\x80", 0},         // surrogate U+D800
-        {"\xF4\x90\x80\x80", 0},     // above U+10FFFF
+        {"\xC3\xA9", 2},          // é
+        {"\xE2\x82\xAC", 3},      // €
+        {"\xF0\x9F\x8E\xB8", 4},  // a guitar
+        {"\xF4\x8F\xBF\xBF", 4},  // U+10FFFF
+        {"\xC0\x80", 0},          // overlong NUL
+        {"\xC1\xBF", 0},          // overlong
+        {"\xE0\x9F\xBF", 0},      // overlong three-byte form
+        {"\xF0\x8F\xBF\xBF", 0},  // overlong four-byte form
+        {"\xED\xA0\x80", 0},      // surrogate U+D800
+        {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
         {"\xF5\x80\x80\x80", 0},
-        {"\x80", 0},                 // stray continuation byte
-        {"\xE9", 0},                 // Windows-1252 é
-        {"\xE2\x82", 0},             // cut short by the end
-        {"\xC3" "a", 0},
+        {"\x80", 0},      // stray continuation byte
+        {"\xE9", 0},      // Windows-1252 é
+        {"\xE2\x82", 0},  // cut short by the end
+        {"\xC3"
+         "a",
+         0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SequenceLength(c.bytes), c.length) << testing::PrintToString(c.bytes);
@@ -66,8 +68,10 @@ TEST(Text, DecodesUtf8OrElseWindows1252) {
               L"Ã©€\u0081\u008D\u008F\u0090\u009DŸéÿ");
     for (int b = 0; b < 0x100; ++b) {
         const char32_t cp = Windows1252CodePoint(static_cast<unsigned char>(b));
-        if (b < 0x80 || b >= 0xA0) EXPECT_EQ(cp, static_cast<char32_t>(b));
-        else EXPECT_GE(cp, 0x80u);
+        if (b < 0x80 || b >= 0xA0)
+            EXPECT_EQ(cp, static_cast<char32_t>(b));
+        else
+            EXPECT_GE(cp, 0x80u);
     }
 }
 
@@ -109,10 +113,18 @@ TEST(Text, ParsesNumbersAsAtoi) {
         const char* text;
         int value;
     } cases[] = {
-        {"12", 12},          {"  -3x", -3},     {"\t+7", 7},   {"", 0},
-        {"abc", 0},          {"- 4", 0},        {"3 4", 3},    {"0012", 12},
-        {"2147483647", INT_MAX},                {"99999999999999999999", INT_MAX},
-        {"-2147483648", INT_MIN},               {"-99999999999999999999", INT_MIN},
+        {"12", 12},
+        {"  -3x", -3},
+        {"\t+7", 7},
+        {"", 0},
+        {"abc", 0},
+        {"- 4", 0},
+        {"3 4", 3},
+        {"0012", 12},
+        {"2147483647", INT_MAX},
+        {"99999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999999999999", INT_MIN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseInt(std::string_view(c.text)), c.value) << c.text;
@@ -158,15 +170,35 @@ TEST(Text, DecodesAFileAsItsByteOrderMarkSays) {
         std::string bytes;
         std::wstring text;
     } cases[] = {
-        {std::string("\xFF\xFE" "a\0\xE9\0\x34\xD8\x1E\xDD", 10), L"a\u00E9\U0001D11E"},
-        {std::string("\xFE\xFF" "\0a\0\xE9\xD8\x34\xDD\x1E", 10), L"a\u00E9\U0001D11E"},
-        {std::string("\xFF\xFE\0\0" "a\0\0\0\x1E\xD1\x01\0", 12), L"a\U0001D11E"},
-        {std::string("\0\0\xFE\xFF" "\0\0\0a\0\x01\xD1\x1E", 12), L"a\U0001D11E"},
-        {"\xEF\xBB\xBF" "citt\xC3\xA0", L"citt\u00E0"},
+        {std::string("\xFF\xFE"
+                     "a\0\xE9\0\x34\xD8\x1E\xDD",
+                     10),
+         L"a\u00E9\U0001D11E"},
+        {std::string("\xFE\xFF"
+                     "\0a\0\xE9\xD8\x34\xDD\x1E",
+                     10),
+         L"a\u00E9\U0001D11E"},
+        {std::string("\xFF\xFE\0\0"
+                     "a\0\0\0\x1E\xD1\x01\0",
+                     12),
+         L"a\U0001D11E"},
+        {std::string("\0\0\xFE\xFF"
+                     "\0\0\0a\0\x01\xD1\x1E",
+                     12),
+         L"a\U0001D11E"},
+        {"\xEF\xBB\xBF"
+         "citt\xC3\xA0",
+         L"citt\u00E0"},
         {"citt\xE0", L"citt\u00E0"},
         // A lone surrogate, a value beyond U+10FFFF, a last unit cut short.
-        {std::string("\xFF\xFE" "\x00\xDCx\0y", 7), L"\uFFFDx\uFFFD"},
-        {std::string("\xFF\xFE\0\0" "\0\0\x11\0", 8), L"\uFFFD"},
+        {std::string("\xFF\xFE"
+                     "\x00\xDCx\0y",
+                     7),
+         L"\uFFFDx\uFFFD"},
+        {std::string("\xFF\xFE\0\0"
+                     "\0\0\x11\0",
+                     8),
+         L"\uFFFD"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeFileText(c.bytes), c.text) << c.bytes;
     EXPECT_EQ(FindByteOrderMark(std::string("\xFF\xFE\0\0", 4)), ByteOrderMark::Utf32LE);

@@ -55,8 +55,7 @@ TEST_F(WriterTest, LyricsKeepEveryCharacter) {
     const std::string CARET = "{\\fontencoding{T1}\\selectfont \\textasciicircum}";
     const std::string TILDE = "{\\fontencoding{T1}\\selectfont \\textasciitilde}";
     const PairCase cases[] = {
-        {"Am\nPerch\xC3\xA9 la citt\xC3\xA0?\n",
-         "\\Ch{Am}{Perch\xC3\xA9} la citt\xC3\xA0?\n\n"},
+        {"Am\nPerch\xC3\xA9 la citt\xC3\xA0?\n", "\\Ch{Am}{Perch\xC3\xA9} la citt\xC3\xA0?\n\n"},
         // Head, tail and gap: marks stick to the word beside them.
         {"C\n\xC2\xABSotto\xC2\xBB i tetti, 50% & pi\xC3\xB9\n",
          T1L + "\\Ch{C}{Sotto" + T1R + "} i tetti, 50\\% \\& pi\xC3\xB9\n\n"},
@@ -65,11 +64,12 @@ TEST_F(WriterTest, LyricsKeepEveryCharacter) {
         // The lead before the first word; blanks of any kind are one space
         // each; leading and trailing blanks are dropped.
         {"         C\n \t- \xC2\xABla\xC2\xBB va,\tdi~ #1 | x\xC2\xA0\xE2\x80\xA6 \t\n",
-         "- " + T1L + "la" + T1R + " \\Ch{C}{va,} di" + TILDE + " \\#1 \\textbar{} x \xE2\x80\xA6\n\n"},
+         "- " + T1L + "la" + T1R + " \\Ch{C}{va,} di" + TILDE +
+             " \\#1 \\textbar{} x \xE2\x80\xA6\n\n"},
         // Every LaTeX special prints as itself; with no blank between two
         // words, what stands between them is the earlier word's tail.
-        {"D\n{a}$b_c^d\\e<f>g\n",
-         "\\{\\Ch{D}{a\\}\\$}b" + UNDER + "c" + CARET + "d\\textbackslash{}e\\textless{}f\\textgreater{}g\n\n"},
+        {"D\n{a}$b_c^d\\e<f>g\n", "\\{\\Ch{D}{a\\}\\$}b" + UNDER + "c" + CARET +
+                                      "d\\textbackslash{}e\\textless{}f\\textgreater{}g\n\n"},
         // Old 8-bit text is written as UTF-8.
         {"E\nperch\xE9 \x93no\x94\n", "\\Ch{E}{perch\xC3\xA9} \xE2\x80\x9Cno\xE2\x80\x9D\n\n"},
         // Chords of a lyric line are words, written with their marks.
@@ -106,18 +106,23 @@ TEST_F(WriterTest, CharactersThatTexWouldJoinPrintAsTyped) {
 
 TEST_F(WriterTest, LoneLinesFollowTheOptions) {
     const std::string sheet = "C G\n\nHello, world!\nAm\nla la\nla la\n";
-    struct { int w, c; std::string body; } cases[] = {
+    struct {
+        int w, c;
+        std::string body;
+    } cases[] = {
         {0, 0, "\\Ch{Am}{la} la\n\n"},
         {0, 1, "\\Ch{C}{}" + S5 + "\\Ch{G}{}" + S5 + "\n\n\\Ch{Am}{la} la\n\n"},
         {1, 0, "C G\n\nHello, world!\n\n\\Ch{Am}{la} la\n\nla la\n\n"},
-        {1, 1, "\\Ch{C}{}" + S5 + "\\Ch{G}{}" + S5 + "\n\nHello, world!\n\n\\Ch{Am}{la} la\n\nla la\n\n"},
+        {1, 1,
+         "\\Ch{C}{}" + S5 + "\\Ch{G}{}" + S5 + "\n\nHello, world!\n\n\\Ch{Am}{la} la\n\nla la\n\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Body(TranslateText(sheet, 0, c.w, c.c)), c.body) << "w=" << c.w << " c=" << c.c;
 }
 
 TEST_F(WriterTest, FileFrameAndEmptyResults) {
-    EXPECT_EQ(TranslateText("Am\nsole\n"), "\\begin{song}{}{}{}{}{}{}\n\n\\Ch{Am}{sole}\n\n\n\\end{song}");
+    EXPECT_EQ(TranslateText("Am\nsole\n"),
+              "\\begin{song}{}{}{}{}{}{}\n\n\\Ch{Am}{sole}\n\n\n\\end{song}");
     // Lines, but none written: header and end only.
     EXPECT_EQ(TranslateText("only lyrics\n"), "\\begin{song}{}{}{}{}{}{}\n\n\n\\end{song}");
     // No line at all: no song file, and no failure.
@@ -138,9 +143,13 @@ TEST_F(WriterTest, TranspositionChangesNamesAndPairing) {
     EXPECT_EQ(Body(TranslateText("Bb/Ab\nwe go\nAm  Am\nla  la\n", 0, 1, 0, 2)),
               "\\Ch{C/Bb}{we} go\n\n\\Ch{Bm}{la}  \\Ch{Bm}{la}\n\n");
     // The bass moves with the root, spelled by the same degree.
-    const struct { const char* chord; int tr; const char* moved; } slash[] = {
-        {"Bb/F", 2, "C/G"}, {"G/B", 2, "A/C#"}, {"Am/C", 5, "Dm/F"}, {"D/F#", 2, "E/G#"},
-        {"Gsus4/A", 7, "Dsus4/E"}, {"C/E", 0, "C/E"}, {"F#m7/C#", 6, "Cm7/G"},
+    const struct {
+        const char* chord;
+        int tr;
+        const char* moved;
+    } slash[] = {
+        {"Bb/F", 2, "C/G"},        {"G/B", 2, "A/C#"}, {"Am/C", 5, "Dm/F"},     {"D/F#", 2, "E/G#"},
+        {"Gsus4/A", 7, "Dsus4/E"}, {"C/E", 0, "C/E"},  {"F#m7/C#", 6, "Cm7/G"},
     };
     for (const auto& c : slash)
         EXPECT_EQ(Body(TranslateText(std::string(c.chord) + "\nla\n", 0, 0, 0, c.tr)),
@@ -181,7 +190,8 @@ TEST_F(WriterTest, RecordsAreReleasedByTheNextTranslation) {
     TranslationOptions opt;
     opt.tr = 3;
     ASSERT_FALSE(t.translate(SheetText(big), "big.tex", "{}", opt));
-    ASSERT_FALSE(t.translate(SheetText("C\nx\n"), "song.tex", "{}{}{}{}{}{}", TranslationOptions()));
+    ASSERT_FALSE(
+        t.translate(SheetText("C\nx\n"), "song.tex", "{}{}{}{}{}{}", TranslationOptions()));
     EXPECT_EQ(Body(ReadFile("song.tex")), "\\Ch{C}{x}\n\n");
     // A few pages at most: the big run's records are gone.
     EXPECT_LE(t.arena().bytes(), 256u * 1024u);

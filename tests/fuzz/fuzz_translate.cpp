@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     opt.onlyC = (data[0] >> 2) & 1;
     opt.ext = (data[0] >> 3) & 1;
     const int notes = (data[0] >> 4) % 3;
-    opt.notes = notes == 1 ? NoteNames::Solfege : notes == 2 ? NoteNames::German : NoteNames::Letters;
+    opt.notes = notes == 1   ? NoteNames::Solfege
+                : notes == 2 ? NoteNames::German
+                             : NoteNames::Letters;
     int32_t tr;
     std::memcpy(&tr, data + 1, 4);
     opt.tr = tr;

@@ -33,8 +33,7 @@ public:
         }
         for (const char* name : {"XDG_CACHE_HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME="})
             env.push_back(name + folder_);
-        std::vector<std::string> args = {"openbox", "--sm-disable", "--startup",
-                                          "touch " + ready};
+        std::vector<std::string> args = {"openbox", "--sm-disable", "--startup", "touch " + ready};
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
@@ -78,7 +77,8 @@ public:
         }
         if (!folder_.empty()) {
             const std::string rm = "rm -rf '" + folder_ + "'";
-            if (std::system(rm.c_str()) != 0) { /* best effort */ }
+            if (std::system(rm.c_str()) != 0) { /* best effort */
+            }
         }
     }
     WindowManager(const WindowManager&) = delete;

@@ -182,8 +182,8 @@ TEST_F(GenerateSongbook, ExampleBookWritesTheSameFilesAsTheHeadlessBuild) {
     ASSERT_EQ(mkdir("cli", 0755), 0);
     CopyExample("demo.ctp", here + "/cli");
     CopyExample("chords.txt", here + "/cli");
-    const std::string cmd = "cd cli && '" + std::string(CANTOREL_CLI) +
-                            "' build demo.ctp >stdout.txt 2>stderr.txt";
+    const std::string cmd =
+        "cd cli && '" + std::string(CANTOREL_CLI) + "' build demo.ctp >stdout.txt 2>stderr.txt";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << ReadFile("cli/stderr.txt");
 
@@ -302,9 +302,7 @@ void LoadBenchBook(CantorelFrm* frame, int count) {
     for (const auto& song : songList) frame->listBox->Append(song->getTitle());
 }
 
-std::string ExampleDictionary() {
-    return ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt");
-}
+std::string ExampleDictionary() { return ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"); }
 
 // The song files of a complete headless build of the same book, in `folder`.
 std::map<std::string, std::string> HeadlessSongFiles(const std::string& folder, int count) {
@@ -362,7 +360,8 @@ TEST_F(GenerateSongbook, WindowAnswersWhileALargeBookBuilds) {
                 moved = true;
             }
             // The lines show while the work goes on (pdflatex takes most of it).
-            if (ProgressText().Contains("executing pdflatex on bench.tex...")) shownWhileRunning = true;
+            if (ProgressText().Contains("executing pdflatex on bench.tex..."))
+                shownWhileRunning = true;
         });
     };
     wxTEST_DIALOG(run(), ExpectFinalBox(&box, &progress));
@@ -374,8 +373,8 @@ TEST_F(GenerateSongbook, WindowAnswersWhileALargeBookBuilds) {
     EXPECT_TRUE(moved);
     EXPECT_TRUE(shownWhileRunning) << "the progress window shows the lines as they come";
     EXPECT_EQ(box.message, "fine trad");
-    EXPECT_NE(progress.Find(wxString::Format("[%d/%d] generating song: \"Bench Band - Song %d.tex\"",
-                                             count, count, count)),
+    EXPECT_NE(progress.Find(wxString::Format(
+                  "[%d/%d] generating song: \"Bench Band - Song %d.tex\"", count, count, count)),
               wxNOT_FOUND);
     EXPECT_TRUE(FileExists("bench.pdf"));
     EXPECT_TRUE(FileExists("Bench Band - Song 1.tex")) << "the deleted song was still built";
@@ -432,8 +431,9 @@ TEST_F(GenerateSongbook, CancelStopsAfterTheCurrentSong) {
     ProgressDialog* p = Progress();
     ASSERT_NE(p, nullptr) << "the progress window stays to show how the build ended";
     wxString text = p->text->GetValue();
-    EXPECT_TRUE(text.EndsWith("[4/12] generating song: \"Bench Band - Song 4.tex\"...\n"
-                              "Done\nStopped\n"))
+    EXPECT_TRUE(
+        text.EndsWith("[4/12] generating song: \"Bench Band - Song 4.tex\"...\n"
+                      "Done\nStopped\n"))
         << text;
     EXPECT_FALSE(p->cancelButton->IsEnabled());
     EXPECT_FALSE(FileExists("bench.pdf"));
@@ -507,8 +507,8 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
     ASSERT_TRUE(cancelled) << "the build ended first: " << paintsWhilePdflatex << " repaints and "
                            << movesWhilePdflatex << " moves while pdflatex ran, "
                            << paintsWhileSongs << " repaints while the songs were written";
-    const wxString lastSong = wxString::Format("[%d/%d] generating song: \"Bench Band - Song %d.tex\"",
-                                               count, count, count);
+    const wxString lastSong = wxString::Format(
+        "[%d/%d] generating song: \"Bench Band - Song %d.tex\"", count, count, count);
     EXPECT_NE(beforeCancel.Find(lastSong), wxNOT_FOUND);
     ProgressDialog* p = Progress();
     ASSERT_NE(p, nullptr);
@@ -518,7 +518,8 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
     EXPECT_FALSE(FileExists("bench.pdf"));
     EXPECT_FALSE(FileExists("bench.run"));
     size_t same = 0;
-    for (const auto& [name, text] : TexFiles(".")) same += whole.count(name) && whole.at(name) == text;
+    for (const auto& [name, text] : TexFiles("."))
+        same += whole.count(name) && whole.at(name) == text;
     EXPECT_EQ(same, whole.size()) << "a song file or the master document is not whole";
     EXPECT_TRUE(FindButton(frame, ID_GEN_SONGBOOK)->IsEnabled());
 }
@@ -546,8 +547,7 @@ private:
 std::function<void()> OncePdflatexRuns(bool* done, std::function<void(ProgressDialog*)> then) {
     return [done, then] {
         ProgressDialog* p = Progress();
-        if (*done || !p || p->text->GetValue().Find("pdflatex -interaction") == wxNOT_FOUND)
-            return;
+        if (*done || !p || p->text->GetValue().Find("pdflatex -interaction") == wxNOT_FOUND) return;
         wxMilliSleep(200);  // pdflatex is running
         then(p);
         *done = true;
@@ -644,9 +644,10 @@ TEST_F(GenerateSongbook, KeysOfTheWindowWorkRightAfterTheFinalBox) {
     // A pdflatex that writes the PDF at once.
     const std::string bin = dir->path() + "/bin";
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-    WriteFile(bin + "/pdflatex",
-              "#!/bin/sh\nfor a; do\n  case $a in -output-directory=*) d=${a#-output-directory=};; esac\n"
-              "  n=$a\ndone\necho PDF >\"$d/${n%.tex}.pdf\"\n");
+    WriteFile(
+        bin + "/pdflatex",
+        "#!/bin/sh\nfor a; do\n  case $a in -output-directory=*) d=${a#-output-directory=};; esac\n"
+        "  n=$a\ndone\necho PDF >\"$d/${n%.tex}.pdf\"\n");
     ASSERT_EQ(chmod((bin + "/pdflatex").c_str(), 0755), 0);
     const std::string searched = bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
     EnvVar path("PATH", searched.c_str());
@@ -664,8 +665,8 @@ TEST_F(GenerateSongbook, KeysOfTheWindowWorkRightAfterTheFinalBox) {
     Shown box;
     wxString progress;
     auto run = [&] {
-        sim.MouseMove(generate->ClientToScreen(wxPoint(generate->GetClientSize().x / 2,
-                                                       generate->GetClientSize().y / 2)));
+        sim.MouseMove(generate->ClientToScreen(
+            wxPoint(generate->GetClientSize().x / 2, generate->GetClientSize().y / 2)));
         settle();
         sim.MouseClick();
         settle();
@@ -676,10 +677,12 @@ TEST_F(GenerateSongbook, KeysOfTheWindowWorkRightAfterTheFinalBox) {
     settle();
     EXPECT_EQ(wxWindow::FindFocus(), generate);
     FileDialogSeen save;
-    wxTEST_DIALOG({
-        sim.Char('s', wxMOD_CONTROL);
-        settle();
-    }, ExpectFile("", &save));
+    wxTEST_DIALOG(
+        {
+            sim.Char('s', wxMOD_CONTROL);
+            settle();
+        },
+        ExpectFile("", &save));
     EXPECT_TRUE(save.shown);
     EXPECT_TRUE(save.style & wxFD_SAVE);
 }

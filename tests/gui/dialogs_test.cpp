@@ -24,8 +24,8 @@ wxSize NaturalSize(wxWindow* w) {
     else if (dynamic_cast<wxTextCtrl*>(w))
         probe = new wxTextCtrl(parent, wxID_ANY, "Ag", wxDefaultPosition, wxSize(100, -1));
     else if (auto* box = dynamic_cast<wxComboBox*>(w))
-        probe = new wxComboBox(parent, wxID_ANY, box->GetValue(), wxDefaultPosition,
-                               wxDefaultSize, box->GetStrings());
+        probe = new wxComboBox(parent, wxID_ANY, box->GetValue(), wxDefaultPosition, wxDefaultSize,
+                               box->GetStrings());
     if (!probe) return wxSize(0, 0);
     wxSize best = probe->GetBestSize();
     probe->Destroy();
@@ -224,7 +224,8 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
         Shown said;
         wxTEST_DIALOG(Click(a, SongOptionsDlg::ID_OKBUTTON), ExpectMessage(&said));
         Flush();
-        EXPECT_EQ(said.message, "This song is no longer in the list: its settings were not changed.");
+        EXPECT_EQ(said.message,
+                  "This song is no longer in the list: its settings were not changed.");
         EXPECT_EQ(said.caption, "Message");
         EXPECT_EQ(record->getKey(), "");
         EXPECT_EQ(record->getCh(), -1);
@@ -270,22 +271,25 @@ TEST_F(SongSettings, ControlsAreReadableInOrderWithTheirIds) {
     ExpectReadableLayout(dlg);
     EXPECT_EQ(ScreenOrder(dlg),
               (std::vector<wxString>{"titleText", "titleCtrl", "keyText", "keyCtrl", "copyText",
-                                     "copyCtrl", "autText", "autCtrl", "scriptText",
-                                     "scriptCtrl", "licText", "licCtrl", "transpText",
-                                     "transpBox", "onlyChBox", "OnlyWBox", "figureBox",
-                                     "OkButton", "DeleteButton"}));
+                                     "copyCtrl", "autText", "autCtrl", "scriptText", "scriptCtrl",
+                                     "licText", "licCtrl", "transpText", "transpBox", "onlyChBox",
+                                     "OnlyWBox", "figureBox", "OkButton", "DeleteButton"}));
     const struct {
         wxWindow* w;
         int id;
         const char* label;
     } controls[] = {
-        {dlg->transpText, 1033, "Transposition"}, {dlg->DeleteButton, 1030, "Delete"},
+        {dlg->transpText, 1033, "Transposition"},
+        {dlg->DeleteButton, 1030, "Delete"},
         {dlg->OkButton, 1029, "Ok"},
         {dlg->OnlyWBox, 1028, "Process alone text lines"},
         {dlg->onlyChBox, 1027, "Process alone chord lines  "},
-        {dlg->figureBox, 1026, "Chord figures"},  {dlg->licText, 1006, "Licensing"},
-        {dlg->scriptText, 1005, "Scriptures"},    {dlg->autText, 1004, "Author(s)"},
-        {dlg->copyText, 1003, "Copyright"},       {dlg->keyText, 1002, "Key"},
+        {dlg->figureBox, 1026, "Chord figures"},
+        {dlg->licText, 1006, "Licensing"},
+        {dlg->scriptText, 1005, "Scriptures"},
+        {dlg->autText, 1004, "Author(s)"},
+        {dlg->copyText, 1003, "Copyright"},
+        {dlg->keyText, 1002, "Key"},
         {dlg->titleText, 1001, "Title"},
     };
     for (const auto& c : controls) {
@@ -342,8 +346,8 @@ TEST_F(SongbookSettings, OkWritesSwitchesNameAndChosenTransposition) {
         const char* expectName;
         int expectTr;
     } cases[] = {
-        {"", -1, "songbook.tex", 3},      // empty name and no choice keep both
-        {"book", 0, "book", 0},           // any text becomes the name, no ".tex" added
+        {"", -1, "songbook.tex", 3},  // empty name and no choice keep both
+        {"book", 0, "book", 0},       // any text becomes the name, no ".tex" added
         {" my book.tex ", 11, " my book.tex ", 11},
     };
     for (const auto& c : cases) {
@@ -408,13 +412,13 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->extChordsBox->IsChecked(), c.ext);
         EXPECT_EQ(dlg->indexBox->IsChecked(), c.index);
-        EXPECT_EQ(dlg->paperChoice->GetStringSelection(),
-                  c.paper == Paper::A4 ? "A4" : c.paper == Paper::A5 ? "A5" : "Letter");
+        EXPECT_EQ(dlg->paperChoice->GetStringSelection(), c.paper == Paper::A4   ? "A4"
+                                                          : c.paper == Paper::A5 ? "A5"
+                                                                                 : "Letter");
         EXPECT_EQ(dlg->paperChoice->GetCount(), 3u);
-        EXPECT_EQ(dlg->notesChoice->GetStringSelection(),
-                  c.notes == NoteNames::Solfege  ? "Do Re Mi"
-                  : c.notes == NoteNames::German ? "C D E H"
-                                                 : "C D E");
+        EXPECT_EQ(dlg->notesChoice->GetStringSelection(), c.notes == NoteNames::Solfege ? "Do Re Mi"
+                                                          : c.notes == NoteNames::German ? "C D E H"
+                                                                                         : "C D E");
         EXPECT_EQ(dlg->notesChoice->GetCount(), 3u);
         // Changed and dropped: nothing moves.
         dlg->extChordsBox->SetValue(!c.ext);
@@ -440,7 +444,8 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
         EXPECT_EQ(songbookOpt.getExtendedChords(), !c.ext);
         EXPECT_EQ(songbookOpt.getIndex(), !c.index);
         EXPECT_EQ(static_cast<int>(songbookOpt.getPaper()), (static_cast<int>(c.paper) + 1) % 3);
-        EXPECT_EQ(static_cast<int>(songbookOpt.getNoteNames()), (static_cast<int>(c.notes) + 1) % 3);
+        EXPECT_EQ(static_cast<int>(songbookOpt.getNoteNames()),
+                  (static_cast<int>(c.notes) + 1) % 3);
     }
 }
 
@@ -508,9 +513,8 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
               (std::vector<wxString>{"WxCheckBox1", "WxCheckBox2", "asWrittenButton", "WxCheckBox3",
                                      "extChordsBox", "indexBox", "paperText", "paperChoice",
                                      "notesText", "notesChoice", "layoutBox", "diagramsText",
-                                     "diagramsChoice", "transpText",
-                                     "transpBox", "WxStaticText1", "nameCtrl", "OkButton",
-                                     "DeleteButton"}));
+                                     "diagramsChoice", "transpText", "transpBox", "WxStaticText1",
+                                     "nameCtrl", "OkButton", "DeleteButton"}));
     const struct {
         wxWindow* w;
         int id;
@@ -556,7 +560,8 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
 class OneLineFields : public FrameTest {
 protected:
     void ClickOn(wxWindow* w) {
-        sim.MouseMove(w->ClientToScreen(wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2)));
+        sim.MouseMove(
+            w->ClientToScreen(wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2)));
         Flush();
         sim.MouseClick();
         Flush();

@@ -253,13 +253,12 @@ TEST_F(Editor, MenusHoldTheirItemsWithShortcuts) {
           "Save &As...\tCtrl+Shift+S", "&Import ChordPro...", "&Export ChordPro...",
           "&Quit\tCtrl+Q"}},
         {"&Edit",
-         {"&Undo\tCtrl+Z", "&Redo\tCtrl+Shift+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
-          "&Paste\tCtrl+V", "&Find Song...\tCtrl+F"}},
+         {"&Undo\tCtrl+Z", "&Redo\tCtrl+Shift+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
+          "&Find Song...\tCtrl+F"}},
         {"&Songbook",
          {"&Add Song\tCtrl+Enter", "&Update Song\tCtrl+U", "Song &Settings...\tCtrl+E",
           "Songbook Se&ttings...\tCtrl+T", "&Generate Songbook\tCtrl+B", "Open &PDF\tCtrl+P",
-          "Show Pre&view\tCtrl+Shift+P",
-          "Tab Site and &Proxy..."}},
+          "Show Pre&view\tCtrl+Shift+P", "Tab Site and &Proxy..."}},
         {"&Help", {"&Manual\tF1", "&About Cantorel"}},
     };
     for (size_t m = 0; m < 4; ++m) {
@@ -381,7 +380,8 @@ TEST_F(Editor, SearchFieldFiltersTheListAndTheCountFollows) {
     AddSong("Saving Grace", "Anon", "w");
     Select(1);
     Click(frame, ID_MOVE_UP);  // above the entry shown above it
-    EXPECT_EQ(Titles(), (std::vector<wxString>{"Saving Grace", "Amazing Grace", "Red River Valley"}));
+    EXPECT_EQ(Titles(),
+              (std::vector<wxString>{"Saving Grace", "Amazing Grace", "Red River Valley"}));
     frame->searchCtrl->SetValue("");
     EXPECT_EQ(frame->listBox->GetCount(), 3u);
     EXPECT_EQ(frame->countText->GetLabel(), "3 songs");
@@ -407,9 +407,9 @@ TEST_F(Editor, DroppedFilesOpenAProjectOrAddSongs) {
     // A project file opens (the songs before it go to a recovery file).
     SongbookOptions opts = FreshSongbookOptions();
     SongList one;
-    one.push_back(std::make_shared<Song>("Kept", "K", "C\nla",
-                                         std::make_shared<SongOptions>("Kept", "", "", "K", "",
-                                                                       "", -1, -1, -1, -1)));
+    one.push_back(std::make_shared<Song>(
+        "Kept", "K", "C\nla",
+        std::make_shared<SongOptions>("Kept", "", "", "K", "", "", -1, -1, -1, -1)));
     const std::string project = dir->path() + "/book.ctp";
     ASSERT_FALSE(SaveProject(project, opts, one));
     wxDropFilesEvent open(wxEVT_DROP_FILES, 1, new wxString[1]{project});

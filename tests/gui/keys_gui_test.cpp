@@ -244,10 +244,18 @@ TEST_F(KeyPresses, TabFollowsTheScreenInEveryDialog) {
     SongOptionsDlg* song = EditFirst();
     ASSERT_NE(song, nullptr);
     FocusOn(song, song->titleCtrl);
-    const std::vector<wxString> songOrder = {
-        "keyCtrl", "copyCtrl", "autCtrl", "scriptCtrl", "licCtrl", "transpBox",
-        "Process alone chord lines  ", "Process alone text lines", "Chord figures", "Ok",
-        "Delete", "titleCtrl"};
+    const std::vector<wxString> songOrder = {"keyCtrl",
+                                             "copyCtrl",
+                                             "autCtrl",
+                                             "scriptCtrl",
+                                             "licCtrl",
+                                             "transpBox",
+                                             "Process alone chord lines  ",
+                                             "Process alone text lines",
+                                             "Chord figures",
+                                             "Ok",
+                                             "Delete",
+                                             "titleCtrl"};
     EXPECT_EQ(Walk(songOrder.size()), songOrder);
     EXPECT_EQ(Walk(2, wxMOD_SHIFT), (std::vector<wxString>{"Delete", "Ok"}));
     song->Close();
@@ -281,10 +289,10 @@ TEST_F(KeyPresses, TabWalksTheToolbarLeftToRightThenTheForm) {
     wxButton* open = FindButton(frame, ID_OPEN);
     ASSERT_NE(open, nullptr);
     FocusOn(frame, open);
-    EXPECT_EQ(Walk(15), (std::vector<wxString>{"Save", "Download", "Filter Tags", "Proxy",
-                                               "Options", "text", "text", "text", "leftOutText",
-                                               "Add Song", "Update Song", "searchCtrl",
-                                               "listBox", "Save Tex", "Edit"}));
+    EXPECT_EQ(Walk(15),
+              (std::vector<wxString>{"Save", "Download", "Filter Tags", "Proxy", "Options", "text",
+                                     "text", "text", "leftOutText", "Add Song", "Update Song",
+                                     "searchCtrl", "listBox", "Save Tex", "Edit"}));
     EXPECT_EQ(wxWindow::FindFocus()->GetParent(), frame->btnPanel);
     EXPECT_EQ(Walk(7), (std::vector<wxString>{"Delete", "Clear", "Move Up", "Move Down",
                                               "Generate Songbook", "Open PDF", "Open"}));

@@ -109,7 +109,8 @@ void FrameTest::TearDown() {
     dir.reset();
     stateVar.reset();
     configVar.reset();
-    if (std::system(("rm -rf '" + stateHome + "'").c_str()) != 0) { /* best effort */ }
+    if (std::system(("rm -rf '" + stateHome + "'").c_str()) != 0) { /* best effort */
+    }
 }
 
 std::vector<std::string> FrameTest::RecoveryFiles() const {

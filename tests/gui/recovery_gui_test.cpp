@@ -161,12 +161,15 @@ TEST_F(RecoveryCopies, UnwritableStateFolderDoesNotKeepTheWindowOpen) {
 // the linked folder is deleted; closing still closes.
 TEST_F(RecoveryCopies, LinkedFolderMakesClearAndOpenAsk) {
     const std::string elsewhere = dir->path() + "/elsewhere";
-    ASSERT_EQ(std::system(("mkdir -p '" + elsewhere + "' '" + stateHome + "/cantorel'").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p '" + elsewhere + "' '" + stateHome + "/cantorel'").c_str()),
+              0);
     for (int i = 0; i < 25; ++i)
         WriteFile(elsewhere + wxString::Format("/2023-01-01_00-00-%02d.ctp", i).utf8_string(), "x");
     const std::string folder = stateHome + "/cantorel/recovered";
     ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
-    WriteFile("book.ctp", ProjectBytes(songbookOpt, {std::make_shared<Song>("Opened", "B", "G\nli", std::make_shared<SongOptions>())}));
+    WriteFile("book.ctp",
+              ProjectBytes(songbookOpt, {std::make_shared<Song>("Opened", "B", "G\nli",
+                                                                std::make_shared<SongOptions>())}));
     AddSong("Hymn", "Anon", "C G\nla la");
     const wxString question = "The songbook could not be saved to a recovery file (the folder " +
                               wxString::FromUTF8(folder) +
@@ -212,9 +215,12 @@ struct SList {
 };
 
 std::vector<std::string> GtkFilters(wxFileDialog* dlg, const std::vector<const char*>& names) {
-    auto list = reinterpret_cast<SList* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_list_filters"));
-    auto match = reinterpret_cast<int (*)(void*, const FilterInfo*)>(dlsym(RTLD_DEFAULT, "gtk_file_filter_filter"));
-    auto name = reinterpret_cast<const char* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_file_filter_get_name"));
+    auto list =
+        reinterpret_cast<SList* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_list_filters"));
+    auto match = reinterpret_cast<int (*)(void*, const FilterInfo*)>(
+        dlsym(RTLD_DEFAULT, "gtk_file_filter_filter"));
+    auto name =
+        reinterpret_cast<const char* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_file_filter_get_name"));
     auto freeList = reinterpret_cast<void (*)(SList*)>(dlsym(RTLD_DEFAULT, "g_slist_free"));
     if (!list || !match || !name || !freeList) return {"no GTK"};
     std::vector<std::string> out;
@@ -268,9 +274,9 @@ TEST_F(FileDialogs, PatternsMatchBothCasesAndSaveDialogsAskBeforeReplacing) {
     EXPECT_EQ(save.wildcard, "CTP files *.CTP|*.[cC][tT][pP]");
     EXPECT_EQ(save.filters, std::vector<std::string>{"CTP files *.CTP: a.ctp B.CTP c.Ctp"});
     EXPECT_EQ(open.wildcard, "CTP files (*.ctp)|*.[cC][tT][pP]|All files (*.*)|*.*");
-    EXPECT_EQ(open.filters, (std::vector<std::string>{
-                                "CTP files (*.ctp): a.ctp B.CTP c.Ctp",
-                                "All files (*.*): a.ctp B.CTP c.Ctp d.tex E.TEX f.txt"}));
+    EXPECT_EQ(open.filters,
+              (std::vector<std::string>{"CTP files (*.ctp): a.ctp B.CTP c.Ctp",
+                                        "All files (*.*): a.ctp B.CTP c.Ctp d.tex E.TEX f.txt"}));
     EXPECT_EQ(tex.wildcard, "TEX files *.tex|*.[tT][eE][xX]");
     EXPECT_EQ(tex.filters, std::vector<std::string>{"TEX files *.tex: d.tex E.TEX"});
 
@@ -289,7 +295,8 @@ class Keys : public RecoveryCopies {
 protected:
     // A real click in the middle of a window, or at `at` inside it.
     void ClickOn(wxWindow* w, wxPoint at = wxDefaultPosition) {
-        if (at == wxDefaultPosition) at = wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2);
+        if (at == wxDefaultPosition)
+            at = wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2);
         sim.MouseMove(w->ClientToScreen(at));
         Flush();
         sim.MouseClick();

@@ -20,8 +20,8 @@ TEST_F(Screenshots, DISABLED_MainWindowAndSettingsDialogs) {
     if (!std::getenv("CANTOREL_SCREENSHOT_DIR")) GTEST_SKIP() << "CANTOREL_SCREENSHOT_DIR not set";
     AddSong("Morning Hymn", "Anon", "C       G\nla la la la\n");
     AddSong("Harbour Lights", "J. Smith", "Am  F  C  G\nlights on the water");
-    AddSong("The Ballad of the Harbour Master's Daughter (live at the old town hall)",
-            "J. Smith", "G  D\nout on the pier");
+    AddSong("The Ballad of the Harbour Master's Daughter (live at the old town hall)", "J. Smith",
+            "G  D\nout on the pier");
     AddSong("Road Song", "The Travellers",
             "D          A          Bm        G\n"
             "Down the long road, under the evening sky\n"

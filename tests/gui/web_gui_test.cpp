@@ -149,8 +149,7 @@ TEST_F(WebImport, EnabledProxyIsShownAndCarriesBothRequests) {
     const std::string chosen = kept[std::rand() % 2];
     std::srand(1);
     Moment first, second, done;
-    wxTEST_DIALOG(Download(frame), ExpectBox(&first), ExpectBox(&second),
-                  ExpectBox(&done));
+    wxTEST_DIALOG(Download(frame), ExpectBox(&first), ExpectBox(&second), ExpectBox(&done));
     const wxString proxyText = "127.0.0.1:" + std::to_string(proxy.port());
     for (const Moment* m : {&first, &second}) {
         EXPECT_EQ(m->box.message, proxyText);
@@ -346,7 +345,8 @@ TEST_F(WebImport, NoSiteNoWgetOrNoFieldsFetchNothing) {
 TEST_F(WebImport, FilterTagsMakesOnePassPerTagThenDecodesReferences) {
     songCtrl->SetValue("<sp<span>an>G<br>\n<b>la</b> &amp;</span> &copy; &eacute &nosuch;");
     EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
-    EXPECT_EQ(songCtrl->GetValue(), wxString::FromUTF8("<span>G\n<b>la</b> & \u00A9 &eacute &nosuch;"));
+    EXPECT_EQ(songCtrl->GetValue(),
+              wxString::FromUTF8("<span>G\n<b>la</b> & \u00A9 &eacute &nosuch;"));
 }
 
 // A sheet as pages hold it: references in the lyrics (and a tag written as

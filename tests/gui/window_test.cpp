@@ -42,9 +42,9 @@ TEST_F(MainWindow, ToolbarHoldsSixButtonsWithSeparators) {
     const struct {
         const char* label;
         int id;
-    } expected[] = {{"Open", 8},     {nullptr, 0},        {"Save", 13},  {nullptr, 0},
-                    {"Download", 10}, {"Filter Tags", 9}, {"Proxy", 14}, {nullptr, 0},
-                    {"Options", 12}};
+    } expected[] = {{"Open", 8},   {nullptr, 0},     {"Save", 13},
+                    {nullptr, 0},  {"Download", 10}, {"Filter Tags", 9},
+                    {"Proxy", 14}, {nullptr, 0},     {"Options", 12}};
     ASSERT_EQ(bar->GetToolsCount(), sizeof expected / sizeof expected[0]);
     for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
         const wxToolBarToolBase* tool = bar->GetToolByPos(i);
@@ -132,9 +132,9 @@ void ExpectNoOverlap(CantorelFrm* frame, const std::string& when) {
             if (dynamic_cast<wxToolBar*>(b) || dynamic_cast<wxMenuBar*>(b)) continue;
             const wxRect q = InWindow(frame, b);
             if (q.IsEmpty()) continue;
-            EXPECT_FALSE(r.Intersects(q)) << name << " overlaps "
-                                          << (b->GetLabel().empty() ? b->GetName() : b->GetLabel())
-                                          << " " << when;
+            EXPECT_FALSE(r.Intersects(q))
+                << name << " overlaps " << (b->GetLabel().empty() ? b->GetName() : b->GetLabel())
+                << " " << when;
         }
     }
 }
@@ -154,9 +154,7 @@ TEST_F(MainWindow, LayoutHoldsWithALongTitleAtAnySize) {
         "A Very Long Song Title That Somebody Pasted From The Web Including Its Subtitle";
     AddSong(longTitle, "The Band With A Long Name", "C\nla");
     AddSong("Short", "A", "C\nla");
-    const struct {
-        int width, height;
-    } sizes[] = {{1200, 800}, {400, 300}, {823, 518}, {900, 600}};
+    const struct { int width, height; } sizes[] = {{1200, 800}, {400, 300}, {823, 518}, {900, 600}};
     for (const auto& size : sizes) {
         frame->SetSize(size.width, size.height);
         frame->Layout();
