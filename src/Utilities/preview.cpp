@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "Text/text.h"
+#include "Utilities/engine.h"
 #include "Utilities/songbook.h"
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
@@ -42,7 +43,12 @@ PreviewPage RenderPreview(const Song& song, const SongbookOptions& book, const s
     }
     SongList one;
     one.push_back(std::make_shared<Song>(song));
-    const std::string doc = MasterHead(UsesFigures(book, one), book.getPaper()) +
+    // The engine the book would need for this song: lualatex for a song in
+    // other scripts.
+    const Engine engine = EngineOfFile(wxString::FromUTF8(songFile.c_str()));
+    const std::string program = EngineProgram(engine);
+    page.engine = program;
+    const std::string doc = MasterHead(UsesFigures(book, one), book.getPaper(), engine) +
                             MasterInclude(wxString::FromUTF8(songFile.c_str())) + kMasterTail;
     if (Error e = ReplaceFile(master, doc, Links::Replace)) {
         page.error = e;
@@ -54,15 +60,15 @@ PreviewPage RenderPreview(const Song& song, const SongbookOptions& book, const s
     }
     // The song file is data: TeX runs no shell commands.
     const ProcessResult tex =
-        RunProgram({"pdflatex", "-interaction=nonstopmode", "-output-directory=" + folder, master},
+        RunProgram({program, "-interaction=nonstopmode", "-output-directory=" + folder, master},
                    {{"shell_escape", "f"}, {"TEXMFOUTPUT", folder}}, stop);
     const std::string pdf = folder + "/preview.pdf";
     if (tex.error) {
-        page.error = Error("pdflatex could not be started: " + tex.error.message);
+        page.error = Error(program + " could not be started: " + tex.error.message);
         return page;
     }
     if (access(pdf.c_str(), R_OK) != 0) {
-        page.error = Error("pdflatex made no page: " + LastLines(tex.output, 3));
+        page.error = Error(program + " made no page: " + LastLines(tex.output, 3));
         return page;
     }
     const std::string image = folder + "/page";

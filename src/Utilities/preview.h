@@ -29,6 +29,7 @@ struct PreviewPage {
     Error error;                       // why there is no image
     std::string image;                 // the PNG file of page 1
     std::vector<std::string> leftOut;  // what the song file leaves out of the sheet
+    std::string engine;                // the program that set the page
 };
 
 // Makes the page of `song` in `folder` at `dpi` dots per inch. A raised

@@ -1,7 +1,9 @@
-// The undo history of the songbook and the key transposed with the chords.
+// The undo history of the songbook, the key transposed with the chords and
+// the page of the preview.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "Utilities/history.h"
+#include "Utilities/preview.h"
 #include "Utilities/songbook.h"
 #include "Utilities/songfile.h"
 
@@ -132,5 +134,28 @@ TEST(PageCounter, CountsThePagesInOrderAcrossPieces) {
             counter.Feed(out.data() + i, std::min(piece, out.size() - i));
         counter.Feed("", 0);
         EXPECT_EQ(counter.pages(), 3) << piece;  // "[5]" is no next page
+    }
+}
+
+// The preview makes the page of a song in Latin letters and of one in
+// another script (with the engine the book would use), and only in its own
+// folder.
+TEST(Preview, MakesThePageOfASongInEveryScript) {
+    const struct {
+        const char* title;
+        const char* sheet;
+        const char* engine;
+    } cases[] = {
+        {"Road", "C        G\nDown the long road\n", "pdflatex"},
+        {"Дорога", "Am       E\nПо дороге домой\n", "lualatex"},
+    };
+    for (const auto& c : cases) {
+        PreviewFolder folder;
+        ASSERT_FALSE(folder.path().empty());
+        const Song song(wxString::FromUTF8(c.title), "A", wxString::FromUTF8(c.sheet), nullptr);
+        const PreviewPage page = RenderPreview(song, FreshSongbookOptions(), folder.path(), 40);
+        EXPECT_FALSE(page.error) << c.title << ": " << page.error.message;
+        EXPECT_EQ(page.engine, c.engine) << c.title;
+        EXPECT_EQ(page.image.rfind(folder.path() + "/", 0), 0u) << page.image;
     }
 }
