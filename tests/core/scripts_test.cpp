@@ -176,7 +176,8 @@ TEST(ScriptsBook, ExampleBuildsWithLualatexAndEveryWordComesBack) {
     const std::string text = Output("pdftotext scripts-songbook.pdf -");
     ASSERT_FALSE(text.empty());
     SongbookOptions book;
-    ProjectReader reader(ReadFile("scripts.ctp"));
+    const std::string project = ReadFile("scripts.ctp");  // the reader keeps a view of it
+    ProjectReader reader(project);
     ASSERT_TRUE(reader.ReadOptions(book));
     int songs = 0;
     while (auto song = reader.NextSong()) {
