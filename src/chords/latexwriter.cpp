@@ -104,16 +104,20 @@ void LatexParagraph::put_pieces(const std::vector<Piece>& chord) {
     }
 }
 
+void LatexParagraph::figure_with_marks(const std::vector<Piece>& chord, const Piece& d) {
+    figure(d.text);
+    for (const Piece& p : chord) {
+        if (&p == &d) continue;
+        out_.lit("\\Ch{");
+        put_pieces({p});
+        out_.lit("}{}");
+    }
+}
+
 void LatexParagraph::chord_part(const std::vector<Piece>& chord, std::string_view part,
                                 bool atStart, bool last) {
     if (const Piece* d = drawn(chord)) {
-        figure(d->text);
-        for (const Piece& p : chord) {
-            if (&p == d) continue;
-            out_.lit("\\Ch{");
-            put_pieces({p});
-            out_.lit("}{}");
-        }
+        figure_with_marks(chord, *d);
         if (atStart) out_.put(' ');
         lyric(part);
         if (!last) return;
@@ -135,13 +139,7 @@ void LatexParagraph::chord_alone(const std::vector<Piece>& chord) {
     bool marks = true;
     for (const Piece& p : chord) marks = marks && p.mark;
     if (const Piece* d = drawn(chord)) {
-        figure(d->text);
-        for (const Piece& p : chord) {
-            if (&p == d) continue;
-            out_.lit("\\Ch{");
-            put_pieces({p});
-            out_.lit("}{}");
-        }
+        figure_with_marks(chord, *d);
         out_.lit(CH_SPACES9);
         return;
     }

@@ -61,6 +61,9 @@ private:
     // The chord of pieces that figure mode draws, or null for marks alone.
     const Piece* drawn(const std::vector<Piece>& chord) const;
     void figure(std::string_view chord);
+    // The diagram of the piece `d` of `chord`, then each other piece (its
+    // marks) as a chord over nothing.
+    void figure_with_marks(const std::vector<Piece>& chord, const Piece& d);
     void put_chord(std::string_view chord);
     // Figure mode: lyric text of the run that holds no blank.
     void run_text(std::string_view s);

@@ -82,13 +82,7 @@ public:
                     transpose_token(t_.transposition_, tok, 0, nullptr);
                     t_.transposed_ = true;
                 }
-                if (opt_.ch == 1)
-                    if (chordint* added = t_.chords_.add(token_text(t_.names(), &tok))) {
-                        tprintf(t_.progress(Figures), "----------\nacc: %s\n----------\n",
-                                added->name);
-                        construct_fingerpos(t_.arena_, added, dict_, co_, nf_, opt_.diagrams,
-                                            opt_.notation);
-                    }
+                if (opt_.ch == 1) finger(tok);
             });
         if (state_ == State::Waiting) state_ = open() ? State::Open : State::Failed;
         if (state_ == State::Open && pending_) stepper_.step(pending_, l);
@@ -98,6 +92,14 @@ public:
         pending_ = l;
         slot_ ^= 1;
         attach();
+    }
+
+    // The fingering of a chord token's (transposed) name, once per name.
+    void finger(const token& tok) {
+        chordint* added = t_.chords_.add(token_text(t_.names(), &tok));
+        if (!added) return;
+        tprintf(t_.progress(Figures), "----------\nacc: %s\n----------\n", added->name);
+        construct_fingerpos(t_.arena_, added, dict_, co_, nf_, opt_.diagrams, opt_.notation);
     }
 
     // Layout as written: the line is read again by its own rules; its chords
@@ -118,13 +120,7 @@ public:
                 tok.type = 'c';
                 if (opt_.tr != 0)
                     transpose_token(t_.transposition_, tok, opt_.tr, t_.progress(Transposed));
-                if (opt_.ch == 1)
-                    if (chordint* added = t_.chords_.add(token_text(t_.names(), &tok))) {
-                        tprintf(t_.progress(Figures), "----------\nacc: %s\n----------\n",
-                                added->name);
-                        construct_fingerpos(t_.arena_, added, dict_, co_, nf_, opt_.diagrams,
-                                            opt_.notation);
-                    }
+                if (opt_.ch == 1) finger(tok);
             }
         if (state_ == State::Waiting) state_ = open() ? State::Open : State::Failed;
         if (state_ == State::Open && pending_) layout_.step(lines_[slot_ ^ 1], &cur);
