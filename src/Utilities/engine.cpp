@@ -1,4 +1,5 @@
 #include "Utilities/engine.h"
+#include "Text/text.h"
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -48,27 +49,11 @@ bool PdflatexPrints(std::string_view bytes) {
             ++p;
             continue;
         }
-        int n;
-        std::uint32_t c;
-        if ((*p & 0xE0) == 0xC0) {
-            n = 1, c = *p & 0x1F;
-        } else if ((*p & 0xF0) == 0xE0) {
-            n = 2, c = *p & 0x0F;
-        } else if ((*p & 0xF8) == 0xF0) {
-            n = 3, c = *p & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= n) return false;
-        for (int k = 1; k <= n; ++k) {
-            if ((p[k] & 0xC0) != 0x80) return false;
-            c = (c << 6) | (p[k] & 0x3F);
-        }
-        // Every printable character is one of two or three bytes; an
-        // overlong form of one is no UTF-8.
-        if (n == 3 || (n == 1 && c < 0x80) || (n == 2 && c < 0x800) || !pdflatexChar(c))
-            return false;
-        p += n + 1;
+        // Every printable character is one of two or three bytes.
+        const size_t n = Utf8SequenceLength(p, end);
+        if (n != 2 && n != 3) return false;
+        if (!pdflatexChar(Utf8CodePoint(p, n))) return false;
+        p += n;
     }
     return true;
 }
