@@ -9,8 +9,7 @@
 #include <wx/timer.h>
 #include <memory>
 #include "Settings/ProxySettings.h"
-#include "Settings/Song.h"
-#include "Settings/SongbookOptions.h"
+#include "Settings/Songbook.h"
 #include "Text/error.h"
 #include "Utilities/history.h"
 

@@ -3,7 +3,6 @@
 #include <memory>
 #include <wx/wx.h>
 #include <wx/combobox.h>
-#include "Settings/SongbookOptions.h"
 
 // The three states of a song's switch and its value: 1 on, 0 off, -1 the
 // songbook decides.

@@ -2,7 +2,6 @@
 #include <wx/wx.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
-#include "Settings/SongbookOptions.h"
 
 // "Songbook settings": edits the options of the whole songbook. Modeless;
 // "Ok" writes back and closes, "Delete" and the close box discard.

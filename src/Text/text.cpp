@@ -103,6 +103,10 @@ void AppendDecoded(std::wstring& out, std::string_view bytes, bool utf8) {
 
 std::wstring DecodeText(std::string_view bytes) { return DecodeLine(bytes, IsUtf8(bytes)); }
 
+std::string Utf8Text(std::string_view bytes) {
+    return IsUtf8(bytes) ? std::string(bytes) : EncodeText(DecodeLine(bytes, false));
+}
+
 ByteOrderMark FindByteOrderMark(std::string_view b) {
     auto starts = [b](const char* mark, size_t n) {
         return b.size() >= n && std::memcmp(b.data(), mark, n) == 0;

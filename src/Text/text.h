@@ -58,6 +58,8 @@ void AppendUtf8(std::string& out, char32_t cp);
 // Bytes read from a file as characters: UTF-8 when they are valid UTF-8,
 // otherwise Windows-1252. (wchar_t holds every code point here.)
 std::wstring DecodeText(std::string_view bytes);
+// The same text as UTF-8: the bytes themselves when they are UTF-8.
+std::string Utf8Text(std::string_view bytes);
 // One line of a file whose encoding is already known (IsUtf8 of the whole).
 std::wstring DecodeLine(std::string_view bytes, bool utf8);
 void AppendDecoded(std::wstring& out, std::string_view bytes, bool utf8);

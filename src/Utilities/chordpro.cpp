@@ -8,7 +8,6 @@
 
 #include "Text/text.h"
 #include "Utilities/songfile.h"
-#include "Utilities/utils.h"
 #include <memory>
 #include "chords/arena.h"
 #include "chords/charclass.h"
@@ -70,7 +69,7 @@ std::wstring Lower(std::wstring s) {
     return s;
 }
 
-std::string Utf8(const std::wstring& s) { return ToUtf8(wxString(s)); }
+std::string Utf8(const std::wstring& s) { return EncodeText(s); }
 
 // The columns of a text for the scanner, which reads it in NFC.
 size_t Columns(const std::wstring& s) {
@@ -171,9 +170,9 @@ struct SheetLine {
 };
 
 struct Draft {
-    wxString title, subtitle, key, copyright;
-    std::vector<wxString> artists;
-    int transposition = -1;
+    std::wstring title, subtitle, key, copyright;
+    std::vector<std::wstring> artists;
+    std::optional<int> transposition;
     std::vector<SheetLine> lines;
     bool touched = false;  // anything at all was read for it
 };
@@ -185,7 +184,7 @@ struct InlineChord {
 
 class ChordProReader {
 public:
-    ChordProReader(ImportedSongs& out, const wxString& fallbackTitle, bool extended, bool layout)
+    ChordProReader(ImportedSongs& out, const std::string& fallbackTitle, bool extended, bool layout)
         : out_(out), fallbackTitle_(fallbackTitle), extended_(extended), layout_(layout) {}
 
     void Read(const std::vector<std::wstring>& fileLines) {
@@ -364,15 +363,21 @@ private:
             if (i) text += L'\n';
             text += sl[i].text;
         }
-        wxString author = d.subtitle;
+        std::wstring author = d.subtitle;
         if (!d.artists.empty()) {
             author = d.artists[0];
-            for (size_t i = 1; i < d.artists.size(); ++i) author += ", " + d.artists[i];
+            for (size_t i = 1; i < d.artists.size(); ++i) author += L", " + d.artists[i];
         }
-        const wxString title = d.title.empty() ? fallbackTitle_ : d.title;
-        auto options = std::make_shared<SongOptions>(title, d.key, d.copyright, author, wxT(""),
-                                                     wxT(""), -1, -1, -1, d.transposition);
-        out_.songs.push_back(std::make_shared<Song>(title, author, wxString(text), options));
+        Song song;
+        song.title = d.title.empty() ? fallbackTitle_ : Utf8(d.title);
+        song.author = Utf8(author);
+        song.sheet = Utf8(text);
+        song.header.title = song.title;
+        song.header.key = Utf8(d.key);
+        song.header.copyright = Utf8(d.copyright);
+        song.header.authors = song.author;
+        song.transposition = d.transposition;
+        out_.songs.push_back(std::move(song));
     }
 
     // A chord line that is no pair's chord line must not take the line under
@@ -407,7 +412,7 @@ private:
     }
 
     ImportedSongs& out_;
-    const wxString fallbackTitle_;
+    const std::string fallbackTitle_;
     const bool extended_;
     const bool layout_;
     Draft draft_;
@@ -459,7 +464,7 @@ bool IsChordPro(const std::wstring& text, bool extended) {
     return false;
 }
 
-ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallbackTitle,
+ImportedSongs ImportSongText(const std::wstring& rawText, const std::string& fallbackTitle,
                              bool extended, bool layout) {
     ImportedSongs out;
     const std::wstring text = StripBom(rawText);
@@ -477,9 +482,11 @@ ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallba
             return out;
         }
     }
-    auto options = std::make_shared<SongOptions>(fallbackTitle, wxT(""), wxT(""), wxT(""), wxT(""),
-                                                 wxT(""), -1, -1, -1, -1);
-    out.songs.push_back(std::make_shared<Song>(fallbackTitle, wxT(""), wxString(text), options));
+    Song song;
+    song.title = fallbackTitle;
+    song.sheet = Utf8(text);
+    song.header.title = fallbackTitle;
+    out.songs.push_back(std::move(song));
     return out;
 }
 
@@ -488,9 +495,7 @@ ImportedSongs ImportSongText(const std::wstring& rawText, const wxString& fallba
 
 namespace {
 
-std::wstring Wide(std::string_view s) {
-    return wxString::FromUTF8(s.data(), s.size()).ToStdWstring();
-}
+std::wstring Wide(std::string_view s) { return DecodeText(s); }
 
 // One ChordPro line from a paragraph of the writer: the lyric text as the
 // song file writes it, each chord inserted where the import puts it back
@@ -586,18 +591,17 @@ private:
 // ChordPro comment, a chord in brackets) goes out as a comment, which the
 // import reads back as a text line.
 std::string TextLine(const std::string& text) {
-    const std::wstring w = wxString::FromUTF8(text.c_str()).ToStdWstring();
+    const std::wstring w = DecodeText(text);
     const std::wstring t = Trim(w);
     if (t.empty() || (t[0] != L'{' && t[0] != L'#' && w.find(L'[') == std::wstring::npos))
         return text;
     return "{comment: " + text + "}";
 }
 
-std::string OneLine(const wxString& value) {
-    wxString v = value;
-    v.Replace(wxT("\r"), wxT(" "));
-    v.Replace(wxT("\n"), wxT(" "));
-    return ToUtf8(v);
+std::string OneLine(std::string value) {
+    for (char& c : value)
+        if (c == '\r' || c == '\n') c = ' ';
+    return value;
 }
 
 // Every line of the sheet as a ChordPro line: each paragraph of a song file
@@ -755,47 +759,43 @@ private:
 
 }  // namespace
 
-wxString ChordProFileName(const wxString& songFileName) {
-    wxString name = songFileName;
-    if (name.EndsWith(wxT(".tex"))) name.RemoveLast(4);
-    return name + wxT(".cho");
+std::string ChordProFileName(const std::string& songFileName) {
+    std::string name = songFileName;
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tex") == 0)
+        name.resize(name.size() - 4);
+    return name + ".cho";
 }
 
-std::string ExportChordPro(const Song& song, const SongbookOptions& book) {
-    SongOptions* o = song.getOptions();
+std::string ExportChordPro(const Song& song, const BookSettings& book) {
     std::string out;
-    auto header = [&out](const char* key, const wxString& value) {
+    auto header = [&out](const char* key, const std::string& value) {
         if (!value.empty()) out += std::string("{") + key + ": " + OneLine(value) + "}\n";
     };
-    if (o) {
-        header("title", o->getTitle());
-        header("artist", o->getAuthors());
-        // The key as the PDF prints it: moved with the chords.
-        const EffectiveOptions eff = ResolveOptions(o, book);
-        header("key",
-               wxString::FromUTF8(TransposedKey(ToUtf8(o->getKey()), eff.tr, eff.ext).c_str()));
-        header("copyright", o->getCopyright());
-    }
+    const EffectiveOptions eff = ResolveOptions(song, book);
+    header("title", song.header.title);
+    header("artist", song.header.authors);
+    // The key as the PDF prints it: moved with the chords.
+    header("key", TransposedKey(song.header.key, eff.transposition, eff.extended));
+    header("copyright", song.header.copyright);
     out += "\n";
 
-    const std::string text = ToUtf8(song.getText()) + "\n";
+    const std::string text = song.sheet + "\n";
     // The text's own lines, for the lines without tokens.
     std::vector<std::string> raw;
     size_t pos = 0;
     std::string_view one;
     while (NextLine(std::string_view(text), &pos, &one, LineEnds::Lf)) raw.emplace_back(one);
-    if (book.getLayout()) {
+    if (book.layout) {
         // The sheet's own lines, in NFC as the song file reads them.
         const std::string nfc =
             sheet::scan_form(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-        LayoutLines(ResolveOptions(o, book).tr, book.getExtendedChords(),
-                    ChordNotation(book.getNoteNames()), out)
+        LayoutLines(eff.transposition, book.extended, ChordNotation(book.notes), out)
             .Write(nfc);
         return out;
     }
     auto translation = std::make_unique<Translation>();
-    translation->translate_lines(text, ResolveOptions(o, book).tr, book.getExtendedChords(), 1,
-                                 ChordNotation(book.getNoteNames()));
+    translation->translate_lines(text, eff.transposition, book.extended, 1,
+                                 ChordNotation(book.notes));
     SheetLines walker(*translation, raw, out);
     walk_lines(translation->lines(), 1, 1, walker);
     walker.Rest();

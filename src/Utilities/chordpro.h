@@ -4,12 +4,9 @@
 // chord line over the lyric line), and a song of the list becomes a ChordPro
 // file whose chords stand before the words the song file pairs them with.
 // GUI-free: `cantorel-cli import` and `cantorel-cli export` call these.
-#include <memory>
 #include <string>
 #include <vector>
-#include <wx/string.h>
-#include "Settings/Song.h"
-#include "Settings/SongbookOptions.h"
+#include "Settings/Songbook.h"
 #include "Text/error.h"
 
 // A message about one line of an imported file (1-based line number).
@@ -19,7 +16,7 @@ struct SheetNote {
 };
 
 struct ImportedSongs {
-    std::vector<std::shared_ptr<Song>> songs;
+    std::vector<Song> songs;
     std::vector<SheetNote> notes;  // skipped directives, unknown chords, moved chords
     Error refusal;                 // a song cannot be kept in a project file: why, and where
 };
@@ -39,7 +36,7 @@ bool IsChordPro(const std::wstring& text, bool extended = false);
 // `layout` (the book lays its sheets out as written) a chord goes over the
 // column that an editor shows its character at (a tab to the next multiple
 // of 8, a wide character two columns), inside a word where it stood there.
-ImportedSongs ImportSongText(const std::wstring& text, const wxString& fallbackTitle,
+ImportedSongs ImportSongText(const std::wstring& text, const std::string& fallbackTitle,
                              bool extended = false, bool layout = false);
 
 // The ChordPro file of one song (UTF-8): "{title}", "{artist}", "{key}" and
@@ -48,7 +45,7 @@ ImportedSongs ImportSongText(const std::wstring& text, const wxString& fallbackT
 // transposition, and the key with them), each "[chord]" right before the
 // word it is written with; with the book's layout as written, right before
 // the character it stands on, inside a word too.
-std::string ExportChordPro(const Song& song, const SongbookOptions& book);
+std::string ExportChordPro(const Song& song, const BookSettings& book);
 
 // The ChordPro file name of a song: its song file name with ".cho".
-wxString ChordProFileName(const wxString& songFileName);
+std::string ChordProFileName(const std::string& songFileName);

@@ -1,20 +1,19 @@
 // The engine's run over the master document (RunLatex in songbook.h).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wx/arrstr.h>
 #include "Utilities/engine.h"
 #include "Utilities/process.h"
 #include "Utilities/songbook.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 
 namespace {
 
-wxString quoted(const wxString& s) { return "\"" + s + "\""; }
-wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // The full path of an existing file.
 std::string AbsolutePath(const std::string& path) {
@@ -62,33 +61,32 @@ int makeRunFolder(const std::string& folder) {
 
 }  // namespace
 
-BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& progress,
+BuildResult RunLatex(const std::string& master, Engine engine, const ProgressFn& progress,
                      const StopFlag* stop, const PagesFn& pages) {
     BuildResult r;
     r.master = master;
     r.engine = engine;
     if (stop && stop->load()) return stopped(r, progress);
     const std::string program = EngineProgram(engine);
-    progress("executing " + fromUtf8(program) + " on " + master + "...");
+    progress("executing " + (program) + " on " + master + "...");
 
-    const wxString pdf = PdfFileName(master), log = LogFileName(master);
+    const std::string pdf = PdfFileName(master), log = LogFileName(master);
     // The master document's name ends in ".tex": the engine's job name is
     // the rest.
-    const std::string stem = ToUtf8(pdf.Left(pdf.length() - 4));
+    const std::string stem = pdf.substr(0, pdf.size() - 4);
     const std::string folder = stem + ".run";
     if (const int err = makeRunFolder(folder)) {
-        const wxString why = fromUtf8(SystemError(err));
-        progress("Cannot make a folder for the files of " + fromUtf8(program) + ": " + why);
+        const std::string why = SystemError(err);
+        progress("Cannot make a folder for the files of " + (program) + ": " + why);
         progress("\n");
         r.status = BuildStatus::PdfFailed;
-        r.error = Error(ToUtf8("The PDF was not made: the folder " + quoted(fromUtf8(folder)) +
-                               " for the files of " + fromUtf8(program) + " could not be made (" +
-                               why + ")."));
+        r.error = Error("The PDF was not made: the folder " + quoted(folder) + " for the files of " +
+                        program + " could not be made (" + why + ").");
         return r;
     }
     const std::vector<std::string> argv = {program, "-interaction=nonstopmode",
-                                           "-output-directory=" + folder, ToUtf8(master)};
-    const wxString command = fromUtf8(CommandLine(argv));
+                                           "-output-directory=" + folder, master};
+    const std::string command = CommandLine(argv);
     progress(command);
 
     // The first lualatex run on a computer builds its font cache, which
@@ -130,53 +128,60 @@ BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& pr
         return stopped(r, progress);
     }
 
-    wxString problem;
+    std::string problem;
     if (run.error) {
-        const wxString why = fromUtf8(run.error.message);
-        problem = fromUtf8(program) + " could not be started (" + why +
+        const std::string& why = run.error.message;
+        problem = (program) + " could not be started (" + why +
                   "): is it installed and on the PATH?";
         progress("Cannot run " + command + ": " + why);
     } else {
         if (run.exitStatus != 0)
-            problem = wxString::Format("%s exited with status %d", program, run.exitStatus);
+            problem = program + " exited with status " + std::to_string(run.exitStatus);
         else if (!regularFile(made + ".pdf"))
-            problem = fromUtf8(program) + " wrote no PDF " + quoted(pdf);
-        else if (std::rename((made + ".pdf").c_str(), ToUtf8(pdf).c_str()) != 0)
+            problem = (program) + " wrote no PDF " + quoted(pdf);
+        else if (std::rename((made + ".pdf").c_str(), pdf.c_str()) != 0)
             problem = "the new PDF could not replace " + quoted(pdf) + " (" +
-                      fromUtf8(SystemError(errno)) + ")";
+                      (SystemError(errno)) + ")";
         else
-            r.pdf = fromUtf8(AbsolutePath(ToUtf8(pdf)));
+            r.pdf = AbsolutePath(pdf);
         // Characters that no font has are left out of the page: said, as
         // the lines that the book leaves out are.
         std::string logText;
-        if (!ReadWholeFile(ToUtf8(log), &logText)) {
-            wxString missing;
+        if (!ReadWholeFile(log, &logText)) {
+            std::string missing;
             for (const std::string& c : MissingCharacters(logText))
-                missing += (missing.empty() ? "" : ", ") + FromFileBytes(c);
+                missing += (missing.empty() ? "" : ", ") + Utf8Text(c);
             if (!missing.empty()) {
-                const wxString note = "Not printed, no font has them: " + missing;
+                const std::string note = "Not printed, no font has them: " + missing;
                 progress(note);
-                std::fprintf(stderr, "%s\n", ToUtf8(note).c_str());
+                std::fprintf(stderr, "%s\n", note.c_str());
             }
         }
         if (!problem.empty()) {
-            progress(wxString::Format("%s ended with exit status %d.", command, run.exitStatus));
-            const LatexErrors errors = FindLatexErrors(run.output, ToUtf8(master));
+            progress(command + " ended with exit status " + std::to_string(run.exitStatus) + ".");
+            const LatexErrors errors = FindLatexErrors(run.output, master);
             if (errors.total > 0) {
-                progress(wxString::Format("LaTeX reported %d errors, %zu different:", errors.total,
-                                          errors.distinct.size()));
-                wxString list;
+                progress("LaTeX reported " + std::to_string(errors.total) + " errors, " +
+                         std::to_string(errors.distinct.size()) + " different:");
+                std::string list;
                 for (const std::string& line : SummarizeLatexErrors(errors)) {
-                    const wxString text = FromFileBytes(line);
+                    const std::string text = Utf8Text(line);
                     progress(text);
                     list += (list.empty() ? "" : "; ") + text;
                 }
                 problem += ": " + list;
             }
             progress("The last lines of its output:");
-            wxString tail = FromFileBytes(LastLines(run.output, 20));
-            tail.Replace("\r", "");
-            for (const wxString& line : wxSplit(tail, '\n', '\0')) progress(line);
+            std::string tail = Utf8Text(LastLines(run.output, 20));
+            tail.erase(std::remove(tail.begin(), tail.end(), '\r'), tail.end());
+            // Every line, and an empty one after a last line end.
+            if (!tail.empty()) {
+                size_t start = 0;
+                for (size_t end; (end = tail.find('\n', start)) != std::string::npos;
+                     start = end + 1)
+                    progress(tail.substr(start, end - start));
+                progress(tail.substr(start));
+            }
             problem += ". See the log file " + quoted(log);
         }
     }
@@ -184,13 +189,13 @@ BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& pr
     progress("\n");
     if (!problem.empty()) {
         r.status = BuildStatus::PdfFailed;
-        r.error = Error(ToUtf8("The PDF was not made cleanly: " + problem + "."));
-        r.error.file = ToUtf8(run.error ? master : log);
+        r.error = Error("The PDF was not made cleanly: " + problem + ".");
+        r.error.file = run.error ? master : log;
     }
     return r;
 }
 
-BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress, const StopFlag* stop,
+BuildResult RunPdflatex(const std::string& master, const ProgressFn& progress, const StopFlag* stop,
                         const PagesFn& pages) {
     return RunLatex(master, Engine::Pdflatex, progress, stop, pages);
 }

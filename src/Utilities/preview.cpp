@@ -7,7 +7,6 @@
 #include "Utilities/engine.h"
 #include "Utilities/songbook.h"
 #include "Utilities/songfile.h"
-#include "Utilities/utils.h"
 
 PreviewFolder::PreviewFolder() {
     const char* tmp = std::getenv("TMPDIR");
@@ -29,7 +28,7 @@ PreviewFolder::~PreviewFolder() {
     rmdir(path_.c_str());
 }
 
-PreviewPage RenderPreview(const Song& song, const SongbookOptions& book, const std::string& folder,
+PreviewPage RenderPreview(const Song& song, const BookSettings& book, const std::string& folder,
                           int dpi, const StopFlag* stop) {
     PreviewPage page;
     if (folder.empty()) {
@@ -41,15 +40,13 @@ PreviewPage RenderPreview(const Song& song, const SongbookOptions& book, const s
         page.error = e;
         return page;
     }
-    SongList one;
-    one.push_back(std::make_shared<Song>(song));
     // The engine the book would need for this song: lualatex for a song in
     // other scripts.
-    const Engine engine = EngineOfFile(wxString::FromUTF8(songFile.c_str()));
+    const Engine engine = EngineOfFile(songFile);
     const std::string program = EngineProgram(engine);
     page.engine = program;
-    const std::string doc = MasterHead(UsesFigures(book, one), book.getPaper(), engine) +
-                            MasterInclude(wxString::FromUTF8(songFile.c_str())) + kMasterTail;
+    const std::string doc = MasterHead(UsesFigures({book, {song}}), book.paper, engine) +
+                            MasterInclude(songFile) + kMasterTail;
     if (Error e = ReplaceFile(master, doc, Links::Replace)) {
         page.error = e;
         return page;

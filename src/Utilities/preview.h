@@ -6,8 +6,7 @@
 // GUI-free; runs on a worker thread.
 #include <string>
 #include <vector>
-#include "Settings/Song.h"
-#include "Settings/SongbookOptions.h"
+#include "Settings/Songbook.h"
 #include "Text/error.h"
 #include "Utilities/process.h"
 
@@ -34,5 +33,5 @@ struct PreviewPage {
 
 // Makes the page of `song` in `folder` at `dpi` dots per inch. A raised
 // `stop` ends the work early (the result then has an error).
-PreviewPage RenderPreview(const Song& song, const SongbookOptions& book, const std::string& folder,
+PreviewPage RenderPreview(const Song& song, const BookSettings& book, const std::string& folder,
                           int dpi, const StopFlag* stop = nullptr);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "Text/text.h"
-#include "Utilities/utils.h"
 
 // A value as it stands after its key: bytes of the file, decoded only when
 // a text is asked for.
@@ -13,9 +12,8 @@ struct ProjectValue {
     std::string_view bytes;
     bool utf8;
     int Number() const { return ParseInt(bytes); }
-    wxString Text() const {
-        const std::wstring text = DecodeLine(bytes, utf8);
-        return wxString(text.data(), text.size());
+    std::string Text() const {
+        return utf8 ? std::string(bytes) : EncodeText(DecodeLine(bytes, false));
     }
 };
 
@@ -46,48 +44,115 @@ struct ProjectKey {
 
 namespace {
 
-template <typename R, int (R::*Get)() const, void (R::*Set)(int)>
-constexpr ProjectKey<R> NumberKey(const char* key) {
+// A number of the songbook: "TRANSP:".
+template <int BookSettings::*Field>
+constexpr ProjectKey<BookSettings> BookNumber(const char* key) {
     return {key,
-            [](const R& r, std::string& out) {
-                AppendNumber(out, (r.*Get)());
+            [](const BookSettings& r, std::string& out) {
+                AppendNumber(out, r.*Field);
                 return true;
             },
-            [](R& r, const ProjectValue& v) {
-                (r.*Set)(v.Number());
+            [](BookSettings& r, const ProjectValue& v) {
+                r.*Field = v.Number();
                 return true;
             },
             nullptr};
 }
 
-template <typename R, wxString (R::*Get)() const, void (R::*Set)(wxString)>
-constexpr ProjectKey<R> TextKey(const char* key) {
+// A switch of the songbook that every file holds, as 0 or 1. Chord figures
+// are on only at 1; the lone lines at any number but 0.
+template <bool BookSettings::*Field, bool OnlyOne>
+constexpr ProjectKey<BookSettings> BookSwitch(const char* key) {
     return {key,
-            [](const R& r, std::string& out) {
-                out += ToUtf8((r.*Get)());
+            [](const BookSettings& r, std::string& out) {
+                out += r.*Field ? '1' : '0';
                 return true;
             },
-            [](R& r, const ProjectValue& v) {
-                (r.*Set)(v.Text());
+            [](BookSettings& r, const ProjectValue& v) {
+                const int n = v.Number();
+                r.*Field = OnlyOne ? n == 1 : n != 0;
                 return true;
             },
             nullptr};
 }
+
+// A song's own switch: -1 when it follows the songbook.
+template <std::optional<bool> Song::*Field, bool OnlyOne>
+constexpr ProjectKey<Song> SongSwitch(const char* key) {
+    return {key,
+            [](const Song& r, std::string& out) {
+                const std::optional<bool>& own = r.*Field;
+                AppendNumber(out, own ? (*own ? 1 : 0) : -1);
+                return true;
+            },
+            [](Song& r, const ProjectValue& v) {
+                const int n = v.Number();
+                if (n == -1)
+                    (r.*Field).reset();
+                else
+                    r.*Field = OnlyOne ? n == 1 : n != 0;
+                return true;
+            },
+            nullptr};
+}
+
+// A song's own transposition: -1 when it follows the songbook.
+const ProjectKey<Song> kSongTransposition = {
+    "TRANSP:",
+    [](const Song& r, std::string& out) {
+        AppendNumber(out, r.transposition.value_or(-1));
+        return true;
+    },
+    [](Song& r, const ProjectValue& v) {
+        const int n = v.Number();
+        if (n == -1)
+            r.transposition.reset();
+        else
+            r.transposition = n;
+        return true;
+    },
+    nullptr};
+
+// A text of a song's heading.
+template <std::string SongHeader::*Field>
+constexpr ProjectKey<Song> HeaderText(const char* key) {
+    return {key,
+            [](const Song& r, std::string& out) {
+                out += r.header.*Field;
+                return true;
+            },
+            [](Song& r, const ProjectValue& v) {
+                r.header.*Field = v.Text();
+                return true;
+            },
+            nullptr};
+}
+
+const ProjectKey<BookSettings> kNameKey = {"NAME:",
+                                           [](const BookSettings& r, std::string& out) {
+                                               out += r.name;
+                                               return true;
+                                           },
+                                           [](BookSettings& r, const ProjectValue& v) {
+                                               r.name = v.Text();
+                                               return true;
+                                           },
+                                           nullptr};
 
 // "KEY:1" when on; nothing, and off when missing, otherwise.
-template <bool (SongbookOptions::*Get)() const, void (SongbookOptions::*Set)(bool)>
-constexpr ProjectKey<SongbookOptions> SwitchKey(const char* key) {
+template <bool BookSettings::*Field>
+constexpr ProjectKey<BookSettings> OptionalSwitch(const char* key) {
     return {key,
-            [](const SongbookOptions& o, std::string& out) {
-                if (!(o.*Get)()) return false;
+            [](const BookSettings& o, std::string& out) {
+                if (!(o.*Field)) return false;
                 out += '1';
                 return true;
             },
-            [](SongbookOptions& o, const ProjectValue& v) {
-                (o.*Set)(v.Number() != 0);
+            [](BookSettings& o, const ProjectValue& v) {
+                o.*Field = v.Number() != 0;
                 return true;
             },
-            [](SongbookOptions& o) { (o.*Set)(false); }};
+            [](BookSettings& o) { o.*Field = false; }};
 }
 
 bool SameLetters(std::string_view a, const char* b) {
@@ -98,10 +163,10 @@ bool SameLetters(std::string_view a, const char* b) {
 }
 
 // "PAPER:a4" or "PAPER:a5"; nothing for Letter.
-const ProjectKey<SongbookOptions> kPaperKey = {
+const ProjectKey<BookSettings> kPaperKey = {
     "PAPER:",
-    [](const SongbookOptions& o, std::string& out) {
-        switch (o.getPaper()) {
+    [](const BookSettings& o, std::string& out) {
+        switch (o.paper) {
             case Paper::A4:
                 out += "a4";
                 return true;
@@ -113,18 +178,18 @@ const ProjectKey<SongbookOptions> kPaperKey = {
         }
         return false;
     },
-    [](SongbookOptions& o, const ProjectValue& v) {
+    [](BookSettings& o, const ProjectValue& v) {
         if (SameLetters(v.bytes, "a4"))
-            o.setPaper(Paper::A4);
+            o.paper = Paper::A4;
         else if (SameLetters(v.bytes, "a5"))
-            o.setPaper(Paper::A5);
+            o.paper = Paper::A5;
         else if (SameLetters(v.bytes, "letter"))
-            o.setPaper(Paper::Letter);
+            o.paper = Paper::Letter;
         else
             return false;
         return true;
     },
-    [](SongbookOptions& o) { o.setPaper(Paper::Letter); }};
+    [](BookSettings& o) { o.paper = Paper::Letter; }};
 
 }  // namespace
 
@@ -143,10 +208,10 @@ bool ParseNoteNames(std::string_view text, NoteNames* names) {
 namespace {
 
 // "NOTES:solfege" or "NOTES:german"; nothing for the letters.
-const ProjectKey<SongbookOptions> kNotesKey = {
+const ProjectKey<BookSettings> kNotesKey = {
     "NOTES:",
-    [](const SongbookOptions& o, std::string& out) {
-        switch (o.getNoteNames()) {
+    [](const BookSettings& o, std::string& out) {
+        switch (o.notes) {
             case NoteNames::Solfege:
                 out += "solfege";
                 return true;
@@ -158,61 +223,61 @@ const ProjectKey<SongbookOptions> kNotesKey = {
         }
         return false;
     },
-    [](SongbookOptions& o, const ProjectValue& v) {
+    [](BookSettings& o, const ProjectValue& v) {
         NoteNames n;
         if (!ParseNoteNames(v.bytes, &n)) return false;
-        o.setNoteNames(n);
+        o.notes = n;
         return true;
     },
-    [](SongbookOptions& o) { o.setNoteNames(NoteNames::Letters); }};
+    [](BookSettings& o) { o.notes = NoteNames::Letters; }};
 
 // "FIG:play", "FIG:ukulele" or "FIG:left"; nothing for the diagrams as
 // specified.
-const ProjectKey<SongbookOptions> kDiagramsKey = {
+const ProjectKey<BookSettings> kDiagramsKey = {
     "FIG:",
-    [](const SongbookOptions& o, std::string& out) {
-        if (o.getDiagrams() == Diagrams::Specified) return false;
-        out += DiagramsWord(o.getDiagrams());
+    [](const BookSettings& o, std::string& out) {
+        if (o.diagrams == Diagrams::Specified) return false;
+        out += DiagramsWord(o.diagrams);
         return true;
     },
-    [](SongbookOptions& o, const ProjectValue& v) {
+    [](BookSettings& o, const ProjectValue& v) {
         Diagrams d = Diagrams::Specified;
         if (!DiagramsFromWord(v.bytes, &d)) return false;
-        o.setDiagrams(d);
+        o.diagrams = d;
         return true;
     },
-    [](SongbookOptions& o) { o.setDiagrams(Diagrams::Specified); }};
+    [](BookSettings& o) { o.diagrams = Diagrams::Specified; }};
 
-using SB = SongbookOptions;
-using SO = SongOptions;
+using SB = BookSettings;
+using SH = SongHeader;
 
-// The songbook's options block, in the file's order.
+// The songbook's settings block, in the file's order.
 const ProjectKey<SB> kBookKeys[] = {
-    NumberKey<SB, &SB::getCh, &SB::setCh>("CH:"),
-    NumberKey<SB, &SB::getOnlyC, &SB::setOnlyC>("ONLYC:"),
-    NumberKey<SB, &SB::getOnlyW, &SB::setOnlyW>("ONLYW:"),
-    TextKey<SB, &SB::getName, &SB::setName>("NAME:"),
-    NumberKey<SB, &SB::getTransposition, &SB::setTransposition>("TRANSP:"),
-    SwitchKey<&SB::getExtendedChords, &SB::setExtendedChords>("EXT:"),
-    SwitchKey<&SB::getIndex, &SB::setIndex>("INDEX:"),
+    BookSwitch<&SB::figures, true>("CH:"),
+    BookSwitch<&SB::chordLines, false>("ONLYC:"),
+    BookSwitch<&SB::textLines, false>("ONLYW:"),
+    kNameKey,
+    BookNumber<&SB::transposition>("TRANSP:"),
+    OptionalSwitch<&SB::extended>("EXT:"),
+    OptionalSwitch<&SB::index>("INDEX:"),
     kPaperKey,
     kNotesKey,
-    SwitchKey<&SB::getLayout, &SB::setLayout>("LAYOUT:"),
+    OptionalSwitch<&SB::layout>("LAYOUT:"),
     kDiagramsKey,
 };
 
-// A song's options block, in the file's order.
-const ProjectKey<SO> kSongKeys[] = {
-    NumberKey<SO, &SO::getCh, &SO::setCh>("CH:"),
-    NumberKey<SO, &SO::getOnlyC, &SO::setOnlyC>("ONLYC:"),
-    NumberKey<SO, &SO::getOnlyW, &SO::setOnlyW>("ONLYW:"),
-    NumberKey<SO, &SO::getTransposition, &SO::setTransposition>("TRANSP:"),
-    TextKey<SO, &SO::getTitle, &SO::setTitle>("TITLE:"),
-    TextKey<SO, &SO::getCopyright, &SO::setCopyright>("COPY:"),
-    TextKey<SO, &SO::getKey, &SO::setKey>("KEY:"),
-    TextKey<SO, &SO::getAuthors, &SO::setAuthors>("AUT:"),
-    TextKey<SO, &SO::getLicensing, &SO::setLicensing>("LIC:"),
-    TextKey<SO, &SO::getScriptures, &SO::setScriptures>("SCRIPT:"),
+// A song's own settings block, in the file's order.
+const ProjectKey<Song> kSongKeys[] = {
+    SongSwitch<&Song::figures, true>("CH:"),
+    SongSwitch<&Song::chordLines, false>("ONLYC:"),
+    SongSwitch<&Song::textLines, false>("ONLYW:"),
+    kSongTransposition,
+    HeaderText<&SH::title>("TITLE:"),
+    HeaderText<&SH::copyright>("COPY:"),
+    HeaderText<&SH::key>("KEY:"),
+    HeaderText<&SH::authors>("AUT:"),
+    HeaderText<&SH::licensing>("LIC:"),
+    HeaderText<&SH::scriptures>("SCRIPT:"),
 };
 
 // After a song's options block: its own title, author and text.
@@ -237,20 +302,44 @@ void PutKeys(std::string& out, const ProjectKey<Record> (&keys)[N], const Record
     out += "OPTIONS_END\n";
 }
 
-void PutText(std::string& out, const char* key, const wxString& value) {
+void PutText(std::string& out, const char* key, const std::string& value) {
     out += key;
-    out += ToUtf8(value);
+    out += value;
     out += '\n';
 }
 
-// A song without an options record is written with the values of a fresh one.
-const SongOptions& OptionsOf(const Song& song) {
-    static const SongOptions fresh;
-    const SongOptions* o = song.getOptions();
-    return o ? *o : fresh;
+// The text with every line end (CR LF, LF, lone CR) made one LF.
+void PutLfText(std::string& out, const std::string& text) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < n && text[i + 1] == '\n') ++i;
+    }
 }
 
-bool HasLineBreak(const wxString& s) { return s.find_first_of(wxT("\r\n")) != wxString::npos; }
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// Whether some line of `text` (CR LF, LF or CR ending it) is exactly `line`.
+bool HasTextLine(std::string_view text, std::string_view line) {
+    size_t pos = 0;
+    std::string_view l;
+    while (NextLine(text, &pos, &l))
+        if (l == line) return true;
+    return false;
+}
+
+// A value of the file as UTF-8: the bytes themselves, or decoded from
+// Windows-1252.
+void AppendValue(std::string& out, std::string_view bytes, bool utf8) {
+    if (utf8)
+        out += bytes;
+    else
+        out += EncodeText(DecodeLine(bytes, false));
+}
 
 const char* const kFormatError = "Format errror";
 
@@ -309,137 +398,131 @@ bool ProjectReader::ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record
     return Expect("OPTIONS_END", &line);
 }
 
-wxString ProjectReader::Value(std::string_view line, const char* key) const {
+std::string ProjectReader::Value(std::string_view line, const char* key) const {
     return ProjectValue{line.substr(std::strlen(key)), utf8_}.Text();
 }
 
-bool ProjectReader::ReadOptions(SongbookOptions& opts) {
+bool ProjectReader::ReadSettings(BookSettings& settings) {
     if (optionsRead_) return !error_;
     optionsRead_ = true;
     std::string_view line;
     if (!Next(&line) || line != "PROJECT_BEGIN") return Fail(1);
     started_ = true;
-    return ReadKeys(kBookKeys, opts);
+    return ReadKeys(kBookKeys, settings);
 }
 
-std::shared_ptr<Song> ProjectReader::NextSong() {
-    if (!optionsRead_ || done_) return nullptr;
+bool ProjectReader::NextSong(Song& out) {
+    if (!optionsRead_ || done_) return false;
     std::string_view line;
     if (!Next(&line) || line == "PROJECT_END") {
         done_ = true;
-        return nullptr;
+        return false;
     }
-    if (line != "SONG_BEGIN") {
-        Fail(count_);
-        return nullptr;
-    }
-    auto options = std::make_shared<SongOptions>();
-    if (!ReadKeys(kSongKeys, *options)) return nullptr;
-    if (!Expect(kSongTitle, &line)) return nullptr;
-    const wxString title = Value(line, kSongTitle);
-    if (!Expect(kSongAuthor, &line)) return nullptr;
-    const wxString author = Value(line, kSongAuthor);
-    if (!Expect(kSongText, &line)) return nullptr;
+    if (line != "SONG_BEGIN") return Fail(count_);
+    Song song;
+    if (!ReadKeys(kSongKeys, song)) return false;
+    if (!Expect(kSongTitle, &line)) return false;
+    song.title = Value(line, kSongTitle);
+    if (!Expect(kSongAuthor, &line)) return false;
+    song.author = Value(line, kSongAuthor);
+    if (!Expect(kSongText, &line)) return false;
 
     // The text: the rest of the "TEXT:" line and the lines up to "SONG_END",
     // joined with line feeds; or to the end of the file, which ends the
     // project.
-    std::wstring text;
-    AppendDecoded(text, line.substr(std::strlen(kSongText)), utf8_);
+    AppendValue(song.sheet, line.substr(std::strlen(kSongText)), utf8_);
     bool ended = false;
     while (Next(&line)) {
         if (line == "SONG_END") {
             ended = true;
             break;
         }
-        text += L'\n';
-        AppendDecoded(text, line, utf8_);
+        song.sheet += '\n';
+        AppendValue(song.sheet, line, utf8_);
     }
     if (!ended) {
         done_ = true;
     } else if (pos_ >= bytes_.size()) {  // "SONG_END" with no "PROJECT_END" after it
-        Fail(count_ + 1);
-        return nullptr;
+        return Fail(count_ + 1);
     }
-    return std::make_shared<Song>(title, author, wxString(text.data(), text.size()), options);
+    out = std::move(song);
+    return true;
 }
 
-Error LoadProjectBytes(std::string_view bytes, SongbookOptions& opts, SongList& songs) {
+Error LoadProjectBytes(std::string_view bytes, Songbook& book) {
     ProjectReader reader(bytes);
-    const bool header = reader.ReadOptions(opts);
-    if (reader.Started()) songs.clear();
-    if (header)
-        while (auto song = reader.NextSong()) songs.push_back(std::move(song));
+    const bool header = reader.ReadSettings(book.settings);
+    if (reader.Started()) book.songs.clear();
+    if (header) {
+        Song song;
+        while (reader.NextSong(song)) book.songs.push_back(std::move(song));
+    }
     return reader.error();
 }
 
-Error LoadProject(const wxString& path, SongbookOptions& opts, SongList& songs) {
+Error LoadProject(const std::string& path, Songbook& book) {
     std::string bytes;
-    Error e = ReadWholeFile(NativePath(path), &bytes);
-    if (!e) e = LoadProjectBytes(bytes, opts, songs);
-    e.file = e ? ToUtf8(path) : std::string();
+    Error e = ReadWholeFile(path, &bytes);
+    if (!e) e = LoadProjectBytes(bytes, book);
+    e.file = e ? path : std::string();
     return e;
 }
 
 // ---------------------------------------------------------------------------
 
-std::string ProjectBytes(const SongbookOptions& opts, const SongList& songs) {
+std::string ProjectBytes(const Songbook& book) {
     std::string out;
     out += "PROJECT_BEGIN\n";
-    PutKeys(out, kBookKeys, opts);
-    for (const auto& song : songs) {
-        if (!song) continue;
+    PutKeys(out, kBookKeys, book.settings);
+    for (const Song& song : book.songs) {
         out += "SONG_BEGIN\n";
-        PutKeys(out, kSongKeys, OptionsOf(*song));
-        PutText(out, kSongTitle, song->getTitle());
-        PutText(out, kSongAuthor, song->getAuthor());
+        PutKeys(out, kSongKeys, song);
+        PutText(out, kSongTitle, song.title);
+        PutText(out, kSongAuthor, song.author);
         out += kSongText;
-        out += EncodeText(song->getText().ToStdWstring(), true);
+        PutLfText(out, song.sheet);
         out += "\nSONG_END\n";
     }
     out += "PROJECT_END\n";
     return out;
 }
 
-Error CheckSavable(const SongbookOptions& opts, const SongList& songs) {
-    auto refuse = [](const wxString& what) {
-        return Error(ToUtf8(what + wxT(" The project file keeps each value on one line, so ")
-                                       wxT("nothing was saved.")));
+Error CheckSavable(const Songbook& book) {
+    auto refuse = [](const std::string& what) {
+        return Error(what + " The project file keeps each value on one line, so nothing was saved.");
     };
-    if (HasLineBreak(opts.getName())) return refuse(wxT("The songbook name holds a line break."));
+    if (HasLineBreak(book.settings.name)) return refuse("The songbook name holds a line break.");
     int position = 0;
-    for (const auto& song : songs) {
+    for (const Song& song : book.songs) {
         ++position;
-        if (!song) continue;
-        const SongOptions& o = OptionsOf(*song);
-        const std::pair<const wxChar*, wxString> fields[] = {
-            {wxT("title"), song->getTitle()},       {wxT("author"), song->getAuthor()},
-            {wxT("header title"), o.getTitle()},    {wxT("key"), o.getKey()},
-            {wxT("copyright"), o.getCopyright()},   {wxT("header authors"), o.getAuthors()},
-            {wxT("scriptures"), o.getScriptures()}, {wxT("licensing"), o.getLicensing()},
+        const SongHeader& h = song.header;
+        const std::pair<const char*, const std::string*> fields[] = {
+            {"title", &song.title},           {"author", &song.author},
+            {"header title", &h.title},       {"key", &h.key},
+            {"copyright", &h.copyright},      {"header authors", &h.authors},
+            {"scriptures", &h.scriptures},    {"licensing", &h.licensing},
         };
-        wxString shown = song->getTitle();
-        shown.Replace(wxT("\r"), wxT(" "));
-        shown.Replace(wxT("\n"), wxT(" "));
-        const wxString which = wxString::Format(wxT("Song %d \"%s\": "), position, shown);
+        std::string shown = song.title;
+        for (char& c : shown)
+            if (c == '\r' || c == '\n') c = ' ';
+        const std::string which = "Song " + std::to_string(position) + " \"" + shown + "\": ";
         for (const auto& field : fields) {
-            if (HasLineBreak(field.second))
-                return refuse(which + wxT("its ") + field.first + wxT(" holds a line break."));
+            if (HasLineBreak(*field.second))
+                return refuse(which + "its " + field.first + " holds a line break.");
         }
-        if (HasLine(song->getText().ToStdWstring(), L"SONG_END"))
-            return Error(ToUtf8(which +
-                                wxT("its text has a line that is exactly \"SONG_END\", ")
-                                    wxT("which ends a song in the project file, so nothing ")
-                                        wxT("was saved.")));
+        if (HasTextLine(song.sheet, "SONG_END"))
+            return Error(which +
+                         "its text has a line that is exactly \"SONG_END\", which ends a song in "
+                         "the project file, so nothing was saved.");
     }
     return Error();
 }
 
-Error SaveProject(const wxString& path, const SongbookOptions& opts, const SongList& songs) {
-    if (Error e = CheckSavable(opts, songs)) return e;
-    if (Error e = ReplaceFile(NativePath(path), ProjectBytes(opts, songs)))
-        return Error(ToUtf8(wxT("Could not save the project to ") + path + wxT(": ")) + e.message +
+Error SaveProject(const std::string& path, const Songbook& book) {
+    if (Error e = CheckSavable(book)) return e;
+    if (Error e = ReplaceFile(path, ProjectBytes(book)))
+        return Error("Could not save the project to " + path + ": " + e.message +
                          ". Any earlier file there is unchanged.",
-                     ToUtf8(path));
+                     path);
     return Error();
 }

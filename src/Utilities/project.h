@@ -1,13 +1,10 @@
 #pragma once
-// The project file (.ctp): songbook options and every song with its options,
+// The project file (.ctp): the songbook's settings and every song with its own,
 // as keyed lines between fixed markers. GUI-free: the window's "Save" and
 // "Open" and the headless build call these.
-#include <memory>
 #include <string>
 #include <string_view>
-#include <wx/string.h>
-#include "Settings/Song.h"
-#include "Settings/SongbookOptions.h"
+#include "Settings/Songbook.h"
 #include "Text/error.h"
 
 // One keyed line of an options block (see project.cpp).
@@ -22,17 +19,17 @@ class ProjectReader {
 public:
     explicit ProjectReader(std::string_view bytes);
 
-    // The first line and the songbook options block. Each value is stored
-    // into `opts` as soon as it is read, so what came before a format error
-    // stays. False on a format error (see error()).
-    bool ReadOptions(SongbookOptions& opts);
+    // The first line and the songbook settings block. Each value is stored
+    // into `settings` as soon as it is read, so what came before a format
+    // error stays. False on a format error (see error()).
+    bool ReadSettings(BookSettings& settings);
     // Whether the first line was "PROJECT_BEGIN": only then may a reader of
     // the whole file drop the songs it held.
     bool Started() const { return started_; }
-    // The next song with its options; null at "PROJECT_END", at the end of
-    // the file, and on a format error (see error()). A song is given only
-    // once its whole record has been read.
-    std::shared_ptr<Song> NextSong();
+    // The next song into `song`; false at "PROJECT_END", at the end of the
+    // file, and on a format error (see error()). A song is given only once
+    // its whole record has been read.
+    bool NextSong(Song& song);
 
     // "Format errror" and the 1-based line that breaks the layout (one past
     // the last line when the file ends too early); no message while the file
@@ -47,7 +44,7 @@ private:
     // "OPTIONS_END".
     template <typename Record, size_t N>
     bool ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record);
-    wxString Value(std::string_view line, const char* key) const;
+    std::string Value(std::string_view line, const char* key) const;
     bool Fail(int line);
 
     std::string_view bytes_;
@@ -58,22 +55,22 @@ private:
     Error error_;
 };
 
-// A whole project file into `opts` and `songs` with the rules of the format:
-// a first line other than "PROJECT_BEGIN" changes nothing; after it `songs`
-// is emptied and refilled song by song, so what came before a format error
+// A whole project file into `book` with the rules of the format: a first
+// line other than "PROJECT_BEGIN" changes nothing; after it the songs are
+// emptied and refilled song by song, so what came before a format error
 // stays. A file that cannot be read changes nothing and gives the reason with
 // line 0; a format error gives its line. LoadProject names the file.
-Error LoadProject(const wxString& path, SongbookOptions& opts, SongList& songs);
-Error LoadProjectBytes(std::string_view bytes, SongbookOptions& opts, SongList& songs);
+Error LoadProject(const std::string& path, Songbook& book);
+Error LoadProjectBytes(std::string_view bytes, Songbook& book);
 
 // Whether the project can be written so that it reads back: no one-line
 // value holds a line break, and no song text has a line that is exactly
 // "SONG_END". Otherwise the message names the song and the field.
-Error CheckSavable(const SongbookOptions& opts, const SongList& songs);
+Error CheckSavable(const Songbook& book);
 
 // The file's bytes (UTF-8, LF line ends; line ends inside a song text become
 // LF).
-std::string ProjectBytes(const SongbookOptions& opts, const SongList& songs);
+std::string ProjectBytes(const Songbook& book);
 
 // The note names "letters", "solfege" or "german" (any case), as the
 // project line "NOTES:" and `--note-names` spell them; false for any other.
@@ -82,4 +79,4 @@ bool ParseNoteNames(std::string_view text, NoteNames* names);
 // Checks, then writes through a temporary file in the same folder that is
 // flushed and renamed over `path`. On failure a file already at `path` stays
 // as it was.
-Error SaveProject(const wxString& path, const SongbookOptions& opts, const SongList& songs);
+Error SaveProject(const std::string& path, const Songbook& book);

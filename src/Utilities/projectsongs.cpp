@@ -1,10 +1,12 @@
 #include "Utilities/projectsongs.h"
 
-Error ForEachProjectSong(const std::string& bytes, SongbookOptions& opts,
-                         const std::function<bool(const std::shared_ptr<Song>&)>& song) {
+Error ForEachProjectSong(const std::string& bytes, BookSettings& settings,
+                         const std::function<bool(Song&)>& song) {
     ProjectReader reader(bytes);
-    if (reader.ReadOptions(opts))
-        while (auto next = reader.NextSong())
+    if (reader.ReadSettings(settings)) {
+        Song next;
+        while (reader.NextSong(next))
             if (!song(next)) break;
+    }
     return reader.error();
 }

@@ -18,9 +18,6 @@ namespace recovery {
 
 namespace {
 
-bool changed = false;
-unsigned long changes = 0;
-
 // "YYYY-MM-DD_HH-MM-SS.ctp": 19 characters of time and the extension.
 const size_t kNameLength = 23;
 
@@ -42,27 +39,36 @@ std::string NameFor(std::time_t when) {
     return name;
 }
 
-wxString OneLine(wxString value) {
-    value.Replace(wxT("\r\n"), wxT(" "));
-    value.Replace(wxT("\r"), wxT(" "));
-    value.Replace(wxT("\n"), wxT(" "));
-    return value;
+// Every line break (CR LF, CR or LF) made a blank.
+std::string OneLine(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+        out += value[i] == '\r' || value[i] == '\n' ? ' ' : value[i];
+    }
+    return out;
 }
 
 // The text with LF line ends and a blank after every line that is exactly
 // "SONG_END".
-wxString WithoutEndMarkers(wxString text) {
-    text.Replace(wxT("\r\n"), wxT("\n"));
-    text.Replace(wxT("\r"), wxT("\n"));
-    wxString out;
+std::string WithoutEndMarkers(const std::string& text) {
+    std::string lf;
+    lf.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        lf += text[i] == '\r' ? '\n' : text[i];
+    }
+    std::string out;
     size_t start = 0;
     for (;;) {
-        const size_t end = text.find('\n', start);
-        const wxString line =
-            text.substr(start, end == wxString::npos ? wxString::npos : end - start);
+        const size_t end = lf.find('\n', start);
+        const std::string_view line =
+            std::string_view(lf).substr(start, end == std::string::npos ? std::string::npos
+                                                                         : end - start);
         out += line;
-        if (line == wxT("SONG_END")) out += ' ';
-        if (end == wxString::npos) break;
+        if (line == "SONG_END") out += ' ';
+        if (end == std::string::npos) break;
         out += '\n';
         start = end + 1;
     }
@@ -113,54 +119,28 @@ std::string Folder() {
     return base + "/cantorel/recovered";
 }
 
-void MarkChanged() {
-    changed = true;
-    ++changes;
-}
-void MarkUnchanged() { changed = false; }
-bool Changed() { return changed; }
-unsigned long ChangeCount() { return changes; }
-
-void MakeWritable(SongbookOptions& opts, SongList& songs) {
-    opts.setName(OneLine(opts.getName()));
-    for (std::shared_ptr<Song>& song : songs) {
-        if (!song) continue;
-        const wxString title = OneLine(song->getTitle()), author = OneLine(song->getAuthor());
-        const wxString text = WithoutEndMarkers(song->getText());
-        std::shared_ptr<SongOptions> options = song->getOptionsRef();
-        bool same =
-            title == song->getTitle() && author == song->getAuthor() && text == song->getText();
-        if (options) {
-            SongOptions o = *options;
-            o.setTitle(OneLine(o.getTitle()));
-            o.setKey(OneLine(o.getKey()));
-            o.setCopyright(OneLine(o.getCopyright()));
-            o.setAuthors(OneLine(o.getAuthors()));
-            o.setScriptures(OneLine(o.getScriptures()));
-            o.setLicensing(OneLine(o.getLicensing()));
-            if (o.getTitle() != options->getTitle() || o.getKey() != options->getKey() ||
-                o.getCopyright() != options->getCopyright() ||
-                o.getAuthors() != options->getAuthors() ||
-                o.getScriptures() != options->getScriptures() ||
-                o.getLicensing() != options->getLicensing()) {
-                options = std::make_shared<SongOptions>(o);
-                same = false;
-            }
-        }
-        if (!same) song = std::make_shared<Song>(title, author, text, options);
+void MakeWritable(Songbook& book) {
+    book.settings.name = OneLine(book.settings.name);
+    for (Song& song : book.songs) {
+        song.title = OneLine(song.title);
+        song.author = OneLine(song.author);
+        song.sheet = WithoutEndMarkers(song.sheet);
+        SongHeader& h = song.header;
+        for (std::string* field :
+             {&h.title, &h.key, &h.copyright, &h.authors, &h.scriptures, &h.licensing})
+            *field = OneLine(*field);
     }
 }
 
-Error Save(const SongbookOptions& opts, const SongList& songs, const std::string& folder,
-           std::time_t when, std::string* saved) {
+Error Save(const Songbook& book, const std::string& folder, std::time_t when,
+           std::string* saved) {
     if (const std::string why = LinkedFolder(folder); !why.empty()) return Error(why, folder);
     if (const int err = MakeFolders(folder, 0700))
         return Error("cannot make the folder " + folder + ": " + std::strerror(err), folder);
     if (const std::string why = LinkedFolder(folder); !why.empty()) return Error(why, folder);
 
-    SongbookOptions o = opts;
-    SongList s = songs;
-    if (CheckSavable(o, s)) MakeWritable(o, s);
+    Songbook writable = book;
+    if (CheckSavable(writable)) MakeWritable(writable);
 
     // Claim a free name; a name taken within the same second moves on to the
     // next second.
@@ -175,7 +155,7 @@ Error Save(const SongbookOptions& opts, const SongList& songs, const std::string
         if (errno != EEXIST || tries >= 1000)
             return Error("cannot create " + path + ": " + std::strerror(errno), path);
     }
-    if (Error e = SaveProject(wxString::FromUTF8(path.c_str()), o, s)) {
+    if (Error e = SaveProject(path, writable)) {
         unlink(path.c_str());
         e.file = path;
         return e;
@@ -187,14 +167,12 @@ Error Save(const SongbookOptions& opts, const SongList& songs, const std::string
     return Error();
 }
 
-Error SaveIfChanged(const SongbookOptions& opts, const SongList& songs) {
-    if (!Changed()) return Error();
-    if (const Error e = Save(opts, songs, Folder(), std::time(nullptr))) {
+Error SaveNow(const Songbook& book) {
+    if (const Error e = Save(book, Folder(), std::time(nullptr))) {
         std::fprintf(stderr, "cantorel: no recovery copy of the songbook was written: %s\n",
                      e.message.c_str());
         return e;
     }
-    MarkUnchanged();
     return Error();
 }
 

@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
-#include "Settings/Song.h"
-#include "Settings/SongbookOptions.h"
+#include "Settings/Songbook.h"
 #include "Text/error.h"
 
 namespace recovery {
@@ -19,16 +18,6 @@ constexpr std::size_t kKept = 20;
 // when XDG_STATE_HOME is unset, empty or not an absolute path.
 std::string Folder();
 
-// Whether the open songbook changed since it was last saved or opened. The
-// handlers that change the list or the options mark it; nothing compares
-// texts.
-void MarkChanged();
-void MarkUnchanged();
-bool Changed();
-// How many times MarkChanged was called: a window that keeps its own record
-// of changes (Undo) sees that a dialog changed something.
-unsigned long ChangeCount();
-
 // Writes the songbook into `folder` (made when missing) as
 // "YYYY-MM-DD_HH-MM-SS.ctp" of the local time `when`; when that name is taken
 // the next free second is used, so names stay unique and in time order. Values
@@ -36,19 +25,17 @@ unsigned long ChangeCount();
 // Then only the kKept newest recovery files stay (the new one among them, and
 // no file of another name is touched). The new file's path goes to *path;
 // on failure the error says why, about the folder or the file.
-Error Save(const SongbookOptions& opts, const SongList& songs, const std::string& folder,
-           std::time_t when, std::string* path = nullptr);
+Error Save(const Songbook& book, const std::string& folder, std::time_t when,
+           std::string* path = nullptr);
 
-// When Changed(): Save into Folder() at the current time and, when that
-// worked, MarkUnchanged(). An error only when a save was needed and failed
-// (also written to standard error).
-Error SaveIfChanged(const SongbookOptions& opts, const SongList& songs);
+// Save into Folder() at the current time. A failure is also written to
+// standard error.
+Error SaveNow(const Songbook& book);
 
 // Makes a songbook writable by the project writer, changing as little as
 // possible: every line break (CR LF, CR or LF) of a one-line value becomes a
 // blank, and a song text line that is exactly "SONG_END" gets a blank after
-// it. A song that changes is replaced in `songs` by a changed copy; the song
-// and options records themselves are never touched.
-void MakeWritable(SongbookOptions& opts, SongList& songs);
+// it.
+void MakeWritable(Songbook& book);
 
 }  // namespace recovery

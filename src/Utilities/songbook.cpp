@@ -8,60 +8,71 @@
 #include <unistd.h>
 #include <algorithm>
 #include <vector>
-#include <wx/arrstr.h>
+#include "Text/text.h"
 #include "Utilities/process.h"
 #include "Utilities/songfile.h"
-#include "Utilities/utils.h"
 
 const char* const kMasterTail = "\\end{document}";
 const char* const kStopped = "Stopped";
 
 namespace {
 
-bool isControl(wxUniChar c) {
-    unsigned long v = c.GetValue();
-    return v < 0x20 || v == 0x7F || (v >= 0x80 && v < 0xA0);
+// The characters of UTF-8 text, one at a time: the code point and its
+// bytes (a byte that starts no valid sequence stands alone).
+template <typename Fn>
+void eachChar(const std::string& text, Fn fn) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        size_t n = Utf8SequenceLength(p, end);
+        const char32_t c = n == 0 ? *p : n == 1 ? *p : Utf8CodePoint(p, n);
+        if (n == 0) n = 1;
+        fn(c, std::string_view(reinterpret_cast<const char*>(p), n));
+        p += n;
+    }
+}
+
+bool isControl(char32_t v) { return v < 0x20 || v == 0x7F || (v >= 0x80 && v < 0xA0); }
+
+bool inSet(char32_t c, const char* set) {
+    return c < 0x80 && c != 0 && std::strchr(set, static_cast<char>(c)) != nullptr;
 }
 
 // Every character of `text` for which `bad` holds becomes "_", and so does a
 // first character found in `badFirst`.
 template <typename Pred>
-wxString replaceChars(const wxString& text, Pred bad, const char* badFirst) {
-    wxString out;
-    out.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        wxUniChar c = *it;
-        bool first = it == text.begin();
-        if (bad(c) || (first && c.IsAscii() && std::strchr(badFirst, static_cast<char>(c))))
+std::string replaceChars(const std::string& text, Pred bad, const char* badFirst) {
+    std::string out;
+    out.reserve(text.size());
+    bool first = true;
+    eachChar(text, [&](char32_t c, std::string_view bytes) {
+        if (bad(c) || (first && inSet(c, badFirst)))
             out += '_';
         else
-            out += c;
-    }
+            out += bytes;
+        first = false;
+    });
     return out;
-}
-
-bool inSet(wxUniChar c, const char* set) {
-    return c.IsAscii() && c != '\0' && std::strchr(set, static_cast<char>(c)) != nullptr;
 }
 
 // Characters that a song file name cannot hold: control characters, path
 // separators and the characters special to LaTeX file names.
-bool badInName(wxUniChar c) { return isControl(c) || inSet(c, "/\\:*?\"<>|%#{}~^&$"); }
+bool badInName(char32_t c) { return isControl(c) || inSet(c, "/\\:*?\"<>|%#{}~^&$"); }
 
-wxString stem(const wxString& master) {
-    int dot = master.Find('.', true);
-    return dot > 0 ? master.Left(dot) : master;
+std::string stem(const std::string& master) {
+    const size_t dot = master.rfind('.');
+    return dot != std::string::npos && dot > 0 ? master.substr(0, dot) : master;
 }
 
-wxString quoted(const wxString& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // A result that failed with `message`, about `file` (the master document
 // when none is given; none for a build that was asked to stop).
-BuildResult failure(BuildResult r, BuildStatus status, const wxString& message,
-                    const wxString& file = wxString()) {
+BuildResult failure(BuildResult r, BuildStatus status, const std::string& message,
+                    const std::string& file = std::string()) {
     r.status = status;
-    r.error = Error(ToUtf8(message));
-    if (status != BuildStatus::Stopped) r.error.file = ToUtf8(file.empty() ? r.master : file);
+    r.error = Error(message);
+    if (status != BuildStatus::Stopped) r.error.file = file.empty() ? r.master : file;
     return r;
 }
 
@@ -73,8 +84,8 @@ BuildResult failure(BuildResult r, BuildStatus status, const wxString& message,
 // name is replaced, never written through). Remembers the first error.
 class MasterFile {
 public:
-    explicit MasterFile(const wxString& name) {
-        if (const Error e = file_.Open(ToUtf8(name), Links::Replace)) err_ = e.message;
+    explicit MasterFile(const std::string& name) {
+        if (const Error e = file_.Open(name, Links::Replace)) err_ = e.message;
     }
     bool opened() const { return file_.file() != nullptr && !closed_; }
     void write(const std::string& bytes) { body_ += bytes; }
@@ -108,47 +119,56 @@ private:
     bool closed_ = false;
 };
 
-wxString SafeFileName(const wxString& text) { return replaceChars(text, badInName, "."); }
+std::string SafeFileName(const std::string& text) { return replaceChars(text, badInName, "."); }
 
-wxString MasterDocumentName(const wxString& songbookName) {
+std::string MasterDocumentName(const std::string& songbookName) {
     return replaceChars(
-        songbookName, [](wxUniChar c) { return isControl(c) || inSet(c, "/\\"); }, ".-");
+        songbookName, [](char32_t c) { return isControl(c) || inSet(c, "/\\"); }, ".-");
 }
 
 namespace {
 
 // One part of a song file name (the author or the title): made safe, runs of
 // blanks as one blank, no blank at either end, "_" when nothing is left.
-wxString namePart(const wxString& text) {
-    wxString out;
-    out.reserve(text.length());
-    for (wxUniChar c : text) {
-        if (badInName(c)) c = '_';
-        if (c == ' ' && (out.empty() || out.Last() == ' ')) continue;
-        out += c;
-    }
-    if (!out.empty() && out.Last() == ' ') out.RemoveLast();
-    return out.empty() ? wxString("_") : out;
-}
-
-size_t utf8Length(wxUniChar c) {
-    const unsigned long v = c.GetValue();
-    return v < 0x80 ? 1 : v < 0x800 ? 2 : v < 0x10000 ? 3 : 4;
+std::string namePart(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    eachChar(text, [&](char32_t c, std::string_view bytes) {
+        if (badInName(c)) {
+            out += '_';
+            return;
+        }
+        if (c == ' ' && (out.empty() || out.back() == ' ')) return;
+        out += bytes;
+    });
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out.empty() ? std::string("_") : out;
 }
 
 // `name` cut to at most `bytes` UTF-8 bytes between two characters, without
 // a blank at the end (a blank before " (2)" would make two in a row).
-wxString cutName(const wxString& name, size_t bytes) {
-    size_t used = 0, keep = 0;
-    for (wxUniChar c : name) {
-        used += utf8Length(c);
-        if (used > bytes) break;
-        ++keep;
-    }
-    if (keep == name.length()) return name;
-    wxString out = name.Left(keep);
-    while (!out.empty() && out.Last() == ' ') out.RemoveLast();
+std::string cutName(const std::string& name, size_t bytes) {
+    if (name.size() <= bytes) return name;
+    size_t keep = 0;
+    bool full = false;
+    eachChar(name, [&](char32_t, std::string_view b) {
+        if (full || keep + b.size() > bytes) {
+            full = true;
+            return;
+        }
+        keep += b.size();
+    });
+    std::string out = name.substr(0, keep);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
+}
+
+// Whether a name ends in ".tex", in any case.
+bool endsWithTex(const std::string& name) {
+    if (name.size() < 4) return false;
+    const char* tail = name.c_str() + name.size() - 4;
+    return tail[0] == '.' && (tail[1] | 0x20) == 't' && (tail[2] | 0x20) == 'e' &&
+           (tail[3] | 0x20) == 'x';
 }
 
 // Scratch and trace files of the working directory.
@@ -157,27 +177,27 @@ const char* const kScratchFiles[] = {"input.txt", "out1.txt",  "log.txt",
                                      "pre.txt",   "tab.txt",   "search.html"};
 
 // Whether two paths name one existing file (also through a link).
-bool sameFile(const wxString& a, const wxString& b) {
+bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
-    return stat(ToUtf8(a).c_str(), &sa) == 0 && stat(ToUtf8(b).c_str(), &sb) == 0 &&
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool isOrIs(const wxString& master, const wxString& other) {
+bool isOrIs(const std::string& master, const std::string& other) {
     return master == other || sameFile(master, other);
 }
 
 // Whether no file of this name exists (not even a link to nothing).
-bool absent(const wxString& path) {
+bool absent(const std::string& path) {
     struct stat st;
-    return lstat(ToUtf8(path).c_str(), &st) != 0 && errno == ENOENT;
+    return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 // Whether the file at `path` is a master document as this program writes
 // them: its first line is "\documentclass{book}" and its second starts with
 // "\usepackage[chordbk". Never waits on a FIFO.
-bool isMasterDocument(const wxString& path) {
-    const int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+bool isMasterDocument(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     std::string head;
     if (NotARegularFile(fd).empty()) {
@@ -193,35 +213,37 @@ bool isMasterDocument(const wxString& path) {
 
 }  // namespace
 
-Engine EngineOfFile(const wxString& file) {
+Engine EngineOfFile(const std::string& file) {
     std::string bytes;
-    if (ReadWholeFile(ToUtf8(file), &bytes)) return Engine::Pdflatex;
+    if (ReadWholeFile(file, &bytes)) return Engine::Pdflatex;
     return PdflatexPrints(bytes) ? Engine::Pdflatex : Engine::Lualatex;
 }
 
-SongFileNames::SongFileNames(const wxString& reserved) {
+SongFileNames::SongFileNames(const std::string& reserved) {
     if (!reserved.empty()) used_.insert(reserved);
 }
 
-wxString SongFileNames::Next(const wxString& author, const wxString& title) {
-    wxString base = namePart(author) + " - " + namePart(title);
+std::string SongFileNames::Next(const std::string& author, const std::string& title) {
+    std::string base = namePart(author) + " - " + namePart(title);
     if (base[0] == '.') base[0] = '_';
     base = cutName(base, kMaxBytes);
     // Each name goes on from the number it was last given, so a book of many
     // equal names costs one look-up per song.
     int& k = last_[base];
-    wxString name = k == 0 ? base + ".tex" : wxString();
-    while (name.empty() || used_.count(name))
-        name = wxString::Format("%s (%d).tex", base, k = std::max(k + 1, 2));
+    std::string name = k == 0 ? base + ".tex" : std::string();
+    while (name.empty() || used_.count(name)) {
+        k = std::max(k + 1, 2);
+        name = base + " (" + std::to_string(k) + ").tex";
+    }
     if (k == 0) k = 1;
     used_.insert(name);
     return name;
 }
 
-MasterNameCheck::MasterNameCheck(const wxString& master, const wxString& project)
+MasterNameCheck::MasterNameCheck(const std::string& master, const std::string& project)
     : master_(master), project_(project) {
     struct stat st;
-    projectExists_ = !project_.empty() && stat(ToUtf8(project_).c_str(), &st) == 0;
+    projectExists_ = !project_.empty() && stat(project_.c_str(), &st) == 0;
     if (projectExists_) {
         projectDev_ = st.st_dev;
         projectIno_ = st.st_ino;
@@ -230,28 +252,28 @@ MasterNameCheck::MasterNameCheck(const wxString& master, const wxString& project
 
 void MasterNameCheck::AddSong(const Song& song) {
     ++songs_;
-    const wxString name = names_.Next(song.getAuthor(), song.getTitle());
+    const std::string name = names_.Next(song.author, song.title);
     if (name == master_ && clash_ == 0) clash_ = songs_;
     struct stat st;
-    if (projectExists_ && projectSong_ == 0 && stat(ToUtf8(name).c_str(), &st) == 0 &&
+    if (projectExists_ && projectSong_ == 0 && stat(name.c_str(), &st) == 0 &&
         st.st_dev == projectDev_ && st.st_ino == projectIno_) {
         projectSong_ = songs_;
         projectSongFile_ = name;
     }
 }
 
-wxString MasterNameCheck::Refusal() const {
+std::string MasterNameCheck::Refusal() const {
     if (projectSong_ != 0)
-        return wxString::Format("The song file %s of song %zu would overwrite the project file ",
-                                quoted(projectSongFile_), projectSong_) +
+        return "The song file " + quoted(projectSongFile_) + " of song " +
+               std::to_string(projectSong_) + " would overwrite the project file " +
                quoted(project_) +
                ". Save the project under another name, or change the song's author or title.";
-    if (master_.empty()) return wxString();
-    const wxString start = "The songbook name " + quoted(master_) + " would overwrite ";
-    const wxString end = ". Choose another name in the songbook settings.";
+    if (master_.empty()) return std::string();
+    const std::string start = "The songbook name " + quoted(master_) + " would overwrite ";
+    const std::string end = ". Choose another name in the songbook settings.";
     if (!project_.empty()) {
         // pdflatex writes the PDF, the log and the auxiliary file beside it.
-        for (const wxString& made :
+        for (const std::string& made :
              {master_, PdfFileName(master_), LogFileName(master_), stem(master_) + ".aux"})
             if (sameFile(made, project_))
                 return start + "the project file " + quoted(project_) + end;
@@ -260,8 +282,8 @@ wxString MasterNameCheck::Refusal() const {
         return start + "the chord dictionary " + quoted("chords.txt") + end;
     for (const char* scratch : kScratchFiles)
         if (isOrIs(master_, scratch)) return start + "the scratch file " + quoted(scratch) + end;
-    if (clash_ != 0) return start + wxString::Format("the song file of song %zu", clash_) + end;
-    if (!master_.Lower().EndsWith(".tex"))
+    if (clash_ != 0) return start + "the song file of song " + std::to_string(clash_) + end;
+    if (!endsWithTex(master_))
         return "The songbook name " + quoted(master_) +
                " does not end in \".tex\": the master document is written only to a .tex "
                "file" +
@@ -269,14 +291,28 @@ wxString MasterNameCheck::Refusal() const {
     if (!absent(master_) && !isMasterDocument(master_))
         return start + "the file " + quoted(master_) +
                ", which is not a master document that Cantorel wrote" + end;
-    return wxString();
+    return std::string();
 }
 
-wxString MasterNameRefusal(const SongbookOptions& book, const SongList& songs,
-                           const wxString& project) {
-    MasterNameCheck check(MasterDocumentName(book.getName()), project);
-    for (const auto& song : songs) check.AddSong(*song);
+SongSource SongsOf(const Songbook& book) {
+    return [&book](const SongVisitor& visit) {
+        for (const Song& song : book.songs)
+            if (!visit(song)) break;
+    };
+}
+
+std::string SongsRefusal(const BookSettings& book, const SongSource& songs,
+                         const std::string& project) {
+    MasterNameCheck check(MasterDocumentName(book.name), project);
+    songs([&check](const Song& song) {
+        check.AddSong(song);
+        return true;
+    });
     return check.Refusal();
+}
+
+std::string MasterNameRefusal(const Songbook& book, const std::string& project) {
+    return SongsRefusal(book.settings, SongsOf(book), project);
 }
 
 namespace {
@@ -298,7 +334,7 @@ std::string realFolder(const std::string& path) {
 // Whether `path` names the file `name` of the working folder, also when
 // that does not exist yet or through a link.
 bool namesHere(const std::string& path, const char* name) {
-    if (sameFile(wxString::FromUTF8(path.c_str()), wxString::FromUTF8(name))) return true;
+    if (sameFile(path, name)) return true;
     const size_t slash = path.rfind('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base != name) return false;
@@ -310,7 +346,7 @@ bool namesHere(const std::string& path, const char* name) {
 
 std::string SongOutputRefusal(const std::string& out, const std::string& sheet) {
     const std::string start = "The song file \"" + out + "\" would overwrite ";
-    if (sameFile(wxString::FromUTF8(out.c_str()), wxString::FromUTF8(sheet.c_str())) ||
+    if (sameFile(out, sheet) ||
         (out == sheet && !out.empty()))
         return start + "the chord sheet \"" + sheet + "\" itself; nothing was written.";
     if (namesHere(out, "chords.txt"))
@@ -323,12 +359,10 @@ std::string SongOutputRefusal(const std::string& out, const std::string& sheet) 
     return std::string();
 }
 
-bool OwnFigures(const Song& song) { return song.getOptions() && song.getOptions()->getCh() == 1; }
-
-bool UsesFigures(const SongbookOptions& book, const SongList& songs) {
-    if (book.getCh() == 1) return true;
-    for (const auto& song : songs)
-        if (song && OwnFigures(*song)) return true;
+bool UsesFigures(const Songbook& book) {
+    if (book.settings.figures) return true;
+    for (const Song& song : book.songs)
+        if (song.figures.value_or(false)) return true;
     return false;
 }
 
@@ -370,21 +404,21 @@ std::string MasterHead(bool figures, Paper paper, Engine engine) {
     return head;
 }
 
-std::string MasterInclude(const wxString& songFile) {
-    return "\\input{\"" + ToUtf8(songFile) + "\"}\n\n";
+std::string MasterInclude(const std::string& songFile) {
+    return "\\input{\"" + songFile + "\"}\n\n";
 }
 
-wxString PdfFileName(const wxString& master) { return stem(master) + ".pdf"; }
-wxString LogFileName(const wxString& master) { return stem(master) + ".log"; }
+std::string PdfFileName(const std::string& master) { return stem(master) + ".pdf"; }
+std::string LogFileName(const std::string& master) { return stem(master) + ".log"; }
 
-SongbookWriter::SongbookWriter(const SongbookOptions& book, size_t count, bool figures,
+SongbookWriter::SongbookWriter(const BookSettings& book, size_t count, bool figures,
                                ProgressFn progress)
     : book_(book), count_(count), figures_(figures), progress_(std::move(progress)) {}
 
 SongbookWriter::~SongbookWriter() = default;
 
-bool SongbookWriter::Fail(BuildStatus status, const wxString& why, bool show,
-                          const wxString& file) {
+bool SongbookWriter::Fail(BuildStatus status, const std::string& why, bool show,
+                          const std::string& file) {
     result_ = failure(result_, status, why, file);
     if (show) progress_(why);  // the master document's problems show in the progress
     return false;
@@ -392,7 +426,7 @@ bool SongbookWriter::Fail(BuildStatus status, const wxString& why, bool show,
 
 bool SongbookWriter::Begin() {
     if (count_ == 0) return Fail(BuildStatus::NoSongs, "Insert songs", false);
-    result_.master = MasterDocumentName(book_.getName());
+    result_.master = MasterDocumentName(book_.name);
     progress_("started generation of songbook: " + result_.master + "...");
     if (result_.master.empty())
         return Fail(BuildStatus::MasterFailed,
@@ -402,7 +436,7 @@ bool SongbookWriter::Begin() {
     if (!master_->opened())
         return Fail(BuildStatus::MasterFailed, "Cannot create the master document " +
                                                    quoted(result_.master) + ": " +
-                                                   wxString::FromUTF8(master_->error().c_str()));
+                                                   master_->error());
     names_ = std::make_unique<SongFileNames>(result_.master);
     return true;
 }
@@ -410,8 +444,9 @@ bool SongbookWriter::Begin() {
 bool SongbookWriter::Add(const Song& song) {
     if (!result_.ok() || !master_) return false;
     const int k = static_cast<int>(++added_), n = static_cast<int>(count_);
-    const wxString file = names_->Next(song.getAuthor(), song.getTitle());
-    progress_(wxString::Format("[%d/%d] ", k, n) + "generating song: \"" + file + "\"...");
+    const std::string file = names_->Next(song.author, song.title);
+    progress_("[" + std::to_string(k) + "/" + std::to_string(n) + "] generating song: \"" + file +
+              "\"...");
     // The song is written to a new file that then replaces the old one (a
     // failed write keeps it; a link of that name is replaced).
     std::string warning;
@@ -420,29 +455,28 @@ bool SongbookWriter::Add(const Song& song) {
     if (!error && !warning.empty() && !warned_) {
         // Said once per build, in the progress and on standard error.
         warned_ = true;
-        progress_(wxString::FromUTF8(warning.c_str()));
+        progress_(warning);
         std::fprintf(stderr, "%s\n", warning.c_str());
     }
     // What the book leaves out of the song is said; the song is written.
     for (const std::string& note : leftOut) {
-        progress_(wxString::FromUTF8(note.c_str()));
+        progress_(note);
         std::fprintf(stderr, "%s\n", note.c_str());
     }
     if (!error && engine_ == Engine::Pdflatex) engine_ = EngineOfFile(file);
     if (error) {
         closeMaster();
         return Fail(BuildStatus::SongFailed,
-                    wxString::Format("Song %d of %d (%s) was not written: ", k, n, quoted(file)) +
-                        wxString::FromUTF8(error.message.c_str()),
+                    "Song " + std::to_string(k) + " of " + std::to_string(n) + " (" + quoted(file) +
+                        ") was not written: " + error.message,
                     false, file);
     }
     master_->write(MasterInclude(file));
-    if (book_.getIndex()) {
+    if (book_.index) {
         // The song file holds one song, so its heading prints the number of
         // songs included so far.
-        const SongOptions* o = song.getOptions();
-        index_.push_back({o ? TypedHeaderText(ToUtf8(o->getTitle())) : std::string(),
-                          o ? TypedHeaderText(ToUtf8(o->getAuthors())) : std::string(), k});
+        index_.push_back(
+            {TypedHeaderText(song.header.title), TypedHeaderText(song.header.authors), k});
     }
     progress_("Done");
     return true;
@@ -450,12 +484,11 @@ bool SongbookWriter::Add(const Song& song) {
 
 bool SongbookWriter::closeMaster() {
     result_.engine = engine_;
-    return !master_ || master_->close(MasterHead(figures_, book_.getPaper(), engine_));
+    return !master_ || master_->close(MasterHead(figures_, book_.paper, engine_));
 }
 
-wxString SongbookWriter::masterWriteError() const {
-    return "Cannot write the master document " + quoted(result_.master) + ": " +
-           wxString::FromUTF8(master_->error().c_str());
+std::string SongbookWriter::masterWriteError() const {
+    return "Cannot write the master document " + quoted(result_.master) + ": " + master_->error();
 }
 
 BuildResult SongbookWriter::Stop() {
@@ -468,7 +501,7 @@ BuildResult SongbookWriter::Stop() {
 
 BuildResult SongbookWriter::Finish() {
     if (!result_.ok() || !master_) return result_;
-    if (book_.getIndex()) {
+    if (book_.index) {
         const std::string pages = IndexPages(index_);
         if (!PdflatexPrints(pages)) engine_ = Engine::Lualatex;
         master_->write(pages);
@@ -479,30 +512,58 @@ BuildResult SongbookWriter::Finish() {
     return result_;
 }
 
-BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
-                          const ProgressFn& progress, const wxString& project,
-                          const StopFlag* stop) {
-    const wxString refusal = songs.empty() ? wxString() : MasterNameRefusal(book, songs, project);
+BuildResult WriteSongs(const BookSettings& book, const SongSource& songs,
+                       const ProgressFn& progress, const std::string& project,
+                       const StopFlag* stop) {
+    // One look at every song first: how many, whether any draws chord
+    // figures, and whether the master document may take its name.
+    size_t count = 0;
+    bool figures = book.figures;
+    MasterNameCheck check(MasterDocumentName(book.name), project);
+    songs([&](const Song& song) {
+        ++count;
+        figures = figures || song.figures.value_or(false);
+        check.AddSong(song);
+        return true;
+    });
+    const std::string refusal = count == 0 ? std::string() : check.Refusal();
     if (!refusal.empty()) {
         BuildResult r;
-        r.master = MasterDocumentName(book.getName());
+        r.master = MasterDocumentName(book.name);
         return failure(r, BuildStatus::Refused, refusal);
     }
-    SongbookWriter writer(book, songs.size(), UsesFigures(book, songs), progress);
-    if (writer.Begin())
-        for (const auto& song : songs) {
-            if (stop && stop->load()) return writer.Stop();
-            if (!writer.Add(*song)) break;
-        }
+    SongbookWriter writer(book, count, figures, progress);
+    if (writer.Begin()) {
+        bool stopped = false;
+        songs([&](const Song& song) {
+            if (stop && stop->load()) {
+                stopped = true;
+                return false;
+            }
+            return writer.Add(song);
+        });
+        if (stopped) return writer.Stop();
+    }
     return writer.Finish();
 }
 
-BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
-                          const ProgressFn& progress, const wxString& project, const StopFlag* stop,
-                          const PagesFn& pages) {
-    BuildResult written = WriteSongbook(book, songs, progress, project, stop);
+BuildResult WriteSongbook(const Songbook& book, const ProgressFn& progress,
+                          const std::string& project, const StopFlag* stop) {
+    return WriteSongs(book.settings, SongsOf(book), progress, project, stop);
+}
+
+BuildResult BuildSongs(const BookSettings& book, const SongSource& songs, bool runPdf,
+                       const ProgressFn& progress, const std::string& project,
+                       const StopFlag* stop, const PagesFn& pages) {
+    BuildResult written = WriteSongs(book, songs, progress, project, stop);
     if (!runPdf || !written.ok()) return written;
     return RunLatex(written.master, written.engine, progress, stop, pages);
+}
+
+BuildResult BuildSongbook(const Songbook& book, bool runPdf, const ProgressFn& progress,
+                          const std::string& project, const StopFlag* stop,
+                          const PagesFn& pages) {
+    return BuildSongs(book.settings, SongsOf(book), runPdf, progress, project, stop, pages);
 }
 
 int PageCounter::Feed(const char* bytes, size_t size) {

@@ -9,9 +9,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include <wx/string.h>
-#include "Settings/Song.h"
-#include "Settings/SongbookOptions.h"
+#include "Settings/Songbook.h"
 #include "Text/error.h"
 #include "Utilities/bookindex.h"
 #include "Utilities/engine.h"
@@ -20,12 +18,12 @@
 // `text` as a file name part: control characters, path separators and the
 // characters that LaTeX file names cannot hold (/ \ : * ? " < > | % # { } ~ ^
 // & $) become "_", and so does a leading ".".
-wxString SafeFileName(const wxString& text);
+std::string SafeFileName(const std::string& text);
 
 // The master document's file name: the songbook name kept inside the working
 // directory (control characters and path separators become "_", and so does a
 // leading "." or "-", which pdflatex would read as an option).
-wxString MasterDocumentName(const wxString& songbookName);
+std::string MasterDocumentName(const std::string& songbookName);
 
 // Song file names of one build: author + " - " + title + ".tex", made safe
 // and fit for TeX. In the author and in the title, runs of blanks become one
@@ -36,15 +34,15 @@ wxString MasterDocumentName(const wxString& songbookName);
 // before ".tex".
 class SongFileNames {
 public:
-    explicit SongFileNames(const wxString& reserved = wxString());
-    wxString Next(const wxString& author, const wxString& title);
+    explicit SongFileNames(const std::string& reserved = std::string());
+    std::string Next(const std::string& author, const std::string& title);
 
     // The longest name before " (n)" and ".tex", in UTF-8 bytes.
     static const size_t kMaxBytes = 200;
 
 private:
-    std::set<wxString> used_;
-    std::map<wxString, int> last_;  // the last number given to each name
+    std::set<std::string> used_;
+    std::map<std::string, int> last_;  // the last number given to each name
 };
 
 // Checks, before anything is written, that the master document does not
@@ -56,20 +54,20 @@ class MasterNameCheck {
 public:
     // `master` as MasterDocumentName gives it; `project` the project file's
     // path, or empty when there is none.
-    MasterNameCheck(const wxString& master, const wxString& project);
+    MasterNameCheck(const std::string& master, const std::string& project);
     void AddSong(const Song& song);
     // Why the build may not write the master document, or empty.
-    wxString Refusal() const;
+    std::string Refusal() const;
 
 private:
-    wxString master_, project_;
+    std::string master_, project_;
     SongFileNames names_;
     size_t songs_ = 0, clash_ = 0;  // clash_: the song (from 1) whose file it is
     // The project file, and the first song (from 1) whose song file it is.
     bool projectExists_ = false;
     unsigned long long projectDev_ = 0, projectIno_ = 0;
     size_t projectSong_ = 0;
-    wxString projectSongFile_;
+    std::string projectSongFile_;
 };
 
 // Why a single song file may not be written at `out` (a path of the
@@ -78,27 +76,35 @@ private:
 // file, or the folder's lock file ".cantorel.lock". Empty when it may.
 std::string SongOutputRefusal(const std::string& out, const std::string& sheet);
 
-// MasterNameCheck over a whole list.
-wxString MasterNameRefusal(const SongbookOptions& book, const SongList& songs,
-                           const wxString& project);
+// The songs of a build, one at a time and in order: a source calls the
+// visitor for each song until it returns false. It may be gone through more
+// than once, so that a build of a project file holds one song at a time.
+using SongVisitor = std::function<bool(const Song&)>;
+using SongSource = std::function<void(const SongVisitor&)>;
+// The songs of a book as a source.
+SongSource SongsOf(const Songbook& book);
+
+// MasterNameCheck over every song.
+std::string SongsRefusal(const BookSettings& book, const SongSource& songs,
+                         const std::string& project);
+std::string MasterNameRefusal(const Songbook& book, const std::string& project);
 
 // Whether the master document loads the chord-figure packages: the
-// songbook's `ch` is 1, or some song's own `ch` is 1 (OwnFigures).
-bool UsesFigures(const SongbookOptions& book, const SongList& songs);
-bool OwnFigures(const Song& song);
+// songbook has chord figures on, or some song has them on for itself.
+bool UsesFigures(const Songbook& book);
 
 // The pieces of the master document. On A4 and A5 the songbook package
 // gets the paper's option, and the page takes the paper's size; Letter
 // leaves both to the package and the engine as they are. For lualatex the
 // head also sets up the fonts of every script (kLualatexSetup).
 std::string MasterHead(bool figures, Paper paper = Paper::Letter, Engine engine = Engine::Pdflatex);
-std::string MasterInclude(const wxString& songFile);
+std::string MasterInclude(const std::string& songFile);
 extern const char* const kMasterTail;
 
 // pdflatex's output files for a master document: "songbook.tex" gives
 // "songbook.pdf" and "songbook.log".
-wxString PdfFileName(const wxString& master);
-wxString LogFileName(const wxString& master);
+std::string PdfFileName(const std::string& master);
+std::string LogFileName(const std::string& master);
 
 enum class BuildStatus {
     Ok,
@@ -118,17 +124,16 @@ extern const char* const kStopped;
 // song file that failed, or pdflatex's log.
 struct BuildResult {
     BuildStatus status = BuildStatus::Ok;
-    wxString master;  // the master document's file name
+    std::string master;  // the master document's file name
     Error error;
-    wxString pdf;                      // the PDF's full path when the engine wrote one in this run
+    std::string pdf;                      // the PDF's full path when the engine wrote one in this run
     Engine engine = Engine::Pdflatex;  // what the master document was written for
     bool ok() const { return status == BuildStatus::Ok; }
-    // The error's message as text.
-    wxString message() const { return wxString::FromUTF8(error.message.c_str()); }
+    const std::string& message() const { return error.message; }
 };
 
 // Receives each progress line, in order.
-using ProgressFn = std::function<void(const wxString&)>;
+using ProgressFn = std::function<void(const std::string&)>;
 // Receives the number of pages pdflatex has written so far, as it grows.
 using PagesFn = std::function<void(int)>;
 
@@ -156,7 +161,7 @@ class MasterFile;
 // song.
 class SongbookWriter {
 public:
-    SongbookWriter(const SongbookOptions& book, size_t count, bool figures, ProgressFn progress);
+    SongbookWriter(const BookSettings& book, size_t count, bool figures, ProgressFn progress);
     ~SongbookWriter();
     bool Begin();
     bool Add(const Song& song);
@@ -167,12 +172,12 @@ public:
     BuildResult Stop();
 
 private:
-    bool Fail(BuildStatus status, const wxString& why, bool show = true,
-              const wxString& file = wxString());
+    bool Fail(BuildStatus status, const std::string& why, bool show = true,
+              const std::string& file = std::string());
     bool closeMaster();
-    wxString masterWriteError() const;
+    std::string masterWriteError() const;
 
-    const SongbookOptions& book_;
+    const BookSettings book_;
     size_t count_, added_ = 0;
     bool figures_;
     Engine engine_ = Engine::Pdflatex;  // lualatex once a song needs it
@@ -187,16 +192,20 @@ private:
 // Writes the song files and the master document in the current directory,
 // reporting progress. Stops at the first song that fails, leaving the master
 // document with what it holds so far. Writes nothing, and reports no
-// progress, when MasterNameRefusal refuses the master document's name.
+// progress, when SongsRefusal refuses the master document's name (a book
+// without songs is refused nothing: it has no songs to build).
 // When `stop` is raised (from another thread), the build stops after the
 // song being written (SongbookWriter::Stop).
-BuildResult WriteSongbook(const SongbookOptions& book, const SongList& songs,
-                          const ProgressFn& progress, const wxString& project = wxString(),
+BuildResult WriteSongs(const BookSettings& book, const SongSource& songs,
+                       const ProgressFn& progress, const std::string& project = std::string(),
+                       const StopFlag* stop = nullptr);
+BuildResult WriteSongbook(const Songbook& book, const ProgressFn& progress,
+                          const std::string& project = std::string(),
                           const StopFlag* stop = nullptr);
 
 // The engine that a song file needs: lualatex when it holds a character
 // that pdflatex does not print (PdflatexPrints).
-Engine EngineOfFile(const wxString& file);
+Engine EngineOfFile(const std::string& file);
 
 // Runs "ENGINE -interaction=nonstopmode -output-directory=DIR MASTER" in the
 // current directory, DIR a new folder of its own ("STEM.run"), so
@@ -211,14 +220,17 @@ Engine EngineOfFile(const wxString& file);
 // computer builds its font cache: the progress says so while it runs.
 // Raising `stop` ends the engine; the result is then Stopped. `pages` (when
 // given) gets the number of pages written so far as it grows.
-BuildResult RunLatex(const wxString& master, Engine engine, const ProgressFn& progress,
+BuildResult RunLatex(const std::string& master, Engine engine, const ProgressFn& progress,
                      const StopFlag* stop = nullptr, const PagesFn& pages = nullptr);
 // RunLatex with pdflatex.
-BuildResult RunPdflatex(const wxString& master, const ProgressFn& progress,
+BuildResult RunPdflatex(const std::string& master, const ProgressFn& progress,
                         const StopFlag* stop = nullptr, const PagesFn& pages = nullptr);
 
-// WriteSongbook, then (with `runPdf`, and when the songs were written)
+// WriteSongs, then (with `runPdf`, and when the songs were written)
 // RunLatex with the engine the book needs.
-BuildResult BuildSongbook(const SongbookOptions& book, const SongList& songs, bool runPdf,
-                          const ProgressFn& progress, const wxString& project = wxString(),
+BuildResult BuildSongs(const BookSettings& book, const SongSource& songs, bool runPdf,
+                       const ProgressFn& progress, const std::string& project = std::string(),
+                       const StopFlag* stop = nullptr, const PagesFn& pages = nullptr);
+BuildResult BuildSongbook(const Songbook& book, bool runPdf, const ProgressFn& progress,
+                          const std::string& project = std::string(),
                           const StopFlag* stop = nullptr, const PagesFn& pages = nullptr);

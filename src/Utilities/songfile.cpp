@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 #include "Text/datafiles.h"
-#include "Utilities/utils.h"
 #include "chords/charclass.h"
 #include "chords/latexwriter.h"
 #include "chords/leftout.h"
@@ -16,8 +15,6 @@
 #include "Utilities/chordpro.h"
 
 namespace {
-
-int pick(int song, int book) { return song == -1 ? book : song; }
 
 // "PATH: what: reason"; no reason when err is 0.
 Error failed(const std::string& what, const std::string& path, int err) {
@@ -38,24 +35,6 @@ chordname::Notation ChordNotation(NoteNames n) {
             break;
     }
     return chordname::Notation::Letters;
-}
-
-EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& book) {
-    EffectiveOptions e;
-    e.ch = book.getCh();
-    e.onlyW = book.getOnlyW();
-    e.onlyC = book.getOnlyC();
-    e.tr = book.getTransposition();
-    e.ext = book.getExtendedChords();
-    e.notes = book.getNoteNames();
-    e.layout = book.getLayout();
-    e.diagrams = book.getDiagrams();
-    if (!song) return e;
-    e.ch = pick(song->getCh(), e.ch);
-    e.onlyW = pick(song->getOnlyW(), e.onlyW);
-    e.onlyC = pick(song->getOnlyC(), e.onlyC);
-    e.tr = pick(song->getTransposition(), e.tr);
-    return e;
 }
 
 namespace {
@@ -111,14 +90,10 @@ std::string KeyField(const std::string& text, bool figure) {
     return key;
 }
 
-std::string SongHeader(const SongOptions* opt, bool figure) {
-    if (!opt) return "{}{}{}{}{}{}";
-    return "{" + HeaderField(ToUtf8(opt->getTitle()), figure) + "}{" +
-           KeyField(ToUtf8(opt->getKey()), figure) + "}{" +
-           HeaderField(ToUtf8(opt->getCopyright()), figure) + "}{" +
-           HeaderField(ToUtf8(opt->getAuthors()), figure) + "}{" +
-           HeaderField(ToUtf8(opt->getScriptures()), figure) + "}{" +
-           HeaderField(ToUtf8(opt->getLicensing()), figure) + "}";
+std::string HeaderLine(const SongHeader& h, bool figure) {
+    return "{" + HeaderField(h.title, figure) + "}{" + KeyField(h.key, figure) + "}{" +
+           HeaderField(h.copyright, figure) + "}{" + HeaderField(h.authors, figure) + "}{" +
+           HeaderField(h.scriptures, figure) + "}{" + HeaderField(h.licensing, figure) + "}";
 }
 
 namespace {
@@ -216,21 +191,21 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
                 std::vector<std::string>* leftOut, const std::string& songName,
                 bool traceFiles = true) {
     TranslationOptions t;
-    t.ch = opt.ch;
-    t.w_opt = opt.onlyW;
-    t.c_opt = opt.onlyC;
-    t.tr = opt.tr;
+    t.ch = opt.figures ? 1 : 0;
+    t.w_opt = opt.textLines;
+    t.c_opt = opt.chordLines;
+    t.tr = opt.transposition;
     // With chord figures the song file is written "#"-escaped in the same
     // pass; only when the sheet made no file does the rewrite look at what
     // is at the path.
-    t.escape_hashes = opt.ch == 1;
-    t.extended = opt.ext;
+    t.escape_hashes = opt.figures;
+    t.extended = opt.extended;
     t.notation = ChordNotation(opt.notes);
     t.layout = opt.layout;
     t.diagrams = opt.diagrams;
     t.sheet_name = "input.txt";
     DictionaryFile dict;
-    if (opt.ch == 1) {
+    if (opt.figures) {
         dict = ReadDictionary();
         if (dict.read) t.dictionary = &dict.text;
     }
@@ -241,7 +216,7 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     const Error e = translation->translate(sheet, path, header, t);
     if (traceFiles) g_next_line.store(translation->next_line());
     if (e) return e;
-    if (opt.ch == 1 && !translation->had_lines())
+    if (opt.figures && !translation->had_lines())
         if (Error rewrite = RewriteHashes(path)) return rewrite;
     // What the book leaves out of the song is said; the song is written.
     if (leftOut) {
@@ -249,11 +224,11 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
             *leftOut = left_out_counts(songName, translation->layout_left_out().first,
                                        translation->layout_left_out().second);
         else
-            *leftOut = left_out_report(translation->lines(), songName, opt.onlyW, opt.onlyC,
-                                       opt.ext || opt.notes != NoteNames::Letters);
+            *leftOut = left_out_report(translation->lines(), songName, opt.textLines, opt.chordLines,
+                                       opt.extended || opt.notes != NoteNames::Letters);
         // So is each chord drawn without a diagram, when the dictionary
         // holds something (otherwise its warning says so for all of them).
-        if (opt.ch == 1 && translation->dictionary().chords)
+        if (opt.figures && translation->dictionary().chords)
             for (const chordint* c = translation->song_chords().chord_list; c; c = c->next)
                 if (c->missing)
                     leftOut->push_back(
@@ -315,27 +290,25 @@ namespace {
 
 // The song's header, its key transposed with the chords.
 std::string HeaderOf(const Song& song, const EffectiveOptions& opt) {
-    const SongOptions* o = song.getOptions();
-    if (!o) return SongHeader(nullptr, opt.ch == 1);
-    SongOptions moved = *o;
-    moved.setKey(wxString::FromUTF8(TransposedKey(ToUtf8(o->getKey()), opt.tr, opt.ext).c_str()));
-    return SongHeader(&moved, opt.ch == 1);
+    SongHeader moved = song.header;
+    moved.key = TransposedKey(moved.key, opt.transposition, opt.extended);
+    return HeaderLine(moved, opt.figures);
 }
 
 }  // namespace
 
-Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
+Error ProcessSong(const Song& song, const BookSettings& book, const std::string& path,
                   std::string* warning, std::vector<std::string>* leftOut) {
-    const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
-    return WriteSong(ToUtf8(song.getText()), HeaderOf(song, opt), opt, ToUtf8(path), warning,
-                     nullptr, leftOut, ToUtf8(song.getTitle()));
+    const EffectiveOptions opt = ResolveOptions(song, book);
+    return WriteSong(song.sheet, HeaderOf(song, opt), opt, path, warning, nullptr, leftOut,
+                     song.title);
 }
 
-Error PreviewSongFile(const Song& song, const SongbookOptions& book, const std::string& path,
+Error PreviewSongFile(const Song& song, const BookSettings& book, const std::string& path,
                       std::vector<std::string>* leftOut) {
-    const EffectiveOptions opt = ResolveOptions(song.getOptions(), book);
-    SheetText sheet(ToUtf8(song.getText()));
+    const EffectiveOptions opt = ResolveOptions(song, book);
+    SheetText sheet(song.sheet);
     sheet.append("\n", 1);
-    return Translate(sheet, HeaderOf(song, opt), opt, path, nullptr, nullptr, leftOut,
-                     ToUtf8(song.getTitle()), false);
+    return Translate(sheet, HeaderOf(song, opt), opt, path, nullptr, nullptr, leftOut, song.title,
+                     false);
 }

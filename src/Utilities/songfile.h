@@ -5,28 +5,12 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include <wx/string.h>
-#include "Settings/Song.h"
+#include "Settings/Songbook.h"
 #include "Text/error.h"
 #include "chords/chordname.h"
 
-struct EffectiveOptions {
-    int ch = 0;                               // chord figures (1 on)
-    int onlyW = 0;                            // also lone text lines
-    int onlyC = 0;                            // also lone chord lines
-    int tr = 0;                               // transposition in semitones
-    bool ext = false;                         // extended chord names (the songbook's switch)
-    NoteNames notes = NoteNames::Letters;     // the note names (the songbook's setting)
-    bool layout = false;                      // layout as written (the songbook's switch)
-    Diagrams diagrams = Diagrams::Specified;  // how chord figures are drawn (the songbook's)
-};
-
 // The note names of the chord code.
 chordname::Notation ChordNotation(NoteNames n);
-
-// Each of the song's values, or the songbook's where the song's is -1.
-// A song without options takes all four from the songbook.
-EffectiveOptions ResolveOptions(const SongOptions* song, const SongbookOptions& book);
 
 // One header field as LaTeX prints it: every character as typed, where old
 // projects' "\&", "\%", "\$", "\#", "\_", "\{" and "\}" stand for the
@@ -41,8 +25,8 @@ std::string TypedHeaderText(const std::string& text);
 std::string KeyField(const std::string& text, bool figure);
 
 // "{title}{key}{copyright}{authors}{scriptures}{licensing}" in UTF-8, each
-// field as HeaderField writes it; "{}{}{}{}{}{}" for a song without options.
-std::string SongHeader(const SongOptions* opt, bool figure = false);
+// field as HeaderField writes it.
+std::string HeaderLine(const SongHeader& header, bool figure = false);
 
 // Writes `text` plus a line feed to "input.txt" (a copy that nothing reads
 // back) and translates the same text into the song file `path`, with chord
@@ -76,12 +60,12 @@ std::string TransposedKey(const std::string& key, int tr, bool extended);
 // transposed with the chords).
 // *leftOut (when given) gets the messages about the lines of the sheet that
 // the song file leaves out (see WriteSong), the song named by its title.
-Error ProcessSong(const Song& song, const SongbookOptions& book, const wxString& path,
+Error ProcessSong(const Song& song, const BookSettings& book, const std::string& path,
                   std::string* warning = nullptr, std::vector<std::string>* leftOut = nullptr);
 
 // The song file of ProcessSong at `path`, and nothing else: no scratch file,
 // no trace files (the window's preview, on a thread of its own).
-Error PreviewSongFile(const Song& song, const SongbookOptions& book, const std::string& path,
+Error PreviewSongFile(const Song& song, const BookSettings& book, const std::string& path,
                       std::vector<std::string>* leftOut = nullptr);
 
 // Chord figures take their fingerings from "chords.txt" in the working

@@ -1,23 +1,21 @@
 #include <cstdio>
-#include <memory>
 #include <string>
+#include "Text/text.h"
 #include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
-#include "Utilities/utils.h"
 #include "cli/commands.h"
 
 namespace {
 
-void printLine(const wxString& line) {
-    const std::string bytes = ToUtf8(line);
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+void printLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-int Fail(const wxString& message) {
-    std::fprintf(stderr, "cantorel-cli: %s\n", ToUtf8(message).c_str());
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "cantorel-cli: %s\n", message.c_str());
     return 1;
 }
 
@@ -53,29 +51,21 @@ int cmd_build(int argc, char** argv) {
     }
     if (project.empty()) return usage();
 
-    // The file is read once. Its songs are gone through twice, one at a
-    // time, so that a book of any size builds in the same memory: first to
-    // check them (a format error builds nothing) and to count them, then to
-    // build them.
+    // The file is read once. Its songs are gone through one at a time, so
+    // that a book of any size builds in the same memory: first to check the
+    // file (a format error builds nothing), then as the window's build goes
+    // through a book's songs.
     std::string bytes;
     if (Error e = ReadRegularFile(project, &bytes)) {
         std::fprintf(stderr, "cantorel-cli: %s: cannot read the project file\n", project.c_str());
         return 1;
     }
-    SongbookOptions book;
-    size_t count = 0;
-    bool figures = false;
-    std::unique_ptr<MasterNameCheck> check;  // made once the header is read
+    BookSettings book;
     {
         ProjectReader reader(bytes);
-        if (reader.ReadOptions(book)) {
-            if (layout) book.setLayout(true);
-            check = std::make_unique<MasterNameCheck>(MasterDocumentName(book.getName()),
-                                                      wxString::FromUTF8(project.c_str()));
-            while (auto song = reader.NextSong()) {
-                ++count;
-                figures = figures || OwnFigures(*song);
-                check->AddSong(*song);
+        if (reader.ReadSettings(book)) {
+            Song song;
+            while (reader.NextSong(song)) {
             }
         }
         if (const Error& e = reader.error()) {
@@ -85,25 +75,22 @@ int cmd_build(int argc, char** argv) {
         }
     }
     // The options given on the command line win over the project's.
-    if (notesGiven) book.setNoteNames(notes);
-    if (layout) book.setLayout(true);
-    if (diagramsGiven) book.setDiagrams(diagrams);
-    const wxString refusal = check ? check->Refusal() : wxString();
+    if (notesGiven) book.notes = notes;
+    if (layout) book.layout = true;
+    if (diagramsGiven) book.diagrams = diagrams;
+    const SongSource songs = [&bytes](const SongVisitor& visit) {
+        ProjectReader reader(bytes);
+        BookSettings again;  // as read above
+        Song song;
+        if (reader.ReadSettings(again))
+            while (reader.NextSong(song))
+                if (!visit(song)) break;
+    };
+    const std::string refusal = SongsRefusal(book, songs, project);
     if (!refusal.empty()) return Fail(refusal);
-    check.reset();
     FolderLock lock;
-    if (!lock.held()) return Fail(wxString::FromUTF8(lock.error().message.c_str()));
-
-    SongbookWriter writer(book, count, figures || book.getCh() == 1, printLine);
-    if (writer.Begin()) {
-        ProjectReader songs(bytes);
-        SongbookOptions again;  // as read above (and changed by the options)
-        songs.ReadOptions(again);
-        while (auto song = songs.NextSong())
-            if (!writer.Add(*song)) break;
-    }
-    BuildResult result = writer.Finish();
-    if (result.ok() && runPdf) result = RunLatex(result.master, result.engine, printLine);
+    if (!lock.held()) return Fail(lock.error().message);
+    const BuildResult result = BuildSongs(book, songs, runPdf, printLine);
     if (result.ok()) return 0;
     return Fail(result.message());
 }

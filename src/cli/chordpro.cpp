@@ -10,17 +10,16 @@
 #include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
-#include "Utilities/utils.h"
 #include "cli/commands.h"
 
 namespace {
 
 // The file name without its folder and its last extension.
-wxString Stem(const std::string& path) {
+std::string Stem(const std::string& path) {
     std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.resize(dot);
-    return FromFileBytes(name);
+    return Utf8Text(name);
 }
 
 // The folder of a path ("." when it names none).
@@ -65,15 +64,17 @@ int cmd_import(int argc, char** argv) {
         return 1;
     }
 
-    SongbookOptions opts = FreshSongbookOptions();
+    Songbook project;
+    BookSettings& opts = project.settings;
+    opts = FreshBookSettings();
     // Lines without chords are ordinary lyrics in ChordPro, and chord names
     // from elsewhere are often extended ones.
-    opts.setOnlyW(1);
-    opts.setExtendedChords(true);
+    opts.textLines = true;
+    opts.extended = true;
     // Sheets from elsewhere are laid out as written (a ChordPro chord inside
     // a word stays there).
-    opts.setLayout(true);
-    SongList songs;
+    opts.layout = true;
+    std::vector<Song>& songs = project.songs;
     struct stat st;
     if (lstat(book.c_str(), &st) == 0 || errno != ENOENT) {
         std::string bytes;
@@ -82,7 +83,7 @@ int cmd_import(int argc, char** argv) {
                          book.c_str(), e.message.c_str());
             return 1;
         }
-        if (Error e = LoadProjectBytes(bytes, opts, songs)) {
+        if (Error e = LoadProjectBytes(bytes, project)) {
             std::fprintf(stderr, "cantorel-cli: %s: line %d: %s\n", book.c_str(), e.line,
                          e.message.c_str());
             return 1;
@@ -113,7 +114,7 @@ int cmd_import(int argc, char** argv) {
             continue;
         }
         const ImportedSongs got =
-            ImportSongText(text, Stem(file), opts.getExtendedChords(), opts.getLayout());
+            ImportSongText(text, Stem(file), opts.extended, opts.layout);
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
                          note.text.c_str());
@@ -128,12 +129,12 @@ int cmd_import(int argc, char** argv) {
 
     // Nothing new: the project stays as it was (and is not made empty).
     if (added > 0) {
-        if (Error e = CheckSavable(opts, songs)) {
+        if (Error e = CheckSavable(project)) {
             std::fprintf(stderr, "cantorel-cli: %s\n", e.message.c_str());
             return 1;
         }
         // A link of the project's name is replaced, never written through.
-        if (Error e = ReplaceFile(book, ProjectBytes(opts, songs), Links::Replace)) {
+        if (Error e = ReplaceFile(book, ProjectBytes(project), Links::Replace)) {
             std::fprintf(stderr,
                          "cantorel-cli: Could not save the project to %s: %s. Any earlier file "
                          "there is unchanged.\n",
@@ -170,9 +171,10 @@ int cmd_export(int argc, char** argv) {
                      e.message.c_str());
         return 1;
     }
-    SongbookOptions opts;
-    SongList songs;
-    if (Error e = LoadProjectBytes(bytes, opts, songs)) {
+    Songbook project;
+    const BookSettings& opts = project.settings;
+    const std::vector<Song>& songs = project.songs;
+    if (Error e = LoadProjectBytes(bytes, project)) {
         std::fprintf(stderr, "cantorel-cli: %s: line %d: %s\n", book.c_str(), e.line,
                      e.message.c_str());
         return 1;
@@ -181,9 +183,8 @@ int cmd_export(int argc, char** argv) {
 
     std::vector<std::string> paths;
     SongFileNames names;
-    for (const auto& song : songs)
-        paths.push_back(dir + "/" +
-                        ToUtf8(ChordProFileName(names.Next(song->getAuthor(), song->getTitle()))));
+    for (const Song& song : songs)
+        paths.push_back(dir + "/" + ChordProFileName(names.Next(song.author, song.title)));
 
     struct stat st;
     if (stat(dir.c_str(), &st) == 0) {
@@ -215,9 +216,9 @@ int cmd_export(int argc, char** argv) {
         return 1;
     }
     size_t k = 0;
-    for (const auto& song : songs) {
+    for (const Song& song : songs) {
         const std::string& path = paths[k++];
-        if (Error e = ReplaceFile(path, ExportChordPro(*song, opts), Links::Replace)) {
+        if (Error e = ReplaceFile(path, ExportChordPro(song, opts), Links::Replace)) {
             std::fprintf(stderr, "cantorel-cli: %s: cannot write the file: %s\n", path.c_str(),
                          e.message.c_str());
             return 1;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <wx/init.h>
 #include "cli/commands.h"
 
 namespace {
@@ -34,11 +33,6 @@ int main(int argc, char** argv) {
     // A write beyond the file-size limit then fails with EFBIG and is
     // reported like any other write error, instead of killing the run.
     std::signal(SIGXFSZ, SIG_IGN);
-    wxInitializer wx;
-    if (!wx.IsOk()) {
-        std::fputs("cantorel-cli: cannot initialise wxWidgets\n", stderr);
-        return 1;
-    }
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -48,15 +48,15 @@ int cmd_song(int argc, char** argv) {
         if (a == "--header" && i + 1 < argc) {
             header = argv[++i];
         } else if (a == "--transpose" && i + 1 < argc) {
-            if (!parseTransposition(argv[++i], &opt.tr)) return usage();
+            if (!parseTransposition(argv[++i], &opt.transposition)) return usage();
         } else if (a == "--figures") {
-            opt.ch = 1;
+            opt.figures = true;
         } else if (a == "--chord-lines") {
-            opt.onlyC = 1;
+            opt.chordLines = true;
         } else if (a == "--text-lines") {
-            opt.onlyW = 1;
+            opt.textLines = true;
         } else if (a == "--extended-chords") {
-            opt.ext = true;
+            opt.extended = true;
         } else if (a == "--note-names") {
             if (i + 1 >= argc || !ParseNoteNames(argv[++i], &opt.notes)) return usage();
         } else if (a == "--layout") {

@@ -3,8 +3,7 @@
 #include <memory>
 #include <string>
 #include <sys/wait.h>
-#include "Settings/Song.h"
-#include "Settings/SongbookOptions.h"
+#include "Settings/Songbook.h"
 #include "TempDir.h"
 
 // A song whose header title and authors are its own; `ch` its own figures

@@ -1,0 +1,41 @@
+#include "Settings/Songbook.h"
+
+#include <tuple>
+
+bool BookSettings::operator==(const BookSettings& o) const {
+    return std::tie(textLines, chordLines, figures, transposition, name, extended, index, paper,
+                    notes, layout, diagrams) ==
+           std::tie(o.textLines, o.chordLines, o.figures, o.transposition, o.name, o.extended,
+                    o.index, o.paper, o.notes, o.layout, o.diagrams);
+}
+
+BookSettings FreshBookSettings() {
+    BookSettings book;
+    book.chordLines = true;
+    book.name = "songbook.tex";
+    return book;
+}
+
+bool SongHeader::operator==(const SongHeader& o) const {
+    return std::tie(title, key, copyright, authors, scriptures, licensing) ==
+           std::tie(o.title, o.key, o.copyright, o.authors, o.scriptures, o.licensing);
+}
+
+bool Song::operator==(const Song& o) const {
+    return std::tie(title, author, sheet, header, textLines, chordLines, figures, transposition) ==
+           std::tie(o.title, o.author, o.sheet, o.header, o.textLines, o.chordLines, o.figures,
+                    o.transposition);
+}
+
+EffectiveOptions ResolveOptions(const Song& song, const BookSettings& book) {
+    EffectiveOptions e;
+    e.textLines = song.textLines.value_or(book.textLines);
+    e.chordLines = song.chordLines.value_or(book.chordLines);
+    e.figures = song.figures.value_or(book.figures);
+    e.transposition = song.transposition.value_or(book.transposition);
+    e.extended = book.extended;
+    e.notes = book.notes;
+    e.layout = book.layout;
+    e.diagrams = book.diagrams;
+    return e;
+}
