@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     CantorelFrm* frame = new CantorelFrm(nullptr);
     frame->Show();
-    wxString song;
+    std::string song;
     const char* verse[] = {
         "Am       F          C           G", "Walking down the river where the willows grow",
         "Am       F           C        G", "Singing all the songs that only we would know"};

@@ -106,12 +106,12 @@ TEST(IndexOrder, IndexPagesListTitlesThenAuthors) {
 // the header texts as they print; the rest of the document is unchanged.
 TEST_F(BookIndex, MasterDocumentEndsWithTheIndex) {
     TempDir tmp;
-    SongList songs{MakeSong(wxT("Trad."), wxT("Zebra"), wxT("C\nla")),
-                   MakeSong(wxT("Anon"), wxT("Rock_n_Roll \\& more"), wxT("D\nla")),
-                   MakeSong(wxT("Trad."), wxString::FromUTF8("\xC3\xA9t\xC3\xA9"), wxT("E\nla"))};
-    SongbookOptions book = Book(wxT("book.tex"));
-    book.setIndex(true);
-    const BuildResult r = WriteSongbook(book, songs, [](const wxString&) {});
+    std::vector<Song> songs{MakeSong("Trad.", "Zebra", "C\nla"),
+                   MakeSong("Anon", "Rock_n_Roll \\& more", "D\nla"),
+                   MakeSong("Trad.", std::string("\xC3\xA9t\xC3\xA9"), "E\nla")};
+    BookSettings book = Book("book.tex");
+    book.index = true;
+    const BuildResult r = WriteSongbook(BookOf(book, songs), [](const std::string&) {});
     ASSERT_TRUE(r.ok()) << r.message();
     const std::string doc = ReadFile("book.tex");
     const std::string body =

@@ -21,8 +21,9 @@ std::string PdfText(const std::string& pdf) {
     return ReadFile("pdf.txt");
 }
 
-void WriteBook(const std::string& path, const wxString& name, int ch, const SongList& songs) {
-    WriteFile(path, ProjectBytes(Book(name, ch), songs));
+void WriteBook(const std::string& path, const std::string& name, bool figures,
+               const std::vector<Song>& songs) {
+    WriteFile(path, ProjectBytes(BookOf(Book(name, figures), songs)));
 }
 
 const char* const kDictionary =
@@ -34,9 +35,9 @@ const char* const kDictionary =
 TEST(CliBuild, PlainBookMakesAPdfWithTitlesLyricsAndChords) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     TempDir tmp;
-    WriteBook("plain.ctp", wxT("my book.tex"), 0,
-              {MakeSong(wxT("Anon"), wxT("Morning Hymn"), wxT("Am      G7\nsing softly now")),
-               MakeSong(wxT("Bea"), wxT("Evening Song"), wxT("C        Dm\nlanterns glowing"))});
+    WriteBook("plain.ctp", "my book.tex", 0,
+              {MakeSong("Anon", "Morning Hymn", "Am      G7\nsing softly now"),
+               MakeSong("Bea", "Evening Song", "C        Dm\nlanterns glowing")});
     CliRun r = RunCli("build plain.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
@@ -59,8 +60,8 @@ TEST(CliBuild, FiguresBookWithASharpChordMakesAPdf) {
     TempDir tmp;
     WriteFile("chords.txt", kDictionary);
     // The songbook leaves figures off; the song's own value turns them on.
-    WriteBook("figures.ctp", wxT("songbook.tex"), 0,
-              {MakeSong(wxT("Cat"), wxT("C# Blues"), wxT("F#m     C#7\nriver running\n"), 1)});
+    WriteBook("figures.ctp", "songbook.tex", 0,
+              {MakeSong("Cat", "C# Blues", "F#m     C#7\nriver running\n", 1)});
     CliRun r = RunCli("build figures.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(ReadFile("songbook.tex").find("\\usepackage{gchords}"), std::string::npos);
@@ -90,7 +91,7 @@ TEST(CliBuild, FormatErrorBuildsNothing) {
 // found makes the build fail with the reason.
 TEST(CliBuild, NoPdfStopsBeforePdflatexAndAMissingPdflatexFails) {
     TempDir tmp;
-    WriteBook("book.ctp", wxT("book.tex"), 0, {MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))});
+    WriteBook("book.ctp", "book.tex", 0, {MakeSong("A", "T", "C\nla")});
     CliRun r = RunCli("build book.ctp --no-pdf", "PATH=/nonexistent ");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -129,7 +130,7 @@ TEST(CliBuild, ExampleSongbookBuilds) {
 TEST(CliBuild, RefusedMasterNameLeavesTheFolderAsItWas) {
     TempDir tmp;
     WriteFile("chords.txt", kDictionary);
-    const SongList songs{MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))};
+    const std::vector<Song> songs{MakeSong("A", "T", "C\nla")};
     const struct {
         const char* name;
         const char* project;
@@ -159,19 +160,19 @@ TEST(CliBuild, RefusedMasterNameLeavesTheFolderAsItWas) {
 TEST(CliBuild, OddTitlesMakeSongFilesThatTexOpens) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     TempDir tmp;
-    wxString longTitle;
-    for (int i = 0; i < 150; ++i) longTitle += wxString::FromUTF8("à");  // 300 bytes
-    WriteBook("odd.ctp", wxT("odd.tex"), 0,
-              {MakeSong(wxT("The  Band"), wxT("Hey  Jude"), wxT("C\nfirstsong")),
-               MakeSong(wxT(" Anon"), wxT(" Leading"), wxT("C\nsecondsong")),
-               MakeSong(wxT(""), wxT(""), wxT("C\nthirdsong")),
-               MakeSong(wxT("Anon"), longTitle, wxT("C\nfourthsong")),
-               MakeSong(wxT("Anon"), longTitle, wxT("C\nfifthsong"))});
+    std::string longTitle;
+    for (int i = 0; i < 150; ++i) longTitle += std::string("à");  // 300 bytes
+    WriteBook("odd.ctp", "odd.tex", 0,
+              {MakeSong("The  Band", "Hey  Jude", "C\nfirstsong"),
+               MakeSong(" Anon", " Leading", "C\nsecondsong"),
+               MakeSong("", "", "C\nthirdsong"),
+               MakeSong("Anon", longTitle, "C\nfourthsong"),
+               MakeSong("Anon", longTitle, "C\nfifthsong")});
     const CliRun r = RunCli("build odd.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const char* file : {"The Band - Hey Jude.tex", "Anon - Leading.tex", "_ - _.tex"})
         EXPECT_TRUE(FileExists(file)) << file;
-    const std::string cut = "Anon - " + ToUtf8(longTitle).substr(0, 192);
+    const std::string cut = "Anon - " + longTitle.substr(0, 192);
     EXPECT_TRUE(FileExists(cut + ".tex"));
     EXPECT_TRUE(FileExists(cut + " (2).tex"));
     const std::string text = PdfText("odd.pdf");
@@ -181,10 +182,10 @@ TEST(CliBuild, OddTitlesMakeSongFilesThatTexOpens) {
 
 TEST(CliBuild, FiveThousandSongsOfOneNameEachGetTheirFile) {
     TempDir tmp;
-    SongList songs;
+    std::vector<Song> songs;
     for (int k = 1; k <= 5000; ++k)
-        songs.push_back(MakeSong(wxT("A"), wxT("T"), wxString::Format("C\nsong%d", k)));
-    WriteBook("many.ctp", wxT("many.tex"), 0, songs);
+        songs.push_back(MakeSong("A", "T", Fmt("C\nsong%d", k)));
+    WriteBook("many.ctp", "many.tex", 0, songs);
     const CliRun r = RunCli("build many.ctp --no-pdf");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ReadFile("A - T.tex").find("{song1}"), std::string::npos);
@@ -201,10 +202,10 @@ TEST(CliBuild, FiveThousandSongsOfOneNameEachGetTheirFile) {
 // leaves the folder locked.
 TEST(CliLimits, FileSizeAndMemoryLimitsAreReported) {
     TempDir tmp;
-    SongList forty;
+    std::vector<Song> forty;
     for (int k = 1; k <= 40; ++k)
-        forty.push_back(MakeSong(wxT("Anon"), wxString::Format("Song %d", k), wxT("C\nla")));
-    WriteBook("forty.ctp", wxT("book.tex"), 0, forty);
+        forty.push_back(MakeSong("Anon", Fmt("Song %d", k), "C\nla"));
+    WriteBook("forty.ctp", "book.tex", 0, forty);
     std::string sheet;
     while (sheet.size() < 6000) sheet += "Am      C       G\nla la la la la la la la\n";
     WriteFile("sheet.txt", sheet);
@@ -213,8 +214,8 @@ TEST(CliLimits, FileSizeAndMemoryLimitsAreReported) {
     huge.reserve(30u << 20);
     while (huge.size() < (30u << 20)) huge += sheet;
     WriteFile("huge.txt", huge);
-    WriteBook("huge.ctp", wxT("huge.tex"), 0,
-              {MakeSong(wxT("A"), wxT("T"), wxString::FromUTF8(huge.c_str()))});
+    WriteBook("huge.ctp", "huge.tex", 0,
+              {MakeSong("A", "T", std::string(huge.c_str()))});
     huge.clear();
     huge.shrink_to_fit();
 
@@ -252,9 +253,9 @@ TEST(CliLimits, FileSizeAndMemoryLimitsAreReported) {
 // and the songs are still written, with empty diagrams.
 TEST(CliBuild, MissingDictionaryInFigureModeIsSaid) {
     TempDir tmp;
-    WriteBook("fig.ctp", wxT("fig.tex"), 1,
-              {MakeSong(wxT("A"), wxT("One"), wxT("Am\nla")),
-               MakeSong(wxT("A"), wxT("Two"), wxT("G\nla"))});
+    WriteBook("fig.ctp", "fig.tex", 1,
+              {MakeSong("A", "One", "Am\nla"),
+               MakeSong("A", "Two", "G\nla")});
     WriteFile("sheet.txt", "Am\nla\n");
     const std::string warning =
         "Warning: the chord dictionary \"chords.txt\" is missing; the chord diagrams are left "

@@ -15,17 +15,16 @@
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Utilities/songfile.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 
 namespace {
 
 ImportedSongs Import(const std::string& utf8, const char* fallback = "file") {
-    return ImportSongText(wxString::FromUTF8(utf8.c_str()).ToStdWstring(),
-                          wxString::FromUTF8(fallback));
+    return ImportSongText(DecodeText(utf8), fallback);
 }
 
 std::string TextOf(const ImportedSongs& got, size_t i = 0) {
-    return i < got.songs.size() ? ToUtf8(got.songs[i]->getText()) : "<no song>";
+    return i < got.songs.size() ? got.songs[i].sheet : "<no song>";
 }
 
 std::string NotesOf(const ImportedSongs& got) {
@@ -143,26 +142,25 @@ TEST_F(ChordProImport, DirectivesFillTheSongAndItsHeader) {
         "{ns}\n");
     EXPECT_EQ(NotesOf(got), "");
     ASSERT_EQ(got.songs.size(), 2u);
-    const Song& s = *got.songs[0];
-    EXPECT_EQ(s.getTitle(), wxT("River Song"));
-    EXPECT_EQ(s.getAuthor(), wxT("Ann, Bob"));  // artists win over the subtitle
-    SongOptions& o = *s.getOptions();
-    EXPECT_EQ(o.getTitle(), wxT("River Song"));
-    EXPECT_EQ(o.getAuthors(), wxT("Ann, Bob"));
-    EXPECT_EQ(o.getKey(), wxT("Em"));
-    EXPECT_EQ(o.getCopyright(), wxT("2020 Ann & Bob"));
-    EXPECT_EQ(o.getTransposition(), 10);
-    EXPECT_EQ(o.getCh(), -1);
-    EXPECT_EQ(o.getOnlyC(), -1);
-    EXPECT_EQ(o.getOnlyW(), -1);
+    const Song& s = got.songs[0];
+    EXPECT_EQ(s.title, "River Song");
+    EXPECT_EQ(s.author, "Ann, Bob");  // artists win over the subtitle
+    EXPECT_EQ(s.header.title, "River Song");
+    EXPECT_EQ(s.header.authors, "Ann, Bob");
+    EXPECT_EQ(s.header.key, "Em");
+    EXPECT_EQ(s.header.copyright, "2020 Ann & Bob");
+    EXPECT_EQ(s.transposition, std::optional<int>(10));
+    EXPECT_FALSE(s.figures.has_value());
+    EXPECT_FALSE(s.chordLines.has_value());
+    EXPECT_FALSE(s.textLines.has_value());
     EXPECT_EQ(TextOf(got),
               "Verse 1\nEm\nDown by the river\nChorus\nOh the water\nLast chorus\nSlowly\nSoftly\n"
               "e|---[0]---|\n{c: in the tab}\nGrid\n| Em . | C . |");
 
-    const Song& second = *got.songs[1];
-    EXPECT_EQ(second.getTitle(), wxT("file"));  // no title: the file's name
-    EXPECT_EQ(second.getAuthor(), wxT("Carl"));
-    EXPECT_EQ(second.getOptions()->getTransposition(), -1);
+    const Song& second = got.songs[1];
+    EXPECT_EQ(second.title, "file");  // no title: the file's name
+    EXPECT_EQ(second.author, "Carl");
+    EXPECT_FALSE(second.transposition.has_value());
     EXPECT_EQ(TextOf(got, 1), "D\nSecond");
 }
 
@@ -196,22 +194,22 @@ TEST_F(ChordProImport, WhatIsChordPro) {
         {"Am   G\nla la\n", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsChordPro(wxString::FromUTF8(c.text).ToStdWstring()), c.chordPro) << c.text;
+        EXPECT_EQ(IsChordPro(DecodeText(c.text)), c.chordPro) << c.text;
 
     const std::string sheet = "[Chorus]\r\nAm   G\r\n\tla la\r\n";
     const ImportedSongs got = Import(sheet, "my-song");
     ASSERT_EQ(got.songs.size(), 1u);
     EXPECT_EQ(TextOf(got), sheet);  // taken as it is
-    EXPECT_EQ(got.songs[0]->getTitle(), wxT("my-song"));
-    EXPECT_EQ(got.songs[0]->getOptions()->getTitle(), wxT("my-song"));
+    EXPECT_EQ(got.songs[0].title, "my-song");
+    EXPECT_EQ(got.songs[0].header.title, "my-song");
 }
 
 // Long runs of brackets and chords: each "[" pairs with the bracket after
 // it only, and columns count characters in NFC, a decomposed accent as one.
 TEST_F(ChordProImport, LongLinesOfBracketsAndChords) {
     const std::string open(20000, '[');
-    EXPECT_FALSE(IsChordPro(wxString::FromUTF8((open + "]\n").c_str()).ToStdWstring()));
-    EXPECT_TRUE(IsChordPro(wxString::FromUTF8((open + "C]\n").c_str()).ToStdWstring()));
+    EXPECT_FALSE(IsChordPro(DecodeText(open + "]\n")));
+    EXPECT_TRUE(IsChordPro(DecodeText(open + "C]\n")));
     EXPECT_EQ(TextOf(Import("[[C]la] [G]li")), " C   G\n[la] li");
 
     std::string line = "e\xCC\x81", chords = " ";
@@ -248,10 +246,10 @@ TEST_F(ChordProImport, ALineThatWouldEndTheSongInTheProjectIsRefused) {
 // ---------------------------------------------------------------------------
 // cantorel-cli import
 
-std::string ReadBook(const std::string& path, SongbookOptions& opts, SongList& songs) {
+std::string ReadBook(const std::string& path, BookSettings& opts, std::vector<Song>& songs) {
     std::string bytes;
     ReadWholeFile(path, &bytes);
-    ReadProjectBytes(bytes, opts, songs);
+    ReadInto(bytes, opts, songs);
     return bytes;
 }
 
@@ -265,19 +263,19 @@ TEST_F(ChordProImport, CliCreatesThenAppends) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
-    SongbookOptions opts;
-    SongList songs;
+    BookSettings opts;
+    std::vector<Song> songs;
     ReadBook("book.ctp", opts, songs);
-    EXPECT_EQ(opts.getName(), wxT("songbook.tex"));
-    EXPECT_EQ(opts.getOnlyC(), 1);
-    EXPECT_EQ(opts.getOnlyW(), 1);  // lines without chords are lyrics in ChordPro
-    EXPECT_TRUE(opts.getExtendedChords());
+    EXPECT_EQ(opts.name, "songbook.tex");
+    EXPECT_TRUE(opts.chordLines);
+    EXPECT_TRUE(opts.textLines);  // lines without chords are lyrics in ChordPro
+    EXPECT_TRUE(opts.extended);
     EXPECT_NE(ReadFile("book.ctp").find("\nEXT:1\n"), std::string::npos);
     ASSERT_EQ(songs.size(), 2u);
-    EXPECT_EQ(songs.front()->getTitle(), wxT("One"));
-    EXPECT_EQ(songs.front()->getText(), wxT("C  G\nla li"));
-    EXPECT_EQ(songs.back()->getTitle(), wxT("two"));
-    EXPECT_EQ(songs.back()->getText(), wxT("Am   G\nsing it\n"));
+    EXPECT_EQ(songs.front().title, "One");
+    EXPECT_EQ(songs.front().sheet, "C  G\nla li");
+    EXPECT_EQ(songs.back().title, "two");
+    EXPECT_EQ(songs.back().sheet, "Am   G\nsing it\n");
 }
 
 TEST_F(ChordProImport, CliFailuresWriteNothing) {
@@ -342,9 +340,12 @@ TEST_F(ChordProExport, ChordsStandBeforeTheWordsTheSongFilePairsThemWith) {
         // Lines the import would misread go out as comments.
         {"[Chorus]\n{x}\n# y", "{comment: [Chorus]}\n{comment: {x}}\n{comment: # y}\n"},
     };
-    const SongbookOptions book = Book();
+    const BookSettings book = Book();
     for (const Case& c : cases) {
-        Song song(wxT("t"), wxT("a"), wxString::FromUTF8(c.sheet), nullptr);
+        Song song;
+        song.title = "t";
+        song.author = "a";
+        song.sheet = c.sheet;
         EXPECT_EQ(ExportChordPro(song, book), std::string("\n") + c.cho) << c.sheet;
     }
 }
@@ -373,24 +374,27 @@ TEST_F(ChordProExport, CrowdedChordsKeepTheirOrderAndTheLineEnds) {
     for (const Case& c : cases) {
         const ImportedSongs got = Import(c.file);
         ASSERT_EQ(got.songs.size(), 1u) << c.file;
-        const std::string cho = ChoBody(ExportChordPro(*got.songs[0], Book()));
+        const std::string cho = ChoBody(ExportChordPro(got.songs[0], Book()));
         EXPECT_EQ(cho, c.cho) << c.file;
         const ImportedSongs again = Import(cho);
         ASSERT_EQ(again.songs.size(), 1u) << cho;
-        EXPECT_EQ(names(ChoBody(ExportChordPro(*again.songs[0], Book()))), names(cho)) << c.file;
+        EXPECT_EQ(names(ChoBody(ExportChordPro(again.songs[0], Book()))), names(cho)) << c.file;
     }
 }
 
 TEST_F(ChordProExport, HeaderFieldsAndTransposition) {
-    auto o = std::make_shared<SongOptions>(wxT("Rising Sun"), wxT("Am"), wxT("Public\ndomain"),
-                                           wxT("Trad."), wxT("Ps 1"), wxT("CC"), -1, -1, -1, 2);
-    Song song(wxT("Other title"), wxT("Other author"), wxT("Am  C/G\nThere is a house"), o);
+    Song song;
+    song.title = "Other title";
+    song.author = "Other author";
+    song.sheet = "Am  C/G\nThere is a house";
+    song.header = {"Rising Sun", "Am", "Public\ndomain", "Trad.", "Ps 1", "CC"};
+    song.transposition = 2;
     EXPECT_EQ(ExportChordPro(song, Book()),
               "{title: Rising Sun}\n{artist: Trad.}\n{key: Bm}\n{copyright: Public domain}\n\n"
               "[Bm]There [D/A]is a house\n");  // the key moves with the chords, as printed
-    o->setTransposition(-1);                   // the songbook's
-    SongbookOptions book = Book();
-    book.setTransposition(5);
+    song.transposition.reset();                // the songbook's
+    BookSettings book = Book();
+    book.transposition = 5;
     EXPECT_EQ(ChoBody(ExportChordPro(song, book)), "[Dm]There [F/C]is a house\n");
 }
 
@@ -511,28 +515,29 @@ private:
 TEST_F(ChordProExport, ImportOfTheExportWritesTheSameSongFiles) {
     for (unsigned seed = 1; seed <= 150; ++seed) {
         BookMaker make(seed);
-        SongbookOptions book = Book();
-        book.setCh(make.Pick(0, 3) == 0);
-        book.setOnlyC(make.Pick(0, 1));
-        book.setOnlyW(make.Pick(0, 1));
-        book.setTransposition(make.Pick(0, 1) ? 0 : make.Pick(0, 11));
-        SongbookOptions target = book;  // imported songs carry their chords transposed
-        target.setTransposition(0);
+        BookSettings book = Book();
+        book.figures = make.Pick(0, 3) == 0;
+        book.chordLines = make.Pick(0, 1) != 0;
+        book.textLines = make.Pick(0, 1) != 0;
+        book.transposition = make.Pick(0, 1) ? 0 : make.Pick(0, 11);
+        BookSettings target = book;  // imported songs carry their chords transposed
+        target.transposition = 0;
         for (int k = 0; k < 3; ++k) {
             const std::string sheet = make.Sheet();
-            auto o =
-                std::make_shared<SongOptions>(wxT("Song & co"), k ? wxT("G") : wxT(""), wxT("2024"),
-                                              k == 1 ? wxT("") : wxT("Ann"), wxT(""), wxT(""), -1,
-                                              -1, -1, make.Pick(0, 1) ? -1 : make.Pick(0, 11));
-            const Song song(wxT("Song"), wxT("Ann"), wxString::FromUTF8(sheet.c_str()), o);
+            Song song;
+            song.title = "Song";
+            song.author = "Ann";
+            song.sheet = sheet;
+            song.header = {"Song & co", k ? "G" : "", "2024", k == 1 ? "" : "Ann", "", ""};
+            if (!make.Pick(0, 1)) song.transposition = make.Pick(0, 11);
             const std::string cho = ExportChordPro(song, book);
             const ImportedSongs back = Import(cho);
             ASSERT_EQ(back.songs.size(), 1u) << cho;
             EXPECT_EQ(NotesOf(back), "") << sheet << "\n---\n" << cho;
 
-            Error e = ProcessSong(song, book, wxT("a.tex"));
+            Error e = ProcessSong(song, book, "a.tex");
             ASSERT_FALSE(e) << e.message;
-            e = ProcessSong(*back.songs[0], target, wxT("b.tex"));
+            e = ProcessSong(back.songs[0], target, "b.tex");
             ASSERT_FALSE(e) << e.message;
             EXPECT_EQ(ReadFile("a.tex"), ReadFile("b.tex")) << "seed " << seed << "\n--- sheet\n"
                                                             << sheet << "\n--- exported\n"
@@ -556,18 +561,18 @@ std::vector<std::string> BuiltSongFiles(const std::string& project) {
 }
 
 TEST_F(ChordProExport, CliRoundTrip) {
-    SongList songs;
+    std::vector<Song> songs;
     BookMaker make(7);
     for (int k = 0; k < 4; ++k)
-        songs.push_back(MakeSong(wxT("Ann"), wxString::Format("Song %d", k),
-                                 wxString::FromUTF8(make.Sheet().c_str())));
-    songs.push_back(MakeSong(wxT("Ann"), wxT("Song 0"), wxT("C   G\nla la")));  // a second name
+        songs.push_back(MakeSong("Ann", Fmt("Song %d", k),
+                                 std::string(make.Sheet().c_str())));
+    songs.push_back(MakeSong("Ann", "Song 0", "C   G\nla la"));  // a second name
     // With the values of a book that the import creates.
-    SongbookOptions book = Book();
-    book.setOnlyW(1);
-    book.setExtendedChords(true);
-    book.setLayout(true);
-    WriteFile("orig.ctp", ProjectBytes(book, songs));
+    BookSettings book = Book();
+    book.textLines = true;
+    book.extended = true;
+    book.layout = true;
+    WriteFile("orig.ctp", ProjectBytes(BookOf(book, songs)));
     CliRun r = RunCli("export orig.ctp out");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -696,15 +701,15 @@ TEST_F(ChordProExport, ChordiiReadsTheExampleSongbook) {
     const std::string demo = std::string(CANTOREL_EXAMPLES) + "/demo.ctp";
     std::string bytes;
     ASSERT_FALSE(ReadWholeFile(demo, &bytes));
-    SongbookOptions book;
-    SongList songs;
-    ASSERT_EQ(ReadProjectBytes(bytes, book, songs), ProjectRead::Ok);
+    BookSettings book;
+    std::vector<Song> songs;
+    ASSERT_EQ(ReadInto(bytes, book, songs), ProjectRead::Ok);
     ASSERT_EQ(RunCli("export '" + demo + "' out").status, 0);
 
     SongFileNames names;
     for (const auto& song : songs) {
         const std::string file =
-            "out/" + ToUtf8(ChordProFileName(names.Next(song->getAuthor(), song->getTitle())));
+            "out/" + ChordProFileName(names.Next(song.author, song.title));
         SCOPED_TRACE(file);
         const std::string cmd = "chordii -o song.ps '" + file + "' >chordii.out 2>chordii.err";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile("chordii.err");
@@ -728,9 +733,9 @@ TEST_F(ChordProExport, ChordiiReadsTheExampleSongbook) {
         std::vector<std::string> shown;
         for (const std::string& l : ChordiiLines(ReadFile("song.ps")))
             if (!Normal(l).empty()) shown.push_back(Normal(l));
-        const std::string sheet = ToUtf8(song->getText()) + "\n";
+        const std::string sheet = song.sheet + "\n";
         const std::string expected =
-            Body(TranslateText(sheet, 0, 1, 1, ResolveOptions(song->getOptions(), book).tr));
+            Body(TranslateText(sheet, 0, 1, 1, ResolveOptions(song, book).transposition));
         EXPECT_EQ(shown, SongFileLines(expected));
     }
 }

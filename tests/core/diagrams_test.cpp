@@ -213,8 +213,8 @@ protected:
     std::string Song(const std::string& sheet, Diagrams kind,
                      std::vector<std::string>* leftOut = nullptr) {
         EffectiveOptions opt;
-        opt.ch = 1;
-        opt.ext = true;
+        opt.figures = true;
+        opt.extended = true;
         opt.diagrams = kind;
         EXPECT_FALSE(
             WriteSong(sheet, "{}{}{}{}{}{}", opt, "song.tex", nullptr, nullptr, leftOut, "Song"));
@@ -254,25 +254,25 @@ TEST_F(DiagramSong, ChordsWithoutADiagramAreSaid) {
 
 TEST(DiagramsProject, LineAfterTheBookSettings) {
     for (Diagrams kind : {Diagrams::Play, Diagrams::Ukulele, Diagrams::Left, Diagrams::Specified}) {
-        SongbookOptions book = FreshSongbookOptions();
-        book.setDiagrams(kind);
-        const std::string bytes = ProjectBytes(book, SongList());
+        BookSettings book = FreshBookSettings();
+        book.diagrams = kind;
+        const std::string bytes = ProjectBytes(BookOf(book, std::vector<Song>()));
         const std::string line = std::string("\nFIG:") + DiagramsWord(kind) + "\n";
         EXPECT_EQ(bytes.find(line) != std::string::npos, kind != Diagrams::Specified) << bytes;
         if (kind != Diagrams::Specified) {
             EXPECT_LT(bytes.find("TRANSP:"), bytes.find("FIG:"));
         }
         ProjectReader reader(bytes);
-        SongbookOptions back;
-        ASSERT_TRUE(reader.ReadOptions(back));
-        EXPECT_EQ(back.getDiagrams(), kind);
+        BookSettings back;
+        ASSERT_TRUE(reader.ReadSettings(back));
+        EXPECT_EQ(back.diagrams, kind);
     }
     for (const char* bad : {"FIG:guitar", "FIG:Play", "FIG:"}) {
-        std::string bytes = ProjectBytes(FreshSongbookOptions(), SongList());
+        std::string bytes = ProjectBytes(BookOf(FreshBookSettings(), std::vector<Song>()));
         bytes.insert(bytes.find("OPTIONS_END"), std::string(bad) + "\n");
         ProjectReader reader(bytes);
-        SongbookOptions back;
-        EXPECT_FALSE(reader.ReadOptions(back)) << bad;
+        BookSettings back;
+        EXPECT_FALSE(reader.ReadSettings(back)) << bad;
     }
 }
 

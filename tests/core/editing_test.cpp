@@ -9,89 +9,97 @@
 
 namespace {
 
-std::shared_ptr<Song> MakeSong(const char* title) {
-    return std::make_shared<Song>(
-        title, "A", "C\nla",
-        std::make_shared<SongOptions>(title, "", "", "A", "", "", -1, -1, -1, -1));
+Song MakeSong(const char* title) {
+    Song s;
+    s.title = s.header.title = title;
+    s.author = s.header.authors = "A";
+    s.sheet = "C\nla";
+    return s;
 }
 
-std::vector<wxString> Titles(const SongList& songs) {
-    std::vector<wxString> t;
-    for (const auto& s : songs) t.push_back(s->getTitle());
+std::vector<std::string> Titles(const std::vector<Song>& songs) {
+    std::vector<std::string> t;
+    for (const auto& s : songs) t.push_back(s.title);
     return t;
 }
 
 }  // namespace
 
-// Undo gives back the same song records with their old values, also those
-// of their settings, and the songbook's options; Redo the new ones.
-TEST(History, UndoPutsBackTheSameRecordsWithTheirValues) {
-    SongbookOptions opts = FreshSongbookOptions();
-    SongList songs = {MakeSong("One"), MakeSong("Two")};
+// Undo gives back the songs with their old values, their own settings
+// too, and the songbook's settings; Redo the new ones.
+TEST(History, UndoPutsBackTheSongsWithTheirValues) {
+    Songbook book{FreshBookSettings(), {MakeSong("One"), MakeSong("Two")}};
     History h;
-    h.Reset(opts, songs);
+    h.Reset(book);
     EXPECT_FALSE(h.Modified());
-    EXPECT_FALSE(h.Record(opts, songs));  // nothing changed: no step
+    EXPECT_FALSE(h.Record(book));  // nothing changed: no step
 
-    std::shared_ptr<Song> one = songs.front();
-    SongOptions* settings = one->getOptions();
-    one->setText("D\nnew");
-    settings->setKey("G");
-    settings->setCh(1);
-    songs.reverse();
-    opts.setName("mine.tex");
-    ASSERT_TRUE(h.Record(opts, songs));
+    Song& one = book.songs.front();
+    one.sheet = "D\nnew";
+    one.header.key = "G";
+    one.figures = true;
+    std::reverse(book.songs.begin(), book.songs.end());
+    book.settings.name = "mine.tex";
+    ASSERT_TRUE(h.Record(book));
     EXPECT_TRUE(h.Modified());
 
-    ASSERT_TRUE(h.Undo(opts, songs));
-    EXPECT_EQ(Titles(songs), (std::vector<wxString>{"One", "Two"}));
-    EXPECT_EQ(songs.front(), one);
-    EXPECT_EQ(one->getOptions(), settings);  // the record a dialog may hold
-    EXPECT_EQ(one->getText(), "C\nla");
-    EXPECT_EQ(settings->getKey(), "");
-    EXPECT_EQ(settings->getCh(), -1);
-    EXPECT_EQ(opts.getName(), "songbook.tex");
+    ASSERT_TRUE(h.Undo(book));
+    EXPECT_EQ(Titles(book.songs), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(book.songs.front().sheet, "C\nla");
+    EXPECT_EQ(book.songs.front().header.key, "");
+    EXPECT_FALSE(book.songs.front().figures.has_value());
+    EXPECT_EQ(book.settings.name, "songbook.tex");
     EXPECT_FALSE(h.Modified());
-    EXPECT_FALSE(h.Undo(opts, songs));
+    EXPECT_FALSE(h.Undo(book));
 
-    ASSERT_TRUE(h.Redo(opts, songs));
-    EXPECT_EQ(Titles(songs), (std::vector<wxString>{"Two", "One"}));
-    EXPECT_EQ(settings->getKey(), "G");
-    EXPECT_EQ(one->getText(), "D\nnew");
-    EXPECT_EQ(opts.getName(), "mine.tex");
-    EXPECT_FALSE(h.Redo(opts, songs));
+    ASSERT_TRUE(h.Redo(book));
+    EXPECT_EQ(Titles(book.songs), (std::vector<std::string>{"Two", "One"}));
+    EXPECT_EQ(book.songs.back().header.key, "G");
+    EXPECT_EQ(book.songs.back().sheet, "D\nnew");
+    EXPECT_EQ(book.songs.back().figures, std::optional<bool>(true));
+    EXPECT_EQ(book.settings.name, "mine.tex");
+    EXPECT_FALSE(h.Redo(book));
 }
 
-// A song that did not change shares its values with the step before, so
-// that a long history of a large book stays small.
-TEST(History, UnchangedSongsShareTheirValuesBetweenSteps) {
-    SongbookOptions opts = FreshSongbookOptions();
-    SongList songs;
-    for (int i = 0; i < 500; ++i) songs.push_back(MakeSong("Song"));
+// A song that did not change is shared with the step before, so that a
+// long history of a large book stays small: also when a song was added or
+// removed before it.
+TEST(History, UnchangedSongsAreSharedBetweenSteps) {
+    Songbook book{FreshBookSettings(), {}};
+    for (int i = 0; i < 500; ++i) book.songs.push_back(MakeSong(std::to_string(i).c_str()));
     History h;
-    h.Reset(opts, songs);
+    h.Reset(book);
     const SongbookState before = h.Now();
-    songs.front()->setTitle("First");
-    ASSERT_TRUE(h.Record(opts, songs));
-    const SongbookState& now = h.Now();
-    EXPECT_NE(now.songs[0].values, before.songs[0].values);
-    for (size_t i = 1; i < songs.size(); ++i)
-        ASSERT_EQ(now.songs[i].values, before.songs[i].values) << i;
+    book.songs.front().title = "First";
+    ASSERT_TRUE(h.Record(book));
+    const SongbookState first = h.Now();
+    EXPECT_NE(first.songs[0], before.songs[0]);
+    for (size_t i = 1; i < book.songs.size(); ++i)
+        ASSERT_EQ(first.songs[i], before.songs[i]) << i;
+
+    book.songs.insert(book.songs.begin(), MakeSong("New"));
+    ASSERT_TRUE(h.Record(book));
+    for (size_t i = 1; i < book.songs.size(); ++i)
+        ASSERT_EQ(h.Now().songs[i], first.songs[i - 1]) << i;
+    book.songs.erase(book.songs.begin() + 10);
+    const SongbookState added = h.Now();
+    ASSERT_TRUE(h.Record(book));
+    for (size_t i = 10; i < book.songs.size(); ++i)
+        ASSERT_EQ(h.Now().songs[i], added.songs[i + 1]) << i;
 }
 
 TEST(History, KeepsAtMostItsDepthOfSteps) {
-    SongbookOptions opts = FreshSongbookOptions();
-    SongList songs = {MakeSong("0")};
+    Songbook book{FreshBookSettings(), {MakeSong("0")}};
     History h;
-    h.Reset(opts, songs);
+    h.Reset(book);
     for (size_t i = 1; i <= History::kDepth + 10; ++i) {
-        songs.front()->setTitle(wxString::Format("%zu", i));
-        ASSERT_TRUE(h.Record(opts, songs));
+        book.songs.front().title = std::to_string(i);
+        ASSERT_TRUE(h.Record(book));
     }
     size_t undone = 0;
-    while (h.Undo(opts, songs)) ++undone;
+    while (h.Undo(book)) ++undone;
     EXPECT_EQ(undone, History::kDepth);
-    EXPECT_EQ(songs.front()->getTitle(), "10");
+    EXPECT_EQ(book.songs.front().title, "10");
 }
 
 TEST(TransposedKey, MovesAKeyThatIsAChordName) {
@@ -152,8 +160,11 @@ TEST(Preview, MakesThePageOfASongInEveryScript) {
     for (const auto& c : cases) {
         PreviewFolder folder;
         ASSERT_FALSE(folder.path().empty());
-        const Song song(wxString::FromUTF8(c.title), "A", wxString::FromUTF8(c.sheet), nullptr);
-        const PreviewPage page = RenderPreview(song, FreshSongbookOptions(), folder.path(), 40);
+        Song song;
+        song.title = c.title;
+        song.author = "A";
+        song.sheet = c.sheet;
+        const PreviewPage page = RenderPreview(song, FreshBookSettings(), folder.path(), 40);
         EXPECT_FALSE(page.error) << c.title << ": " << page.error.message;
         EXPECT_EQ(page.engine, c.engine) << c.title;
         EXPECT_EQ(page.image.rfind(folder.path() + "/", 0), 0u) << page.image;

@@ -321,12 +321,12 @@ namespace {
 // A build says what each song leaves out, in its progress and on standard
 // error, and still succeeds.
 TEST_F(ExtendedChords, BuildSaysWhatIsLeftOut) {
-    SongList songs;
+    std::vector<Song> songs;
     songs.push_back(
-        MakeSong(wxT("Ann"), wxT("La citt\u00E0"),
-                 wxT("C   G\nla la\n\nsecond verse\nno chords\n\nDm7 Bb F2\nla la la\n")));
-    songs.push_back(MakeSong(wxT("Ann"), wxT("Whole"), wxT("C   G\nla la\n")));
-    WriteFile("book.ctp", ProjectBytes(Book(), songs));
+        MakeSong("Ann", "La citt\u00E0",
+                 "C   G\nla la\n\nsecond verse\nno chords\n\nDm7 Bb F2\nla la la\n"));
+    songs.push_back(MakeSong("Ann", "Whole", "C   G\nla la\n"));
+    WriteFile("book.ctp", ProjectBytes(BookOf(Book(), songs)));
     const CliRun r = RunCli("build book.ctp --no-pdf");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string said =

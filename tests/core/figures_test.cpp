@@ -216,7 +216,7 @@ TEST_F(Figures, DiagramsKeepTheirWordWhole) {
 TEST_F(Figures, HashEscapeInFigureMode) {
     WriteFile("chords.txt", EXAMPLE_DICT);
     EffectiveOptions fig;
-    fig.ch = 1;
+    fig.figures = true;
     ASSERT_FALSE(WriteSong("F#\nla\r\n", "{C# blues}{\\#}{}{}{}{}", fig, "out.tex"));
     EXPECT_EQ(ReadFile("out.tex"),
               "\\begin{song}{C\\# blues}{\\\\#}{}{}{}{}\n\n"
@@ -245,7 +245,7 @@ TEST_F(Figures, EmptySheetStillMakesASong) {
     // The scratch file always ends with a line feed, so even an empty sheet
     // has one (empty) line and gets a song without paragraphs.
     EffectiveOptions fig;
-    fig.ch = 1;
+    fig.figures = true;
     EXPECT_FALSE(WriteSong("", "{}{}{}{}{}{}", fig, "fig.tex"));
     EXPECT_EQ(ReadFile("fig.tex"), "\\begin{song}{}{}{}{}{}{}\n\n\n\\end{song}\n");
     EXPECT_FALSE(WriteSong("", "{}{}{}{}{}{}", EffectiveOptions(), "plain.tex"));

@@ -78,7 +78,7 @@ TEST(FolderLock, OneHolderAtATimeAndTheLockFileGoesWithIt) {
 // folder is free without any clean-up.
 TEST(FolderLock, AnotherProcessHoldsTheFolderUntilItDies) {
     TempDir tmp;
-    WriteFile("book.ctp", ProjectBytes(Book(), {MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))}));
+    WriteFile("book.ctp", ProjectBytes(BookOf(Book(), {MakeSong("A", "T", "C\nla")})));
     WriteFile("sheet.txt", "C\nla\n");
     LockHolder holder;
     ASSERT_TRUE(holder.held());
@@ -105,10 +105,10 @@ TEST(FolderLock, AnotherProcessHoldsTheFolderUntilItDies) {
 TEST(FolderLock, TwoBuildsAtOnceNeverMixTheirSongs) {
     TempDir tmp;
     for (const char* book : {"alpha", "beta"}) {
-        SongList songs;
+        std::vector<Song> songs;
         for (int k = 1; k <= 150; ++k)
-            songs.push_back(MakeSong(wxT("A"), wxT("T"), wxString::Format("C\n%s%d", book, k)));
-        WriteFile(std::string(book) + ".ctp", ProjectBytes(Book(), songs));
+            songs.push_back(MakeSong("A", "T", Fmt("C\n%s%d", book, k)));
+        WriteFile(std::string(book) + ".ctp", ProjectBytes(BookOf(Book(), songs)));
     }
     for (int round = 0; round < 3; ++round) {
         const std::string cli = "'" + std::string(CANTOREL_CLI) + "' build ";

@@ -29,11 +29,11 @@ std::string SongFile(const std::string& sheet, const Switches& s,
                      const std::string& header = kHeader,
                      std::vector<std::string>* leftOut = nullptr) {
     EffectiveOptions opt;
-    opt.onlyW = s.w;
-    opt.onlyC = s.c;
-    opt.tr = s.tr;
-    opt.ch = s.ch;
-    opt.ext = s.ext;
+    opt.textLines = s.w;
+    opt.chordLines = s.c;
+    opt.transposition = s.tr;
+    opt.figures = s.ch == 1;
+    opt.extended = s.ext;
     opt.layout = s.layout;
     opt.notes = s.notes;
     std::remove("song.tex");
@@ -205,12 +205,11 @@ TEST_F(Layout, NoteNamesTable) {
     letters.replace(letters.find("{Bb}"), 4, "{Sib}");
     EXPECT_EQ(solfege, letters);
     // ChordPro export reads and transposes them in the notation too.
-    SongbookOptions book = Book();
-    book.setLayout(true);
-    book.setNoteNames(NoteNames::Solfege);
-    const Song song(wxT("T"), wxT(""), wxString::FromUTF8("LA-  Sib\nMi amor\nDo you\n"),
-                    std::make_shared<SongOptions>(wxT("T"), wxT(""), wxT(""), wxT(""), wxT(""),
-                                                  wxT(""), -1, -1, -1, 2));
+    BookSettings book = Book();
+    book.layout = true;
+    book.notes = NoteNames::Solfege;
+    Song song = MakeSong("", "T", "LA-  Sib\nMi amor\nDo you\n");
+    song.transposition = 2;
     const std::string cho = ExportChordPro(song, book);
     EXPECT_NE(cho.find("\n[SI-]Mi am[Do]or\nDo you\n"), std::string::npos) << cho;
 }
@@ -301,17 +300,17 @@ TEST_F(Layout, LineKinds) {
 // The switch is the project line "LAYOUT:1", after "PAPER:", written only
 // when on.
 TEST_F(Layout, ProjectLine) {
-    SongbookOptions book = Book();
-    const std::string off = ProjectBytes(book, {});
+    BookSettings book = Book();
+    const std::string off = ProjectBytes(BookOf(book, {}));
     EXPECT_EQ(off.find("LAYOUT:"), std::string::npos);
-    book.setLayout(true);
-    book.setPaper(Paper::A4);
-    const std::string on = ProjectBytes(book, {});
+    book.layout = true;
+    book.paper = Paper::A4;
+    const std::string on = ProjectBytes(BookOf(book, {}));
     EXPECT_NE(on.find("PAPER:a4\nLAYOUT:1\nOPTIONS_END\n"), std::string::npos) << on;
-    SongbookOptions back;
-    SongList songs;
-    ASSERT_FALSE(LoadProjectBytes(on, back, songs)) << on;
-    EXPECT_TRUE(back.getLayout());
+    BookSettings back;
+    std::vector<Song> songs;
+    ASSERT_FALSE(LoadInto(on, back, songs)) << on;
+    EXPECT_TRUE(back.layout);
 }
 
 // A ChordPro chord inside a word stays there: import puts it over its
@@ -322,16 +321,16 @@ TEST_F(Layout, ChordProRoundTrip) {
         L"{title: "
         L"Recu\u00e9rdame}\nRe[A]cu\u00e9r[C]dame\n\t[G]la\tl[D]una\n\u4f60\u597d[Em]"
         L"\u4e16\u754c\n";
-    const ImportedSongs got = ImportSongText(cho, wxT("x"), true, true);
+    const ImportedSongs got = ImportSongText(cho, "x", true, true);
     ASSERT_EQ(got.songs.size(), 1u);
-    const std::string sheet = ToUtf8(got.songs[0]->getText());
+    const std::string sheet = got.songs[0].sheet;
     EXPECT_EQ(sheet,
               "  A   C\nRecu\xC3\xA9rdame\n        G        D\n\tla\tluna\n    Em\n"
               "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C");
-    SongbookOptions book = Book();
-    book.setLayout(true);
-    book.setExtendedChords(true);
-    const std::string back = ExportChordPro(*got.songs[0], book);
+    BookSettings book = Book();
+    book.layout = true;
+    book.extended = true;
+    const std::string back = ExportChordPro(got.songs[0], book);
     EXPECT_NE(back.find("\nRe[A]cu\xC3\xA9r[C]dame\n\t[G]la\tl[D]una\n"
                         "\xE4\xBD\xA0\xE5\xA5\xBD[Em]\xE4\xB8\x96\xE7\x95\x8C\n"),
               std::string::npos)
@@ -398,8 +397,8 @@ TEST_F(Layout, CommandLineSwitch) {
     CliRun r = RunCli("song s.txt o.tex --layout");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(BodyOf(ReadFile("o.tex")), "\\noindent \\Chr{G}{Won}\\Ch{C}{derful}\n\n");
-    SongbookOptions book = Book();
-    WriteFile("q.ctp", ProjectBytes(book, {MakeSong(wxT("A"), wxT("T"), wxT("G  C\nWonderful"))}));
+    BookSettings book = Book();
+    WriteFile("q.ctp", ProjectBytes(BookOf(book, {MakeSong("A", "T", "G  C\nWonderful")})));
     r = RunCli("build q.ctp --no-pdf");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(BodyOf(ReadFile("A - T.tex")), "\\Ch{G}{Wonderful}\\Ch{C}{}\\ \\ \\ \\ \\ \n\n");

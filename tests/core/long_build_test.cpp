@@ -1,6 +1,7 @@
 // A long headless build: 200 songs with chord figures. Under the sanitizer
 // build the tool runs with LeakSanitizer, so a leak fails this test there.
 #include <gtest/gtest.h>
+#include "Books.h"
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -10,22 +11,23 @@
 TEST(LongBuild, TwoHundredSongsWithFigures) {
     TempDir dir;
     WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
-    SongbookOptions book;
-    book.setCh(1);
-    book.setOnlyC(1);
-    book.setName("long.tex");
-    SongList songs;
+    BookSettings book;
+    book.figures = true;
+    book.chordLines = true;
+    book.name = "long.tex";
+    std::vector<Song> songs;
     const char* sheets[] = {"Am   F        C\nThis is the first line\n",
                             "G   D/F#  Em7  C#m7\nwalking down   the  river\n\nD  A\n",
                             "E7sus4   Bbdim7\ncitt\xC3\xA0 perch\xC3\xA9 l'alba\n"};
     for (int i = 0; i < 200; ++i) {
-        auto opt = std::make_shared<SongOptions>();
-        opt->setTitle(wxString::Format("Song %d", i));
-        opt->setTransposition(i % 3 == 0 ? -1 : i % 12);
-        songs.push_back(std::make_shared<Song>(wxString::Format("Song %d", i), wxString("Anon"),
-                                               wxString::FromUTF8(sheets[i % 3]), opt));
+        Song song;
+        song.title = song.header.title = "Song " + std::to_string(i);
+        song.author = "Anon";
+        song.sheet = sheets[i % 3];
+        if (i % 3 != 0) song.transposition = i % 12;
+        songs.push_back(std::move(song));
     }
-    WriteFile("long.ctp", ProjectBytes(book, songs));
+    WriteFile("long.ctp", ProjectBytes(BookOf(book, songs)));
     std::string cmd =
         std::string("'") + CANTOREL_CLI + "' build long.ctp --no-pdf >out.txt 2>err.txt";
     int status = std::system(cmd.c_str());

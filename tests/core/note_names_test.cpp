@@ -334,23 +334,23 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
         "TITLE:t\nCOPY:\nKEY:\nAUT:\nLIC:\nSCRIPT:\nOPTIONS_END\nTITLE:t\n"
         "AUTHOR:a\nTEXT:LA-\nla\nSONG_END\nPROJECT_END\n";
     for (::NoteNames n : {::NoteNames::Letters, ::NoteNames::Solfege, ::NoteNames::German}) {
-        SongbookOptions book = FreshSongbookOptions();
-        book.setPaper(Paper::A4);
-        book.setNoteNames(n);
-        SongList songs;
-        ASSERT_EQ(ReadProjectBytes(head + "OPTIONS_END\n" + song, book, songs), ProjectRead::Ok);
-        book.setPaper(Paper::A4);
-        book.setNoteNames(n);
+        BookSettings book = FreshBookSettings();
+        book.paper = Paper::A4;
+        book.notes = n;
+        std::vector<::Song> songs;
+        ASSERT_EQ(ReadInto(head + "OPTIONS_END\n" + song, book, songs), ProjectRead::Ok);
+        book.paper = Paper::A4;
+        book.notes = n;
         const std::string line = n == ::NoteNames::Solfege  ? "NOTES:solfege\n"
                                  : n == ::NoteNames::German ? "NOTES:german\n"
                                                             : "";
-        const std::string bytes = ProjectBytes(book, songs);
+        const std::string bytes = ProjectBytes(BookOf(book, songs));
         EXPECT_EQ(bytes, head + "PAPER:a4\n" + line + "OPTIONS_END\n" + song);
-        SongbookOptions back;
-        back.setNoteNames(n == ::NoteNames::German ? ::NoteNames::Solfege : ::NoteNames::German);
-        SongList again;
-        ASSERT_EQ(ReadProjectBytes(bytes, back, again), ProjectRead::Ok);
-        EXPECT_EQ(back.getNoteNames(), n);
+        BookSettings back;
+        back.notes = n == ::NoteNames::German ? ::NoteNames::Solfege : ::NoteNames::German;
+        std::vector<::Song> again;
+        ASSERT_EQ(ReadInto(bytes, back, again), ProjectRead::Ok);
+        EXPECT_EQ(back.notes, n);
     }
     // Written by hand: any case; "letters" too. Out of order, twice or
     // unknown: a format error at that line.
@@ -358,12 +358,12 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
              {"NOTES:Solfege\n", ::NoteNames::Solfege},
              {"NOTES:GERMAN\n", ::NoteNames::German},
              {"PAPER:a5\nNOTES:letters\n", ::NoteNames::Letters}}) {
-        SongbookOptions book;
-        SongList songs;
-        ASSERT_EQ(ReadProjectBytes(head + ok.first + "OPTIONS_END\n" + song, book, songs),
+        BookSettings book;
+        std::vector<::Song> songs;
+        ASSERT_EQ(ReadInto(head + ok.first + "OPTIONS_END\n" + song, book, songs),
                   ProjectRead::Ok)
             << ok.first;
-        EXPECT_EQ(book.getNoteNames(), ok.second) << ok.first;
+        EXPECT_EQ(book.notes, ok.second) << ok.first;
     }
     for (const auto& bad :
          std::vector<std::pair<std::string, int>>{{"NOTES:french\n", 8},
@@ -371,10 +371,10 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
                                                   {"NOTES:german\nPAPER:a4\n", 9},
                                                   {"NOTES:german\nNOTES:german\n", 9},
                                                   {"NOTES:german\nINDEX:1\n", 9}}) {
-        SongbookOptions book;
-        SongList songs;
+        BookSettings book;
+        std::vector<::Song> songs;
         int line = 0;
-        EXPECT_EQ(ReadProjectBytes(head + bad.first + "OPTIONS_END\n" + song, book, songs, &line),
+        EXPECT_EQ(ReadInto(head + bad.first + "OPTIONS_END\n" + song, book, songs, &line),
                   ProjectRead::FormatError)
             << bad.first;
         EXPECT_EQ(line, bad.second) << bad.first;

@@ -52,11 +52,11 @@ std::map<std::string, std::string> Entries(const std::string& folder = ".") {
 // A run that must not wait on anything: a FIFO read would block it forever.
 CliRun Cli(const std::string& args) { return RunCli(args, "timeout 30 "); }
 
-void WriteBook(const std::string& path, const wxString& name, const SongList& songs) {
-    WriteFile(path, ProjectBytes(Book(name), songs));
+void WriteBook(const std::string& path, const std::string& name, const std::vector<Song>& songs) {
+    WriteFile(path, ProjectBytes(BookOf(Book(name), songs)));
 }
 
-const SongList kOneSong{MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))};
+const std::vector<Song> kOneSong{MakeSong("A", "T", "C\nla")};
 
 class OwnFiles : public ::testing::Test {
 protected:
@@ -75,7 +75,7 @@ protected:
 // only when that is a master document this program wrote.
 TEST_F(OwnFiles, BuildRefusesAMasterNameThatWouldReplaceAnotherFile) {
     WriteFile("README.md", "# my notes\n");
-    WriteFile("other.ctp", ProjectBytes(Book(), kOneSong));
+    WriteFile("other.ctp", ProjectBytes(BookOf(Book(), kOneSong)));
     WriteFile("essay.tex", "\\documentclass{article}\n\\begin{document}Mine\\end{document}");
     WriteFile("half.tex", "\\documentclass{book}\n\\usepackage{other}\n");
     mkdir("folder.tex", 0777);
@@ -85,7 +85,7 @@ TEST_F(OwnFiles, BuildRefusesAMasterNameThatWouldReplaceAnotherFile) {
     for (const char* name :
          {"README.md", "notes.txt", "other.ctp", "book", "Essay.TEX.bak", "essay.tex", "half.tex",
           "folder.tex", "pipe.tex", "linked.tex", "dangling.tex"}) {
-        WriteBook("book.ctp", wxString::FromUTF8(name), kOneSong);
+        WriteBook("book.ctp", std::string(name), kOneSong);
         const auto before = Entries();
         const CliRun r = Cli("build book.ctp --no-pdf");
         EXPECT_EQ(r.status, 1) << name;
@@ -99,11 +99,11 @@ TEST_F(OwnFiles, BuildRefusesAMasterNameThatWouldReplaceAnotherFile) {
 // any case; one reached through a link is replaced by a file of its own and
 // the linked one stays as it was.
 TEST_F(OwnFiles, BuildReplacesItsOwnMasterDocumentNeverThroughALink) {
-    WriteBook("book.ctp", wxT("Book.TEX"), kOneSong);
+    WriteBook("book.ctp", "Book.TEX", kOneSong);
     ASSERT_EQ(Cli("build book.ctp --no-pdf").status, 0);
     WriteBook(
-        "book.ctp", wxT("Book.TEX"),
-        {MakeSong(wxT("A"), wxT("T"), wxT("C\nla")), MakeSong(wxT("B"), wxT("U"), wxT("G\nli"))});
+        "book.ctp", "Book.TEX",
+        {MakeSong("A", "T", "C\nla"), MakeSong("B", "U", "G\nli")});
     CliRun r = Cli("build book.ctp --no-pdf");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ReadFile("Book.TEX").find("\\input{\"B - U.tex\"}"), std::string::npos);
@@ -111,7 +111,7 @@ TEST_F(OwnFiles, BuildReplacesItsOwnMasterDocumentNeverThroughALink) {
     const std::string theirs = ReadFile("Book.TEX");
     WriteFile("outside/master.tex", theirs);
     ASSERT_EQ(symlink("outside/master.tex", "linked.tex"), 0);
-    WriteBook("book.ctp", wxT("linked.tex"), kOneSong);
+    WriteBook("book.ctp", "linked.tex", kOneSong);
     r = Cli("build book.ctp --no-pdf");
     ASSERT_EQ(r.status, 0) << r.err;
     struct stat st;
@@ -130,7 +130,7 @@ TEST_F(OwnFiles, BuildWritesNoFileThroughALink) {
     const char* names[] = {"A - T.tex", "input.txt", "out1.txt",     "log.txt",
                            "notes.txt", "co.txt",    "intervals.txt"};
     for (const char* name : names) ASSERT_EQ(symlink("outside/victim.txt", name), 0) << name;
-    WriteFile("book.ctp", ProjectBytes(Book(wxT("book.tex"), 1), kOneSong));
+    WriteFile("book.ctp", ProjectBytes(BookOf(Book("book.tex", 1), kOneSong)));
     const CliRun r = Cli("build book.ctp --no-pdf");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile("outside/victim.txt"), "someone else's file\n");
@@ -145,9 +145,9 @@ TEST_F(OwnFiles, BuildWritesNoFileThroughALink) {
 // A project file whose name is the song file of one of its songs is never
 // written over: the build refuses, naming both.
 TEST_F(OwnFiles, BuildRefusesAProjectNamedLikeOneOfItsSongFiles) {
-    const SongList songs{MakeSong(wxT("One"), wxT("X"), wxT("D\nla")),
-                         MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))};
-    WriteBook("A - T.tex", wxT("book.tex"), songs);
+    const std::vector<Song> songs{MakeSong("One", "X", "D\nla"),
+                         MakeSong("A", "T", "C\nla")};
+    WriteBook("A - T.tex", "book.tex", songs);
     const std::string project = ReadFile("A - T.tex");
     const auto before = Entries();
     const CliRun r = Cli("build 'A - T.tex' --no-pdf");
@@ -221,7 +221,7 @@ TEST_F(OwnFiles, SongReplacesALinkNamedOutAndAFailedWriteKeepsTheOldFile) {
 
 TEST_F(OwnFiles, AFifoOrAFolderIsRefusedByNameAndNeverWaitedOn) {
     ASSERT_EQ(mkfifo("pipe", 0666), 0);
-    WriteBook("book.ctp", wxT("book.tex"), kOneSong);
+    WriteBook("book.ctp", "book.tex", kOneSong);
     WriteFile("s.txt", "C\nla\n");
     mkdir("folder", 0777);
     const struct {
@@ -280,13 +280,13 @@ TEST_F(OwnFiles, ImportReadsUtf16AndUtf32AndSkipsEmptyFiles) {
     EXPECT_EQ(r.err,
               "cantorel-cli: empty.cho: the file is empty; skipped\n"
               "cantorel-cli: blank.txt: the file is empty; skipped\n");
-    SongbookOptions opts;
-    SongList songs;
-    ASSERT_FALSE(LoadProject(wxT("book.ctp"), opts, songs));
+    BookSettings opts;
+    std::vector<Song> songs;
+    ASSERT_FALSE(LoadFileInto("book.ctp", opts, songs));
     ASSERT_EQ(songs.size(), 4u);
     for (const auto& song : songs) {
-        EXPECT_EQ(ToUtf8(song->getTitle()), "Città 𝄞");
-        EXPECT_EQ(ToUtf8(song->getText()), "Am     G\nPerché no");
+        EXPECT_EQ(song.title, "Città 𝄞");
+        EXPECT_EQ(song.sheet, "Am     G\nPerché no");
     }
 
     // Only empty files: nothing is written, not even an empty project.
@@ -354,8 +354,8 @@ TEST_F(OwnFiles, WideSheetsSayWhatIsLeftOutOrAreRefused) {
 
 TEST_F(OwnFiles, ExportNeverWritesThroughALinkAndAsksBeforeReplacing) {
     WriteBook(
-        "book.ctp", wxT("book.tex"),
-        {MakeSong(wxT("A"), wxT("T"), wxT("C\nla")), MakeSong(wxT("B"), wxT("U"), wxT("G\nli"))});
+        "book.ctp", "book.tex",
+        {MakeSong("A", "T", "C\nla"), MakeSong("B", "U", "G\nli")});
     mkdir("out", 0777);
     ASSERT_EQ(symlink("../outside/victim.txt", "out/A - T.cho"), 0);
     WriteFile("out/B - U.cho", "my own edit\n");
@@ -381,7 +381,7 @@ TEST_F(OwnFiles, ExportNeverWritesThroughALinkAndAsksBeforeReplacing) {
         EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos) << entry.first;
     // A dangling link of such a name is a file that is there, too.
     ASSERT_EQ(symlink("nowhere", "out/C - V.cho"), 0);
-    WriteBook("book.ctp", wxT("book.tex"), {MakeSong(wxT("C"), wxT("V"), wxT("C\nla"))});
+    WriteBook("book.ctp", "book.tex", {MakeSong("C", "V", "C\nla")});
     r = Cli("export book.ctp out");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("\"C - V.cho\""), std::string::npos) << r.err;
@@ -392,7 +392,7 @@ TEST_F(OwnFiles, ExportNeverWritesThroughALinkAndAsksBeforeReplacing) {
 // The project is replaced by a new file: a link of its name becomes a file
 // and what it pointed to stays; what a killed import left beside it goes.
 TEST_F(OwnFiles, ImportReplacesALinkAndRemovesWhatAKilledRunLeft) {
-    WriteFile("outside/theirs.ctp", ProjectBytes(Book(), kOneSong));
+    WriteFile("outside/theirs.ctp", ProjectBytes(BookOf(Book(), kOneSong)));
     ASSERT_EQ(symlink("outside/theirs.ctp", "book.ctp"), 0);
     WriteFile("book.ctp.tmp-Ab12Cd", "PROJECT_BEGIN\nhalf a proj");
     WriteFile("book.ctp.tmp-notmine", "not of that shape\n");
@@ -402,12 +402,12 @@ TEST_F(OwnFiles, ImportReplacesALinkAndRemovesWhatAKilledRunLeft) {
     struct stat st;
     ASSERT_EQ(lstat("book.ctp", &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(ReadFile("outside/theirs.ctp"), ProjectBytes(Book(), kOneSong));
-    SongbookOptions opts;
-    SongList songs;
-    ASSERT_FALSE(LoadProject(wxT("book.ctp"), opts, songs));
+    EXPECT_EQ(ReadFile("outside/theirs.ctp"), ProjectBytes(BookOf(Book(), kOneSong)));
+    BookSettings opts;
+    std::vector<Song> songs;
+    ASSERT_FALSE(LoadFileInto("book.ctp", opts, songs));
     ASSERT_EQ(songs.size(), 2u);
-    EXPECT_EQ(songs.back()->getTitle(), wxT("New"));
+    EXPECT_EQ(songs.back().title, "New");
     EXPECT_FALSE(FileExists("book.ctp.tmp-Ab12Cd"));
     EXPECT_TRUE(FileExists("book.ctp.tmp-notmine"));
 }
@@ -428,9 +428,9 @@ TEST_F(OwnFiles, ConcurrentImportsIntoOneProjectLoseNoSong) {
               "run a & run b; wait\n");
     ASSERT_EQ(
         std::system(("timeout 120 sh imports.sh '" + std::string(CANTOREL_CLI) + "'").c_str()), 0);
-    SongbookOptions opts;
-    SongList songs;
-    ASSERT_FALSE(LoadProject(wxT("book.ctp"), opts, songs));
+    BookSettings opts;
+    std::vector<Song> songs;
+    ASSERT_FALSE(LoadFileInto("book.ctp", opts, songs));
     EXPECT_EQ(songs.size(), 2u * kEach);
     std::string errors = ReadFile("a.err") + ReadFile("b.err");
     for (size_t at = 0; (at = errors.find('\n')) != std::string::npos; errors.erase(0, at + 1))

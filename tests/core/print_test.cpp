@@ -2,6 +2,7 @@
 // header fields as typed, slash chords, and song files that cannot program
 // LaTeX. Built with the real pdflatex and read back with pdftotext.
 #include <gtest/gtest.h>
+#include "Text/text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,8 +92,7 @@ std::string Latin1AndExtendedA() {
     int n = 0;
     for (char32_t c = 0xA1; c <= 0x17F; ++c) {
         if (missing.find(c) != std::u32string::npos || c == 0xAD) continue;
-        wxString one(wxUniChar(static_cast<unsigned>(c)));
-        out += ToUtf8(one);
+        AppendUtf8(out, c);
         if (++n % 10 == 0) out += ' ';
     }
     return out;
@@ -101,28 +101,28 @@ std::string Latin1AndExtendedA() {
 const char* const kDictionary =
     "\"\" M maj | 1 3 5\nm min | 1 3b 5\n7 | 1 3 5 7b\nm7 | 1 3b 5 7b\n";
 
-SongList PrintSongs() {
-    auto specials = MakeSong(wxT("Simon & Garfunkel"), wxT("100% Love {#1} $5 ~ ^_^ \\o/"),
-                             wxString::FromUTF8("Am         D/F#   G/B\n"
+std::vector<Song> PrintSongs() {
+    auto specials = MakeSong("Simon & Garfunkel", "100% Love {#1} $5 ~ ^_^ \\o/",
+                             std::string("Am         D/F#   G/B\n"
                                                 "«ciao» città, perché? 50% & more\n"
                                                 "Bb/Ab     C#m7/G#\n"
                                                 "“quotes” ‘single’ – dash — long… €5 ™\n"
                                                 "E\n"
                                                 "a_b c#d {x} $y$ ~z ^w \\v <u> |t|\n"));
-    specials->getOptions()->setKey(wxString::FromUTF8("D\\#m / Ré ~^_{}$&%\\<>| «x»"));
-    specials->getOptions()->setCopyright(wxString::FromUTF8("© 2026 Ærø <ß> | \\&"));
-    specials->getOptions()->setScriptures(wxString::FromUTF8("Ps 1,2 – «è» ~"));
-    specials->getOptions()->setLicensing(wxString::FromUTF8("CC–BY ½ ¿sí? 10%"));
-    auto letters = MakeSong(wxT("Anon"), wxT("Letters"),
-                            wxString::FromUTF8("C\n" + Latin1AndExtendedA() + "\n"));
+    specials.header.key = std::string("D\\#m / Ré ~^_{}$&%\\<>| «x»");
+    specials.header.copyright = std::string("© 2026 Ærø <ß> | \\&");
+    specials.header.scriptures = std::string("Ps 1,2 – «è» ~");
+    specials.header.licensing = std::string("CC–BY ½ ¿sí? 10%");
+    auto letters = MakeSong("Anon", "Letters",
+                            std::string("C\n" + Latin1AndExtendedA() + "\n"));
     // The ASCII underscore, caret and tilde, not a rule or an accent.
-    auto ascii = MakeSong(wxT("x^2"), wxT("Rock_n_Roll"), wxT("G\nla Rock_n_Roll x^2 ~ 5 min\n"));
-    ascii->getOptions()->setCopyright(wxT("~ 5 min"));
-    ascii->getOptions()->setKey(wxT("G_^~"));
+    auto ascii = MakeSong("x^2", "Rock_n_Roll", "G\nla Rock_n_Roll x^2 ~ 5 min\n");
+    ascii.header.copyright = "~ 5 min";
+    ascii.header.key = "G_^~";
     // Pairs that TeX would join into a dash, double quotes or an inverted mark.
-    auto joined = MakeSong(wxT("a--b"), wxT("``Quoted''"),
-                           wxT("                         C\nsay a--b --- ``q'' !` ?` now\n"));
-    joined->getOptions()->setCopyright(wxT("1--2 !`x"));
+    auto joined = MakeSong("a--b", "``Quoted''",
+                           "                         C\nsay a--b --- ``q'' !` ?` now\n");
+    joined.header.copyright = "1--2 !`x";
     return {specials, letters, ascii, joined};
 }
 
@@ -136,7 +136,7 @@ TEST_P(PrintTest, EveryLyricAndHeaderCharacterPrints) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     const int ch = GetParam();
     WriteFile("chords.txt", kDictionary);
-    WriteFile("book.ctp", ProjectBytes(Book(wxT("book.tex"), ch), PrintSongs()));
+    WriteFile("book.ctp", ProjectBytes(BookOf(Book("book.tex", ch), PrintSongs())));
     CliRun r = RunCli("build book.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(ErrorLines(ReadFile("book.log")), "");
@@ -187,23 +187,23 @@ TEST(PrintExample, ExampleSongbooksHaveNoBitmapFonts) {
 TEST(PrintBookSwitches, IndexAndPaperSize) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     TempDir tmp;
-    const SongList songs = {
-        MakeSong(wxT("Zoe"), wxT("zither"), wxT("C\nla")),
-        MakeSong(wxT("Al"), wxString::FromUTF8("\xC3\x89toile"), wxT("C\nla")),
-        MakeSong(wxT("Zoe"), wxT("Apple"), wxT("C\nla")),
-        MakeSong(wxT("Al"), wxT("apple"), wxT("C\nla")),
-        MakeSong(wxT("Al"), wxT("Rock_n_Roll"), wxT("C\nla")),
-        MakeSong(wxT("Bo"), wxT("etoile"), wxT("C\nla")),
+    const std::vector<Song> songs = {
+        MakeSong("Zoe", "zither", "C\nla"),
+        MakeSong("Al", std::string("\xC3\x89toile"), "C\nla"),
+        MakeSong("Zoe", "Apple", "C\nla"),
+        MakeSong("Al", "apple", "C\nla"),
+        MakeSong("Al", "Rock_n_Roll", "C\nla"),
+        MakeSong("Bo", "etoile", "C\nla"),
     };
     const struct {
         Paper paper;
         const char* size;
     } papers[] = {{Paper::A4, "595.276 x 841.89"}, {Paper::A5, "419.528 x 595.276"}};
     for (const auto& p : papers) {
-        SongbookOptions book = Book(wxT("book.tex"));
-        book.setIndex(true);
-        book.setPaper(p.paper);
-        WriteFile("book.ctp", ProjectBytes(book, songs));
+        BookSettings book = Book("book.tex");
+        book.index = true;
+        book.paper = p.paper;
+        WriteFile("book.ctp", ProjectBytes(BookOf(book, songs)));
         CliRun r = RunCli("build book.ctp");
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(PageSize("book.pdf"), p.size);
@@ -257,9 +257,8 @@ TEST(PrintOtherScripts, LualatexPrintsThemAndSaysWhatNoFontHas) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     TempDir tmp;
     WriteFile("book.ctp",
-              ProjectBytes(Book(wxT("book.tex"), 0),
-                           {MakeSong(wxT("Anon"), wxT("Greek"),
-                                     wxString::FromUTF8("Am\nΚαλημέρα κόσμε 🎸 hello\n"))}));
+              ProjectBytes(BookOf(Book("book.tex", 0), {MakeSong("Anon", "Greek",
+                                     std::string("Am\nΚαλημέρα κόσμε 🎸 hello\n"))})));
     CliRun r = RunCli("build book.ctp");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("executing lualatex on book.tex..."), std::string::npos) << r.out;
@@ -277,12 +276,11 @@ TEST(PrintOtherScripts, LualatexPrintsThemAndSaysWhatNoFontHas) {
 TEST(PrintHostileHeaders, HeaderCommandsPrintLiterally) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     TempDir tmp;
-    auto song = MakeSong(wxT("\\immediate\\write18{touch pwned}"), wxT("\\input{/etc/hostname}"),
-                         wxT("Am\nla la\n"));
-    song->getOptions()->setCopyright(wxT("\\openout5=book.ctp"));
-    song->getOptions()->setLicensing(
-        wxT("\\immediate\\openout5=written.txt\\immediate\\write5{x}"));
-    const std::string project = ProjectBytes(Book(wxT("book.tex"), 0), {song});
+    auto song = MakeSong("\\immediate\\write18{touch pwned}", "\\input{/etc/hostname}",
+                         "Am\nla la\n");
+    song.header.copyright = "\\openout5=book.ctp";
+    song.header.licensing = "\\immediate\\openout5=written.txt\\immediate\\write5{x}";
+    const std::string project = ProjectBytes(BookOf(Book("book.tex", 0), {song}));
     WriteFile("book.ctp", project);
     CliRun r = RunCli("build book.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -311,7 +309,7 @@ TEST(PrintHostileHeaders, PdflatexReadsAndWritesOnlyItsFolder) {
     for (const char* attack : attacks) {
         WriteFile("doc.tex", std::string("\\documentclass{book}\\begin{document}\n") + attack +
                                  "\nvisible\n\\end{document}\n");
-        RunPdflatex(wxT("doc.tex"), [](const wxString&) {});
+        RunPdflatex("doc.tex", [](const std::string&) {});
         EXPECT_TRUE(FileExists("doc.log")) << attack;
         EXPECT_EQ(ReadFile("doc.log").find("classified"), std::string::npos) << attack;
         EXPECT_FALSE(FileExists("pwned")) << attack;

@@ -12,26 +12,26 @@
 #include "TempDir.h"
 #include "ProjectOutcome.h"
 #include "Utilities/project.h"
-#include "Utilities/utils.h"
 
 namespace {
 
 const std::string kFixtures = std::string(CANTOREL_FIXTURES) + "/project/";
 
-std::shared_ptr<Song> MakeSong(const wxString& title, const wxString& author,
-                               const wxString& text) {
-    auto o = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""), wxT(""), -1,
-                                           -1, -1, -1);
-    return std::make_shared<Song>(title, author, text, o);
+Song TitledSong(const std::string& title, const std::string& author, const std::string& text) {
+    Song s;
+    s.title = s.header.title = title;
+    s.author = s.header.authors = author;
+    s.sheet = text;
+    return s;
 }
 
-SongbookOptions DefaultBook() {
-    SongbookOptions b;
-    b.setCh(0);
-    b.setOnlyC(1);
-    b.setOnlyW(0);
-    b.setName(wxT("songbook.tex"));
-    b.setTransposition(0);
+BookSettings DefaultBook() {
+    BookSettings b;
+    b.figures = false;
+    b.chordLines = true;
+    b.textLines = false;
+    b.name = "songbook.tex";
+    b.transposition = 0;
     return b;
 }
 
@@ -70,43 +70,38 @@ std::vector<std::string> FolderEntries(const std::string& dir = ".") {
     return names;
 }
 
-wxString WithLf(wxString s) {
-    s.Replace(wxT("\r\n"), wxT("\n"));
-    s.Replace(wxT("\r"), wxT("\n"));
-    return s;
+std::string WithLf(std::string s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        out += s[i] == '\r' ? '\n' : s[i];
+    }
+    return out;
 }
 
 // Both projects hold the same values; song texts are compared with LF line ends.
-void ExpectSameProject(const SongbookOptions& wantBook, const SongList& want,
-                       const SongbookOptions& gotBook, const SongList& got) {
-    EXPECT_EQ(gotBook.getCh(), wantBook.getCh());
-    EXPECT_EQ(gotBook.getOnlyC(), wantBook.getOnlyC());
-    EXPECT_EQ(gotBook.getOnlyW(), wantBook.getOnlyW());
-    EXPECT_EQ(gotBook.getTransposition(), wantBook.getTransposition());
-    EXPECT_EQ(gotBook.getName(), wantBook.getName());
-    EXPECT_EQ(gotBook.getExtendedChords(), wantBook.getExtendedChords());
-    EXPECT_EQ(gotBook.getIndex(), wantBook.getIndex());
-    EXPECT_EQ(gotBook.getPaper(), wantBook.getPaper());
+void ExpectSameProject(const BookSettings& wantBook, const std::vector<Song>& want,
+                       const BookSettings& gotBook, const std::vector<Song>& got) {
+    EXPECT_EQ(gotBook.figures, wantBook.figures);
+    EXPECT_EQ(gotBook.chordLines, wantBook.chordLines);
+    EXPECT_EQ(gotBook.textLines, wantBook.textLines);
+    EXPECT_EQ(gotBook.transposition, wantBook.transposition);
+    EXPECT_EQ(gotBook.name, wantBook.name);
+    EXPECT_EQ(gotBook.extended, wantBook.extended);
+    EXPECT_EQ(gotBook.index, wantBook.index);
+    EXPECT_EQ(gotBook.paper, wantBook.paper);
     ASSERT_EQ(got.size(), want.size());
     auto g = got.begin();
     for (const auto& w : want) {
-        const Song& gs = **g++;
-        EXPECT_EQ(gs.getTitle(), w->getTitle());
-        EXPECT_EQ(gs.getAuthor(), w->getAuthor());
-        EXPECT_EQ(gs.getText(), WithLf(w->getText()));
-        SongOptions* wo = w->getOptions();
-        SongOptions* go = gs.getOptions();
-        ASSERT_NE(go, nullptr);
-        EXPECT_EQ(go->getTitle(), wo->getTitle());
-        EXPECT_EQ(go->getKey(), wo->getKey());
-        EXPECT_EQ(go->getCopyright(), wo->getCopyright());
-        EXPECT_EQ(go->getAuthors(), wo->getAuthors());
-        EXPECT_EQ(go->getScriptures(), wo->getScriptures());
-        EXPECT_EQ(go->getLicensing(), wo->getLicensing());
-        EXPECT_EQ(go->getCh(), wo->getCh());
-        EXPECT_EQ(go->getOnlyC(), wo->getOnlyC());
-        EXPECT_EQ(go->getOnlyW(), wo->getOnlyW());
-        EXPECT_EQ(go->getTransposition(), wo->getTransposition());
+        const Song& gs = *g++;
+        EXPECT_EQ(gs.title, w.title);
+        EXPECT_EQ(gs.author, w.author);
+        EXPECT_EQ(gs.sheet, WithLf(w.sheet));
+        EXPECT_EQ(gs.header, w.header);
+        EXPECT_EQ(gs.figures, w.figures);
+        EXPECT_EQ(gs.chordLines, w.chordLines);
+        EXPECT_EQ(gs.textLines, w.textLines);
+        EXPECT_EQ(gs.transposition, w.transposition);
     }
 }
 
@@ -124,25 +119,25 @@ struct ReadCase {
 // The project of one song added from the main window, with the default songbook.
 TEST(ProjectFile, WritesTheHymnExampleByteForByte) {
     TempDir tmp;
-    SongList songs{MakeSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"))};
+    std::vector<Song> songs{TitledSong("Hymn", "Anon", "C G\nla la")};
     const std::string expected = ReadFile(kFixtures + "hymn.ctp");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(ProjectBytes(DefaultBook(), songs), expected);
+    EXPECT_EQ(ProjectBytes(BookOf(DefaultBook(), songs)), expected);
 
-    wxString message;
+    std::string message;
     // A path with an accent is a UTF-8 file name.
-    ASSERT_TRUE(WriteProject(wxString::FromUTF8("inn\xC3\xAC.ctp"), DefaultBook(), songs, &message))
+    ASSERT_TRUE(WriteProject(std::string("inn\xC3\xAC.ctp"), BookOf(DefaultBook(), songs), &message))
         << message;
     EXPECT_EQ(ReadFile("inn\xC3\xAC.ctp"), expected);
 }
 
 TEST(ProjectFile, ReadsTheHymnExample) {
-    SongbookOptions book;
-    SongList songs{MakeSong(wxT("old"), wxT("old"), wxT("old"))};
+    BookSettings book;
+    std::vector<Song> songs{TitledSong("old", "old", "old")};
     int line = -1;
-    ASSERT_EQ(ReadProject(wxString(kFixtures + "hymn.ctp"), book, songs, &line), ProjectRead::Ok);
+    ASSERT_EQ(ReadFileInto(std::string(kFixtures + "hymn.ctp"), book, songs, &line), ProjectRead::Ok);
     EXPECT_EQ(line, 0);
-    ExpectSameProject(DefaultBook(), {MakeSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"))}, book,
+    ExpectSameProject(DefaultBook(), {TitledSong("Hymn", "Anon", "C G\nla la")}, book,
                       songs);
 }
 
@@ -278,15 +273,15 @@ TEST(ProjectFile, ReadingRules) {
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        SongbookOptions book;
-        book.setTransposition(77);
-        SongList songs{MakeSong(wxT("old"), wxT("old"), wxT("old"))};
+        BookSettings book;
+        book.transposition = 77;
+        std::vector<Song> songs{TitledSong("old", "old", "old")};
         int line = -1;
-        EXPECT_EQ(ReadProjectBytes(c.bytes, book, songs, &line), c.result);
+        EXPECT_EQ(ReadInto(c.bytes, book, songs, &line), c.result);
         EXPECT_EQ(line, c.errorLine);
-        EXPECT_EQ(book.getTransposition(), c.transposition);
+        EXPECT_EQ(book.transposition, c.transposition);
         std::vector<std::string> texts;
-        for (const auto& s : songs) texts.push_back(ToUtf8(s->getText()));
+        for (const auto& s : songs) texts.push_back(s.sheet);
         EXPECT_EQ(texts, c.texts);
     }
 }
@@ -298,29 +293,29 @@ TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
     for (int ext = 0; ext < 2; ++ext)
         for (int index = 0; index < 2; ++index)
             for (Paper paper : {Paper::Letter, Paper::A4, Paper::A5}) {
-                SongbookOptions book = DefaultBook();
-                book.setExtendedChords(ext == 1);
-                book.setIndex(index == 1);
-                book.setPaper(paper);
+                BookSettings book = DefaultBook();
+                book.extended = ext == 1;
+                book.index = index == 1;
+                book.paper = paper;
                 std::string lines = std::string(ext ? "EXT:1\n" : "") + (index ? "INDEX:1\n" : "") +
                                     (paper == Paper::A4   ? "PAPER:a4\n"
                                      : paper == Paper::A5 ? "PAPER:a5\n"
                                                           : "");
                 SCOPED_TRACE(lines);
-                const SongList list{MakeSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"))};
-                const std::string bytes = ProjectBytes(book, list);
+                const std::vector<Song> list{TitledSong("Hymn", "Anon", "C G\nla la")};
+                const std::string bytes = ProjectBytes(BookOf(book, list));
                 EXPECT_EQ(bytes, Replace(ReadFile(kFixtures + "hymn.ctp"), "TRANSP:0\nOPTIONS_END",
                                          "TRANSP:0\n" + lines + "OPTIONS_END"));
                 // Read back over a book that held the opposite values, as
                 // "Open" does after another songbook.
-                SongbookOptions got;
-                got.setExtendedChords(ext == 0);
-                got.setIndex(index == 0);
-                got.setPaper(paper == Paper::A5 ? Paper::A4 : Paper::A5);
-                SongList gotSongs;
-                ASSERT_EQ(ReadProjectBytes(bytes, got, gotSongs), ProjectRead::Ok);
+                BookSettings got;
+                got.extended = ext == 0;
+                got.index = index == 0;
+                got.paper = paper == Paper::A5 ? Paper::A4 : Paper::A5;
+                std::vector<Song> gotSongs;
+                ASSERT_EQ(ReadInto(bytes, got, gotSongs), ProjectRead::Ok);
                 ExpectSameProject(book, list, got, gotSongs);
-                EXPECT_EQ(ProjectBytes(got, gotSongs), bytes);
+                EXPECT_EQ(ProjectBytes(BookOf(got, gotSongs)), bytes);
             }
 
     // Read as written by hand: the paper in capitals, "letter" for the
@@ -328,16 +323,14 @@ TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
     const std::vector<std::pair<std::string, Paper>> papers = {
         {"PAPER:A4", Paper::A4}, {"PAPER:a5", Paper::A5}, {"PAPER:Letter", Paper::Letter}};
     for (const auto& p : papers) {
-        SongbookOptions book;
-        book.setExtendedChords(true);
-        SongList list;
-        ASSERT_EQ(ReadProjectBytes(
-                      Replace(kHead, "TRANSP:5\n", "TRANSP:5\nEXT:0\n" + p.first + "\n") + songs,
-                      book, list),
+        BookSettings book;
+        book.extended = true;
+        std::vector<Song> list;
+        ASSERT_EQ(ReadInto(Replace(kHead, "TRANSP:5\n", "TRANSP:5\nEXT:0\n" + p.first + "\n") + songs, book, list),
                   ProjectRead::Ok)
             << p.first;
-        EXPECT_EQ(book.getPaper(), p.second) << p.first;
-        EXPECT_FALSE(book.getExtendedChords());
+        EXPECT_EQ(book.paper, p.second) << p.first;
+        EXPECT_FALSE(book.extended);
     }
 
     // Out of order, twice, unknown, or a paper the book does not know: a
@@ -354,14 +347,13 @@ TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.first);
-        SongbookOptions book;
-        SongList list;
+        BookSettings book;
+        std::vector<Song> list;
         int line = -1;
-        EXPECT_EQ(ReadProjectBytes(Replace(kHead, "TRANSP:5\n", "TRANSP:5\n" + b.first) + songs,
-                                   book, list, &line),
+        EXPECT_EQ(ReadInto(Replace(kHead, "TRANSP:5\n", "TRANSP:5\n" + b.first) + songs, book, list, &line),
                   ProjectRead::FormatError);
         EXPECT_EQ(line, b.second);
-        EXPECT_EQ(book.getTransposition(), 5);
+        EXPECT_EQ(book.transposition, 5);
         EXPECT_TRUE(list.empty());
     }
 }
@@ -383,17 +375,16 @@ TEST(ProjectFile, NumbersAreReadAsAtoiDoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        SongbookOptions book;
-        SongList songs;
+        BookSettings book;
+        std::vector<Song> songs;
         const std::string bytes =
             Replace(kHead + Record("n", "x") + "PROJECT_END\n", "TRANSP:5", "TRANSP:" + c.first);
-        ASSERT_EQ(ReadProjectBytes(Replace(bytes, "CH:1\nONLYC:0\nONLYW:1\nTRANSP:2",
-                                           "CH:" + c.first + "\nONLYC:0\nONLYW:1\nTRANSP:2"),
-                                   book, songs),
+        ASSERT_EQ(ReadInto(Replace(bytes, "CH:1\nONLYC:0\nONLYW:1\nTRANSP:2",
+                                           "CH:" + c.first + "\nONLYC:0\nONLYW:1\nTRANSP:2"), book, songs),
                   ProjectRead::Ok);
-        EXPECT_EQ(book.getTransposition(), c.second);
+        EXPECT_EQ(book.transposition, c.second);
         ASSERT_EQ(songs.size(), 1u);
-        EXPECT_EQ(songs.front()->getOptions()->getCh(), c.second);
+        EXPECT_EQ(songs.front().figures, std::optional<bool>(c.second == 1));
     }
 }
 
@@ -422,23 +413,23 @@ TEST(ProjectFile, ReadsUtf8AndWindows1252Files) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile("p.ctp", kHead + Record(c.title, c.text) + "PROJECT_END\n");
-        SongbookOptions book;
-        SongList songs;
-        ASSERT_EQ(ReadProject(wxT("p.ctp"), book, songs), ProjectRead::Ok);
+        BookSettings book;
+        std::vector<Song> songs;
+        ASSERT_EQ(ReadFileInto("p.ctp", book, songs), ProjectRead::Ok);
         ASSERT_EQ(songs.size(), 1u);
-        EXPECT_EQ(ToUtf8(songs.front()->getTitle()), c.wantTitle);
-        EXPECT_EQ(ToUtf8(songs.front()->getText()), c.wantText);
+        EXPECT_EQ(songs.front().title, c.wantTitle);
+        EXPECT_EQ(songs.front().sheet, c.wantText);
     }
 }
 
 TEST(ProjectFile, UnreadableFileChangesNothing) {
     TempDir tmp;
-    SongbookOptions book;
-    book.setName(wxT("kept.tex"));
-    SongList songs{MakeSong(wxT("old"), wxT("old"), wxT("old"))};
-    EXPECT_EQ(ReadProject(wxT("missing.ctp"), book, songs), ProjectRead::CannotRead);
-    EXPECT_EQ(ReadProject(wxT("."), book, songs), ProjectRead::CannotRead);  // a folder
-    EXPECT_EQ(book.getName(), wxT("kept.tex"));
+    BookSettings book;
+    book.name = "kept.tex";
+    std::vector<Song> songs{TitledSong("old", "old", "old")};
+    EXPECT_EQ(ReadFileInto("missing.ctp", book, songs), ProjectRead::CannotRead);
+    EXPECT_EQ(ReadFileInto(".", book, songs), ProjectRead::CannotRead);  // a folder
+    EXPECT_EQ(book.name, "kept.tex");
     EXPECT_EQ(songs.size(), 1u);
 }
 
@@ -461,80 +452,68 @@ TEST(ProjectFile, SaveAndOpenRoundTripTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        SongList saved{MakeSong(wxT("t"), wxT("a"), wxString::FromUTF8(c.first))};
-        wxString message;
-        ASSERT_TRUE(WriteProject(wxT("p.ctp"), DefaultBook(), saved, &message)) << message;
-        SongbookOptions book;
-        SongList songs;
-        ASSERT_EQ(ReadProject(wxT("p.ctp"), book, songs), ProjectRead::Ok);
+        std::vector<Song> saved{TitledSong("t", "a", std::string(c.first))};
+        std::string message;
+        ASSERT_TRUE(WriteProject("p.ctp", BookOf(DefaultBook(), saved), &message)) << message;
+        BookSettings book;
+        std::vector<Song> songs;
+        ASSERT_EQ(ReadFileInto("p.ctp", book, songs), ProjectRead::Ok);
         ASSERT_EQ(songs.size(), 1u);
-        EXPECT_EQ(ToUtf8(songs.front()->getText()), c.second);
+        EXPECT_EQ(songs.front().sheet, c.second);
     }
-    // A lone surrogate, which no UTF-8 file can hold, is saved as U+FFFD; the
-    // file stays UTF-8, so the accents around it read back as they were.
-    wxString odd = wxString::FromUTF8("citt\xC3\xA0 ");
-    odd += wxUniChar(0xD800);
-    SongList saved{MakeSong(odd, wxT("a"), odd)};
-    ASSERT_TRUE(WriteProject(wxT("p.ctp"), DefaultBook(), saved, nullptr));
-    SongbookOptions book;
-    SongList songs;
-    ASSERT_EQ(ReadProject(wxT("p.ctp"), book, songs), ProjectRead::Ok);
-    ASSERT_EQ(songs.size(), 1u);
-    EXPECT_EQ(ToUtf8(songs.front()->getTitle()), "citt\xC3\xA0 \xEF\xBF\xBD");
-    EXPECT_EQ(ToUtf8(songs.front()->getText()), "citt\xC3\xA0 \xEF\xBF\xBD");
 }
 
 // A value that would not read back is refused before anything is written,
 // with a message that names the song and the field.
 TEST(ProjectFile, RefusesValuesThatWouldNotReadBack) {
     TempDir tmp;
-    using Edit = void (*)(SongbookOptions&, Song&);
+    using Edit = void (*)(BookSettings&, Song&);
     const struct {
         const char* what;
         Edit edit;
         const char* field;  // in the message
     } cases[] = {
-        {"songbook name", [](SongbookOptions& b, Song&) { b.setName(wxT("a\nb.tex")); },
+        {"songbook name", [](BookSettings& b, Song&) { b.name = "a\nb.tex"; },
          "songbook name"},
-        {"title", [](SongbookOptions&, Song& s) { s.setTitle(wxT("Second\rpart")); }, "its title"},
-        {"author", [](SongbookOptions&, Song& s) { s.setAuthor(wxT("A\r\nB")); }, "its author"},
-        {"header title", [](SongbookOptions&, Song& s) { s.getOptions()->setTitle(wxT("x\n")); },
+        {"title", [](BookSettings&, Song& s) { s.title = "Second\rpart"; }, "its title"},
+        {"author", [](BookSettings&, Song& s) { s.author = "A\r\nB"; }, "its author"},
+        {"header title", [](BookSettings&, Song& s) { s.header.title = "x\n"; },
          "header title"},
-        {"key", [](SongbookOptions&, Song& s) { s.getOptions()->setKey(wxT("\nG")); }, "key"},
-        {"copyright", [](SongbookOptions&, Song& s) { s.getOptions()->setCopyright(wxT("c\r")); },
+        {"key", [](BookSettings&, Song& s) { s.header.key = "\nG"; }, "key"},
+        {"copyright", [](BookSettings&, Song& s) { s.header.copyright = "c\r"; },
          "copyright"},
         {"header authors",
-         [](SongbookOptions&, Song& s) { s.getOptions()->setAuthors(wxT("a\nb")); },
+         [](BookSettings&, Song& s) { s.header.authors = "a\nb"; },
          "header authors"},
         {"scriptures",
-         [](SongbookOptions&, Song& s) { s.getOptions()->setScriptures(wxT("Ps\n23")); },
+         [](BookSettings&, Song& s) { s.header.scriptures = "Ps\n23"; },
          "scriptures"},
-        {"licensing", [](SongbookOptions&, Song& s) { s.getOptions()->setLicensing(wxT("l\r\n")); },
+        {"licensing", [](BookSettings&, Song& s) { s.header.licensing = "l\r\n"; },
          "licensing"},
-        {"SONG_END line", [](SongbookOptions&, Song& s) { s.setText(wxT("a\nSONG_END\nb")); },
+        {"SONG_END line", [](BookSettings&, Song& s) { s.sheet = "a\nSONG_END\nb"; },
          "SONG_END"},
         {"SONG_END line with CR LF",
-         [](SongbookOptions&, Song& s) { s.setText(wxT("a\r\nSONG_END\r\n")); }, "SONG_END"},
+         [](BookSettings&, Song& s) { s.sheet = "a\r\nSONG_END\r\n"; }, "SONG_END"},
         {"SONG_END line with lone CR",
-         [](SongbookOptions&, Song& s) { s.setText(wxT("SONG_END\rb")); }, "SONG_END"},
+         [](BookSettings&, Song& s) { s.sheet = "SONG_END\rb"; }, "SONG_END"},
         {"SONG_END as the whole text",
-         [](SongbookOptions&, Song& s) { s.setText(wxT("SONG_END")); }, "SONG_END"},
+         [](BookSettings&, Song& s) { s.sheet = "SONG_END"; }, "SONG_END"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SongbookOptions book = DefaultBook();
-        SongList songs{MakeSong(wxT("First"), wxT("a"), wxT("x")),
-                       MakeSong(wxT("Second"), wxT("b"), wxT("y"))};
-        c.edit(book, *songs.back());
+        BookSettings book = DefaultBook();
+        std::vector<Song> songs{TitledSong("First", "a", "x"),
+                       TitledSong("Second", "b", "y")};
+        c.edit(book, songs.back());
         WriteFile("p.ctp", "earlier");
-        wxString checked, written;
-        EXPECT_FALSE(CheckProject(book, songs, &checked));
-        EXPECT_FALSE(WriteProject(wxT("p.ctp"), book, songs, &written));
+        std::string checked, written;
+        EXPECT_FALSE(CheckProject(BookOf(book, songs), &checked));
+        EXPECT_FALSE(WriteProject("p.ctp", BookOf(book, songs), &written));
         EXPECT_EQ(written, checked);
-        EXPECT_NE(written.Find(wxString::FromUTF8(c.field)), wxNOT_FOUND) << written;
+        EXPECT_NE(written.find(std::string(c.field)), std::string::npos) << written;
         if (std::string(c.what) != "songbook name") {
-            EXPECT_NE(written.Find(wxT("Song 2")), wxNOT_FOUND) << written;
-            EXPECT_NE(written.Find(wxT("Second")), wxNOT_FOUND) << written;
+            EXPECT_NE(written.find("Song 2"), std::string::npos) << written;
+            EXPECT_NE(written.find("Second"), std::string::npos) << written;
         }
         EXPECT_EQ(ReadFile("p.ctp"), "earlier");
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{"p.ctp"});
@@ -545,18 +524,18 @@ TEST(ProjectFile, RefusesValuesThatWouldNotReadBack) {
 // file that was there before.
 TEST(ProjectFile, FailedSaveKeepsTheEarlierFile) {
     TempDir tmp;
-    SongList songs{MakeSong(wxT("Hymn"), wxT("Anon"), wxString('x', 4096))};
-    wxString message;
+    std::vector<Song> songs{TitledSong("Hymn", "Anon", std::string(4096, 'x'))};
+    std::string message;
 
     // No such folder.
-    EXPECT_FALSE(WriteProject(wxT("no/such/folder/p.ctp"), DefaultBook(), songs, &message));
-    EXPECT_NE(message.Find(wxT("no/such/folder/p.ctp")), wxNOT_FOUND) << message;
+    EXPECT_FALSE(WriteProject("no/such/folder/p.ctp", BookOf(DefaultBook(), songs), &message));
+    EXPECT_NE(message.find("no/such/folder/p.ctp"), std::string::npos) << message;
 
     // The path is a folder: the rename over it fails.
     ASSERT_EQ(mkdir("taken.ctp", 0755), 0);
     WriteFile("taken.ctp/inside", "kept");
     message.clear();
-    EXPECT_FALSE(WriteProject(wxT("taken.ctp"), DefaultBook(), songs, &message));
+    EXPECT_FALSE(WriteProject("taken.ctp", BookOf(DefaultBook(), songs), &message));
     EXPECT_FALSE(message.empty());
     EXPECT_EQ(ReadFile("taken.ctp/inside"), "kept");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"taken.ctp"});
@@ -571,11 +550,11 @@ TEST(ProjectFile, FailedSaveKeepsTheEarlierFile) {
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     message.clear();
-    const bool saved = WriteProject(wxT("p.ctp"), DefaultBook(), songs, &message);
+    const bool saved = WriteProject("p.ctp", BookOf(DefaultBook(), songs), &message);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
-    EXPECT_NE(message.Find(wxT("unchanged")), wxNOT_FOUND) << message;
+    EXPECT_NE(message.find("unchanged"), std::string::npos) << message;
     EXPECT_EQ(ReadFile("p.ctp"), "earlier");
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"p.ctp", "taken.ctp"}));
 }
@@ -584,12 +563,12 @@ TEST(ProjectFile, FailedSaveKeepsTheEarlierFile) {
 // newly created file; a link to a project stays a link.
 TEST(ProjectFile, SaveKeepsPermissionsAndLinks) {
     TempDir tmp;
-    SongList songs{MakeSong(wxT("Hymn"), wxT("Anon"), wxT("x"))};
+    std::vector<Song> songs{TitledSong("Hymn", "Anon", "x")};
     const mode_t oldMask = umask(022);
-    ASSERT_TRUE(WriteProject(wxT("new.ctp"), DefaultBook(), songs, nullptr));
+    ASSERT_TRUE(WriteProject("new.ctp", BookOf(DefaultBook(), songs), nullptr));
     WriteFile("old.ctp", "earlier");
     chmod("old.ctp", 0640);
-    ASSERT_TRUE(WriteProject(wxT("old.ctp"), DefaultBook(), songs, nullptr));
+    ASSERT_TRUE(WriteProject("old.ctp", BookOf(DefaultBook(), songs), nullptr));
     umask(oldMask);
     struct stat st;
     ASSERT_EQ(stat("new.ctp", &st), 0);
@@ -598,10 +577,10 @@ TEST(ProjectFile, SaveKeepsPermissionsAndLinks) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
     ASSERT_EQ(symlink("old.ctp", "link.ctp"), 0);
-    ASSERT_TRUE(WriteProject(wxT("link.ctp"), DefaultBook(), {}, nullptr));
+    ASSERT_TRUE(WriteProject("link.ctp", BookOf(DefaultBook(), {}), nullptr));
     ASSERT_EQ(lstat("link.ctp", &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(ReadFile("old.ctp"), ProjectBytes(DefaultBook(), {}));
+    EXPECT_EQ(ReadFile("old.ctp"), ProjectBytes(BookOf(DefaultBook(), {})));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"link.ctp", "new.ctp", "old.ctp"}));
 }
 
@@ -614,20 +593,32 @@ class RandomProject {
 public:
     explicit RandomProject(unsigned seed) : rng_(seed) {}
 
-    void Make(SongbookOptions& book, SongList& songs) {
-        book.setCh(Number());
-        book.setOnlyC(Number());
-        book.setOnlyW(Number());
-        book.setTransposition(Number());
-        book.setName(Value());
-        book.setExtendedChords(Pick(2) == 0);
-        book.setIndex(Pick(2) == 0);
-        book.setPaper(static_cast<Paper>(Pick(3)));
+    void Make(BookSettings& book, std::vector<Song>& songs) {
+        book.figures = Number() == 1;
+        book.chordLines = Number() != 0;
+        book.textLines = Number() != 0;
+        book.transposition = Number();
+        book.name = Value();
+        book.extended = Pick(2) == 0;
+        book.index = Pick(2) == 0;
+        book.paper = static_cast<Paper>(Pick(3));
         songs.clear();
         for (int n = Pick(5); n > 0; --n) {
-            auto o = std::make_shared<SongOptions>(Value(), Value(), Value(), Value(), Value(),
-                                                   Value(), Number(), Number(), Number(), Number());
-            songs.push_back(std::make_shared<Song>(Value(), Value(), Text(), o));
+            Song song;
+            for (std::string* v : {&song.header.title, &song.header.key, &song.header.copyright,
+                                   &song.header.authors, &song.header.scriptures,
+                                   &song.header.licensing})
+                *v = Value();
+            // -1 follows the songbook; chord figures are on only at 1.
+            const int figures = Number(), chordLines = Number(), textLines = Number();
+            if (figures != -1) song.figures = figures == 1;
+            if (chordLines != -1) song.chordLines = chordLines != 0;
+            if (textLines != -1) song.textLines = textLines != 0;
+            if (const int t = Number(); t != -1) song.transposition = t;
+            song.title = Value();
+            song.author = Value();
+            song.sheet = Text();
+            songs.push_back(std::move(song));
         }
     }
 
@@ -639,7 +630,7 @@ private:
         return Pick(3) ? special[Pick(6)] : std::uniform_int_distribution<int>()(rng_);
     }
 
-    wxString Chars(int max) {
+    std::string Chars(int max) {
         static const char* const pieces[] = {"a",
                                              "Z",
                                              "7",
@@ -658,26 +649,26 @@ private:
                                              "SONG_END",
                                              "PROJECT_END",
                                              "TEXT:"};
-        wxString s;
-        for (int n = Pick(max + 1); n > 0; --n) s += wxString::FromUTF8(pieces[Pick(18)]);
+        std::string s;
+        for (int n = Pick(max + 1); n > 0; --n) s += std::string(pieces[Pick(18)]);
         return s;
     }
 
-    wxString Value() {
-        wxString s = Chars(6);
+    std::string Value() {
+        std::string s = Chars(6);
         if (Pick(60) == 0) s.insert(Pick(static_cast<int>(s.length()) + 1), LineEnd());
         return s;
     }
 
-    wxString LineEnd() {
-        static const wxChar* const ends[] = {wxT("\n"), wxT("\r\n"), wxT("\r")};
+    std::string LineEnd() {
+        static const char* const ends[] = {"\n", "\r\n", "\r"};
         return ends[Pick(3)];
     }
 
-    wxString Text() {
-        wxString s;
+    std::string Text() {
+        std::string s;
         for (int n = Pick(6); n > 0; --n) {
-            s += Pick(25) == 0 ? wxString(wxT("SONG_END")) : Chars(8);
+            s += Pick(25) == 0 ? std::string("SONG_END") : Chars(8);
             if (n > 1 || Pick(2)) s += LineEnd();
         }
         return s;
@@ -696,28 +687,28 @@ TEST(ProjectFile, RandomProjectsRoundTripOrAreRefused) {
     int accepted = 0, refused = 0;
     for (int round = 0; round < 3000; ++round) {
         SCOPED_TRACE(round);
-        SongbookOptions book;
-        SongList songs;
+        BookSettings book;
+        std::vector<Song> songs;
         random.Make(book, songs);
-        wxString message;
-        if (!CheckProject(book, songs, &message)) {
+        std::string message;
+        if (!CheckProject(BookOf(book, songs), &message)) {
             ++refused;
             EXPECT_FALSE(message.empty());
-            EXPECT_FALSE(WriteProject(wxT("p.ctp"), book, songs, &message));
+            EXPECT_FALSE(WriteProject("p.ctp", BookOf(book, songs), &message));
             EXPECT_TRUE(FolderEntries().empty());
             continue;
         }
         ++accepted;
-        std::string bytes = ProjectBytes(book, songs);
+        std::string bytes = ProjectBytes(BookOf(book, songs));
         if (round % 100 == 0) {  // through the file now and then (each save is flushed to disk)
-            ASSERT_TRUE(WriteProject(wxT("p.ctp"), book, songs, &message)) << message;
+            ASSERT_TRUE(WriteProject("p.ctp", BookOf(book, songs), &message)) << message;
             bytes = ReadFile("p.ctp");
             ASSERT_EQ(unlink("p.ctp"), 0);
         }
-        SongbookOptions gotBook;
-        SongList got;
+        BookSettings gotBook;
+        std::vector<Song> got;
         int line = -1;
-        ASSERT_EQ(ReadProjectBytes(bytes, gotBook, got, &line), ProjectRead::Ok) << line;
+        ASSERT_EQ(ReadInto(bytes, gotBook, got, &line), ProjectRead::Ok) << line;
         ExpectSameProject(book, songs, gotBook, got);
         if (HasFailure()) break;
     }

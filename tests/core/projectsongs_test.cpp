@@ -21,19 +21,19 @@ std::string Record(const std::string& title, const std::string& text, int ch = -
 }
 
 // Everything the reader gives back, as one comparable text.
-std::string Describe(ProjectRead result, int line, SongbookOptions& opts,
-                     const std::vector<std::shared_ptr<Song>>& songs) {
+std::string Own(const std::optional<bool>& v) { return v ? (*v ? "1" : "0") : "-"; }
+std::string Describe(ProjectRead result, int line, BookSettings& opts,
+                     const std::vector<Song>& songs) {
     std::string out = std::to_string(static_cast<int>(result)) + " line " + std::to_string(line) +
-                      " | " + std::to_string(opts.getCh()) + std::to_string(opts.getOnlyC()) +
-                      std::to_string(opts.getOnlyW()) + std::to_string(opts.getTransposition()) +
-                      ToUtf8(opts.getName()) + "\n";
-    for (const auto& s : songs) {
-        SongOptions* o = s->getOptions();
-        out += ToUtf8(s->getTitle() + "|" + s->getAuthor() + "|" + s->getText() + "|" +
-                      o->getTitle() + o->getKey() + o->getCopyright() + o->getAuthors() +
-                      o->getScriptures() + o->getLicensing()) +
-               "|" + std::to_string(o->getCh()) + std::to_string(o->getOnlyC()) +
-               std::to_string(o->getOnlyW()) + std::to_string(o->getTransposition()) + "\n";
+                      " | " + std::to_string(opts.figures) + std::to_string(opts.chordLines) +
+                      std::to_string(opts.textLines) + std::to_string(opts.transposition) +
+                      opts.name + "\n";
+    for (const Song& s : songs) {
+        const SongHeader& h = s.header;
+        out += s.title + "|" + s.author + "|" + s.sheet + "|" + h.title + h.key + h.copyright +
+               h.authors + h.scriptures + h.licensing + "|" + Own(s.figures) +
+               Own(s.chordLines) + Own(s.textLines) +
+               (s.transposition ? std::to_string(*s.transposition) : "-") + "\n";
     }
     return out;
 }
@@ -76,28 +76,28 @@ TEST(ProjectSongs, ReadsEveryFileAsTheWholeFileReader) {
         kHead + Record("Perché", "G\ncittà") + Record("Né", "x\xff") + "PROJECT_END\n",
     };
     for (size_t i = 0; i < files.size(); ++i) {
-        SongbookOptions wholeOpts, partOpts;
-        SongList whole;
+        BookSettings wholeOpts, partOpts;
+        std::vector<Song> whole;
         int wholeLine = -1, partLine = -1;
-        ProjectRead a = ReadProjectBytes(files[i], wholeOpts, whole, &wholeLine);
-        std::vector<std::shared_ptr<Song>> parts;
+        ProjectRead a = ReadInto(files[i], wholeOpts, whole, &wholeLine);
+        std::vector<Song> parts;
         ProjectRead b = Outcome(ForEachProjectSong(files[i], partOpts,
-                                                   [&](const std::shared_ptr<Song>& s) {
+                                                   [&](Song& s) {
                                                        parts.push_back(s);
                                                        return true;
                                                    }),
                                 &partLine);
         EXPECT_EQ(Describe(b, partLine, partOpts, parts),
-                  Describe(a, wholeLine, wholeOpts, {whole.begin(), whole.end()}))
+                  Describe(a, wholeLine, wholeOpts, whole))
             << "file " << i;
     }
 }
 
 TEST(ProjectSongs, StopsWhenAsked) {
     const std::string file = kHead + Record("One", "C") + Record("Two", "D") + "PROJECT_END\n";
-    SongbookOptions opts;
+    BookSettings opts;
     int seen = 0;
     EXPECT_FALSE(
-        ForEachProjectSong(file, opts, [&](const std::shared_ptr<Song>&) { return ++seen < 1; }));
+        ForEachProjectSong(file, opts, [&](Song&) { return ++seen < 1; }));
     EXPECT_EQ(seen, 1);
 }

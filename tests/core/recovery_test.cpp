@@ -42,33 +42,27 @@ std::time_t At(int year, int month, int day, int hour, int minute, int second) {
 }
 
 // "Title|Author|Text|header title|key|copyright|authors|scriptures|licensing|ch..."
-std::string Describe(const SongbookOptions& b, const SongList& songs) {
-    SongbookOptions book = b;
-    std::string out = wxString::Format("%d %d %d %d %s\n", book.getCh(), book.getOnlyC(),
-                                       book.getOnlyW(), book.getTransposition(), book.getName())
-                          .utf8_string();
-    for (const auto& s : songs) {
-        SongOptions& o = *s->getOptions();
-        out += (s->getTitle() + "|" + s->getAuthor() + "|" + s->getText() + "|" + o.getTitle() +
-                "|" + o.getKey() + "|" + o.getCopyright() + "|" + o.getAuthors() + "|" +
-                o.getScriptures() + "|" + o.getLicensing() +
-                wxString::Format("|%d %d %d %d\n", o.getCh(), o.getOnlyC(), o.getOnlyW(),
-                                 o.getTransposition()))
-                   .utf8_string();
+std::string Own(const std::optional<bool>& v) { return v ? (*v ? "1" : "0") : "-"; }
+std::string Describe(const BookSettings& book, const std::vector<Song>& songs) {
+    std::string out = Fmt("%d %d %d %d %s\n", book.figures, book.chordLines, book.textLines,
+                          book.transposition, book.name.c_str());
+    for (const Song& s : songs) {
+        const SongHeader& h = s.header;
+        out += s.title + "|" + s.author + "|" + s.sheet + "|" + h.title + "|" + h.key + "|" +
+               h.copyright + "|" + h.authors + "|" + h.scriptures + "|" + h.licensing + "|" +
+               Own(s.figures) + Own(s.chordLines) + Own(s.textLines) +
+               (s.transposition ? std::to_string(*s.transposition) : "-") + "\n";
     }
     return out;
 }
 
 class Recovery : public ::testing::Test {
 protected:
-    void SetUp() override { recovery::MarkUnchanged(); }
-    void TearDown() override { recovery::MarkUnchanged(); }
-
     // A recovery copy in folder_: its path, or empty with the reason in *error.
-    std::string SaveCopy(const SongbookOptions& book, const SongList& songs, std::time_t when,
+    std::string SaveCopy(const BookSettings& book, const std::vector<Song>& songs, std::time_t when,
                          std::string* error = nullptr) {
         std::string path;
-        const Error e = recovery::Save(book, songs, folder_, when, &path);
+        const Error e = recovery::Save(BookOf(book, songs), folder_, when, &path);
         if (error) *error = e.message;
         return path;
     }
@@ -95,25 +89,25 @@ TEST_F(Recovery, FolderFollowsXdgStateHome) {
 }
 
 TEST_F(Recovery, SavedSongbookReadsBackExactlyUnderItsTimeName) {
-    SongbookOptions book = Book("mine.tex", 1);
-    book.setTransposition(3);
-    SongList songs = {MakeSong("Anon", "Hymn", "C G\nla la"),
+    BookSettings book = Book("mine.tex", 1);
+    book.transposition = 3;
+    std::vector<Song> songs = {MakeSong("Anon", "Hymn", "C G\nla la"),
                       MakeSong("Bard", "Città", "Am\nsole\n\n", 1)};
-    songs.back()->getOptions()->setKey("A minor");
+    songs.back().header.key = "A minor";
 
     const std::time_t when = At(2024, 3, 9, 14, 5, 7);
     std::string error;
     const std::string path = SaveCopy(book, songs, when, &error);
     ASSERT_FALSE(path.empty()) << error;
     EXPECT_EQ(path, folder_ + "/2024-03-09_14-05-07.ctp");
-    EXPECT_EQ(ReadFile(path), ProjectBytes(book, songs));
+    EXPECT_EQ(ReadFile(path), ProjectBytes(BookOf(book, songs)));
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << "the user's songs are private";
 
-    SongbookOptions read;
-    SongList back;
-    ASSERT_EQ(ReadProject(wxString::FromUTF8(path), read, back), ProjectRead::Ok);
+    BookSettings read;
+    std::vector<Song> back;
+    ASSERT_EQ(ReadFileInto(std::string(path), read, back), ProjectRead::Ok);
     EXPECT_EQ(Describe(read, back), Describe(book, songs));
 
     // A second copy within the same second takes the next free second.
@@ -122,31 +116,31 @@ TEST_F(Recovery, SavedSongbookReadsBackExactlyUnderItsTimeName) {
 }
 
 TEST_F(Recovery, RefusedValuesAreSavedWithBlanksAndTheRecordsStayAsTheyWere) {
-    SongbookOptions book = Book("two\nlines.tex");
-    SongList songs = {MakeSong("Anon", "Hymn\r\nsecond", "C\nSONG_END\nla\nSONG_END")};
-    songs.front()->getOptions()->setCopyright("(c)\r1900\nX");
-    ASSERT_FALSE(CheckProject(book, songs, nullptr));
+    BookSettings book = Book("two\nlines.tex");
+    std::vector<Song> songs = {MakeSong("Anon", "Hymn\r\nsecond", "C\nSONG_END\nla\nSONG_END")};
+    songs.front().header.copyright = "(c)\r1900\nX";
+    ASSERT_FALSE(CheckProject(BookOf(book, songs), nullptr));
 
     const std::string path = SaveCopy(book, songs, At(2024, 1, 1, 0, 0, 0));
     ASSERT_FALSE(path.empty());
-    SongbookOptions read;
-    SongList back;
-    ASSERT_EQ(ReadProject(wxString::FromUTF8(path), read, back), ProjectRead::Ok);
-    EXPECT_EQ(read.getName(), "two lines.tex");
+    BookSettings read;
+    std::vector<Song> back;
+    ASSERT_EQ(ReadFileInto(std::string(path), read, back), ProjectRead::Ok);
+    EXPECT_EQ(read.name, "two lines.tex");
     ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back.front()->getTitle(), "Hymn second");
-    EXPECT_EQ(back.front()->getText(), "C\nSONG_END \nla\nSONG_END ");
-    EXPECT_EQ(back.front()->getOptions()->getCopyright(), "(c) 1900 X");
+    EXPECT_EQ(back.front().title, "Hymn second");
+    EXPECT_EQ(back.front().sheet, "C\nSONG_END \nla\nSONG_END ");
+    EXPECT_EQ(back.front().header.copyright, "(c) 1900 X");
 
-    EXPECT_EQ(book.getName(), "two\nlines.tex");
-    EXPECT_EQ(songs.front()->getTitle(), "Hymn\r\nsecond");
-    EXPECT_EQ(songs.front()->getOptions()->getCopyright(), "(c)\r1900\nX");
+    EXPECT_EQ(book.name, "two\nlines.tex");
+    EXPECT_EQ(songs.front().title, "Hymn\r\nsecond");
+    EXPECT_EQ(songs.front().header.copyright, "(c)\r1900\nX");
 }
 
 TEST_F(Recovery, TwentyNewestStayAndOtherFilesAreLeftAlone) {
     ASSERT_EQ(std::system(("mkdir -p '" + folder_ + "'").c_str()), 0);
     for (int i = 0; i < 25; ++i)
-        WriteFile(folder_ + wxString::Format("/2023-01-01_00-00-%02d.ctp", i).utf8_string(), "x");
+        WriteFile(folder_ + Fmt("/2023-01-01_00-00-%02d.ctp", i), "x");
     WriteFile(folder_ + "/my notes.txt", "kept");
     WriteFile(folder_ + "/2000-01-01_00-00-00.ctp.bak", "kept");
 
@@ -174,36 +168,31 @@ TEST_F(Recovery, ALinkedFolderIsNeitherWrittenNorPruned) {
         std::system(("mkdir -p '" + elsewhere + "' '" + dir_.path() + "/state/cantorel'").c_str()),
         0);
     for (int i = 0; i < 25; ++i)
-        WriteFile(elsewhere + wxString::Format("/2023-01-01_00-00-%02d.ctp", i).utf8_string(), "x");
+        WriteFile(elsewhere + Fmt("/2023-01-01_00-00-%02d.ctp", i), "x");
     ASSERT_EQ(symlink(elsewhere.c_str(), folder_.c_str()), 0);
     const Error e =
-        recovery::Save(Book(), {MakeSong("A", "T", "x")}, folder_, At(2024, 1, 1, 0, 0, 0));
+        recovery::Save(BookOf(Book(), {MakeSong("A", "T", "x")}), folder_, At(2024, 1, 1, 0, 0, 0));
     EXPECT_NE(e.message.find(folder_ + " is a link"), std::string::npos) << e.message;
     EXPECT_EQ(Names(elsewhere).size(), 25u);
 }
 
-TEST_F(Recovery, OnlyAChangedSongbookIsSavedAndAFailureKeepsTheMark) {
+// A copy now goes into the state folder; when that cannot be made, the
+// error names it.
+TEST_F(Recovery, SaveNowWritesIntoTheStateFolderOrSaysWhyNot) {
     const std::string state = dir_.path() + "/state";
     EnvVar var("XDG_STATE_HOME", state.c_str());
-    SongList songs = {MakeSong("A", "T", "x")};
+    const Songbook book = BookOf(Book(), {MakeSong("A", "T", "x")});
 
-    EXPECT_FALSE(recovery::SaveIfChanged(Book(), songs));
-    EXPECT_TRUE(Names(folder_).empty());
-
-    recovery::MarkChanged();
-    EXPECT_FALSE(recovery::SaveIfChanged(Book(), songs));
+    EXPECT_FALSE(recovery::SaveNow(book));
     EXPECT_EQ(Names(folder_).size(), 1u);
-    EXPECT_FALSE(recovery::Changed());
 
     // A state folder that cannot be made: a plain file is in the way.
     WriteFile("blocker", "");
     EnvVar blocked("XDG_STATE_HOME", (dir_.path() + "/blocker").c_str());
-    recovery::MarkChanged();
-    const Error error = recovery::SaveIfChanged(Book(), songs);
+    const Error error = recovery::SaveNow(book);
     ASSERT_TRUE(error);
     EXPECT_NE(error.message.find("blocker"), std::string::npos) << error.message;
     EXPECT_NE(error.file.find("blocker"), std::string::npos) << error.file;
-    EXPECT_TRUE(recovery::Changed());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 struct Lines {
     std::vector<std::string> all;
     ProgressFn fn() {
-        return [this](const wxString& l) { all.push_back(ToUtf8(l)); };
+        return [this](const std::string& l) { all.push_back(l); };
     }
     std::string joined() const {
         std::string s;
@@ -124,14 +124,14 @@ TEST(Engine, TheSongFilesDecideTheEngineAndTheMasterDocument) {
     };
     for (const Case& c : cases) {
         TempDir tmp;
-        SongbookOptions book = Book(wxT("book.tex"));
-        book.setIndex(c.index);
-        book.setPaper(Paper::A4);
-        auto song = MakeSong(wxT("Anon"), wxString::FromUTF8(c.title), wxString::FromUTF8(c.text));
-        song->getOptions()->setAuthors(wxString::FromUTF8(c.author));
-        SongList songs = {MakeSong(wxT("Bea"), wxT("Latin"), wxT("C\nla la")), song};
+        BookSettings book = Book("book.tex");
+        book.index = c.index;
+        book.paper = Paper::A4;
+        auto song = MakeSong("Anon", std::string(c.title), std::string(c.text));
+        song.header.authors = std::string(c.author);
+        std::vector<Song> songs = {MakeSong("Bea", "Latin", "C\nla la"), song};
         Lines lines;
-        const BuildResult r = WriteSongbook(book, songs, lines.fn());
+        const BuildResult r = WriteSongbook(BookOf(book, songs), lines.fn());
         ASSERT_TRUE(r.ok()) << c.name << ": " << r.message();
         EXPECT_EQ(r.engine, c.engine) << c.name;
         const std::string master = ReadFile("book.tex");
@@ -175,17 +175,17 @@ TEST(ScriptsBook, ExampleBuildsWithLualatexAndEveryWordComesBack) {
 
     const std::string text = Output("pdftotext scripts-songbook.pdf -");
     ASSERT_FALSE(text.empty());
-    SongbookOptions book;
+    BookSettings book;
     const std::string project = ReadFile("scripts.ctp");  // the reader keeps a view of it
     ProjectReader reader(project);
-    ASSERT_TRUE(reader.ReadOptions(book));
+    ASSERT_TRUE(reader.ReadSettings(book));
     int songs = 0;
-    while (auto song = reader.NextSong()) {
+    for (Song song; reader.NextSong(song);) {
         ++songs;
-        std::vector<std::string> words = {ToUtf8(song->getTitle())};
-        std::istringstream author(ToUtf8(song->getAuthor()));
+        std::vector<std::string> words = {song.title};
+        std::istringstream author(song.author);
         for (std::string w; author >> w;) words.push_back(w);
-        std::istringstream sheet(ToUtf8(song->getText()));
+        std::istringstream sheet(song.sheet);
         for (std::string line; std::getline(sheet, line);) {
             if (PdflatexPrints(line)) continue;  // a chord line
             std::istringstream in(line);
@@ -196,7 +196,7 @@ TEST(ScriptsBook, ExampleBuildsWithLualatexAndEveryWordComesBack) {
         }
         for (const std::string& w : words)
             EXPECT_NE(text.find(w), std::string::npos)
-                << "\"" << w << "\" of " << ToUtf8(song->getTitle());
+                << "\"" << w << "\" of " << song.title;
     }
     EXPECT_EQ(songs, 12);
 
@@ -218,7 +218,7 @@ TEST(LatexRun, AFailedOrStoppedRunKeepsThePreviousPdf) {
                   "\\documentclass{book}\n\\begin{document}\nx\\nosuchcommand\n\\end{document}");
         WriteFile("book.pdf", "the previous PDF");
         Lines lines;
-        const BuildResult r = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn());
+        const BuildResult r = RunLatex("book.tex", Engine::Pdflatex, lines.fn());
         EXPECT_EQ(r.status, BuildStatus::PdfFailed);
         EXPECT_EQ(ReadFile("book.pdf"), "the previous PDF");
         EXPECT_TRUE(r.pdf.empty());
@@ -242,7 +242,7 @@ TEST(LatexRun, AFailedOrStoppedRunKeepsThePreviousPdf) {
             while (!ended && !FileExists("book.run/book.pdf")) usleep(10 * 1000);
             stop = true;
         });
-        const BuildResult r = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn(), &stop);
+        const BuildResult r = RunLatex("book.tex", Engine::Pdflatex, lines.fn(), &stop);
         ended = true;
         asker.join();
         EXPECT_EQ(r.status, BuildStatus::Stopped);
@@ -266,7 +266,7 @@ TEST(LatexRun, LinksNamedLikeItsFilesAreReplacedNeverWrittenThrough) {
     ASSERT_EQ(symlink(victim.c_str(), "book.log"), 0);
     ASSERT_EQ(symlink((outside.path() + "/missing").c_str(), "book.aux"), 0);
     Lines lines;
-    const BuildResult r = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn());
+    const BuildResult r = RunLatex("book.tex", Engine::Pdflatex, lines.fn());
     ASSERT_TRUE(r.ok()) << r.message() << lines.joined();
     EXPECT_EQ(ReadFile(victim), "keep me");
     EXPECT_FALSE(FileExists(outside.path() + "/missing"));
@@ -277,13 +277,13 @@ TEST(LatexRun, LinksNamedLikeItsFilesAreReplacedNeverWrittenThrough) {
     // What a killed run left goes with the next run.
     ASSERT_EQ(mkdir("book.run", 0700), 0);
     WriteFile("book.run/book.pdf", "half a PDF");
-    ASSERT_TRUE(RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn()).ok());
+    ASSERT_TRUE(RunLatex("book.tex", Engine::Pdflatex, lines.fn()).ok());
     EXPECT_FALSE(FileExists("book.run"));
 
     ASSERT_EQ(symlink(outside.path().c_str(), "book.run"), 0);
-    const BuildResult refused = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn());
+    const BuildResult refused = RunLatex("book.tex", Engine::Pdflatex, lines.fn());
     EXPECT_EQ(refused.status, BuildStatus::PdfFailed);
-    EXPECT_NE(refused.message().Find(wxT("\"book.run\"")), wxNOT_FOUND) << refused.message();
+    EXPECT_NE(refused.message().find("\"book.run\""), std::string::npos) << refused.message();
     EXPECT_FALSE(FileExists(outside.path() + "/book.log"));
     EXPECT_TRUE(IsLink("book.run"));
 }
@@ -311,7 +311,7 @@ TEST(LatexRun, ManyErrorsAreNamedFiveWithTheirSongsThenHowManyMore) {
     WriteFile("book.tex", kSmallBook);
     WriteFile("A - One.tex", "Калинка, калинка, калинка моя!\n\nВ саду ягода малинка\n");
     Lines lines;
-    const BuildResult r = RunLatex(wxT("book.tex"), Engine::Pdflatex, lines.fn());
+    const BuildResult r = RunLatex("book.tex", Engine::Pdflatex, lines.fn());
     ASSERT_EQ(r.status, BuildStatus::PdfFailed);
     const std::string text = lines.joined();
     const size_t at = text.find("LaTeX reported ");
@@ -328,7 +328,7 @@ TEST(LatexRun, ManyErrorsAreNamedFiveWithTheirSongsThenHowManyMore) {
     std::getline(in, line);
     EXPECT_EQ(line.compare(0, 4, "and "), 0) << line;
     EXPECT_EQ(line.substr(line.size() - 5), " more") << line;
-    const std::string message = ToUtf8(r.message());
+    const std::string message = r.message();
     EXPECT_NE(message.find("! LaTeX Error: Unicode character К (U+041A) (in \"A - One.tex\")"),
               std::string::npos)
         << message;
@@ -350,8 +350,8 @@ TEST(LatexRun, FirstLualatexRunSaysItBuildsItsFontCacheAndCanBeStopped) {
     StopFlag stop{false};
     bool said = false;
     const BuildResult r = RunLatex(
-        wxT("book.tex"), Engine::Lualatex,
-        [&](const wxString& line) {
+        "book.tex", Engine::Lualatex,
+        [&](const std::string& line) {
             if (line == kFontCacheLine) said = true, stop = true;
         },
         &stop);

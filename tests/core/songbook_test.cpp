@@ -21,7 +21,7 @@ namespace {
 struct Lines {
     std::vector<std::string> all;
     ProgressFn fn() {
-        return [this](const wxString& l) { all.push_back(ToUtf8(l)); };
+        return [this](const std::string& l) { all.push_back(l); };
     }
     std::string joined() const {
         std::string s;
@@ -65,9 +65,9 @@ TEST(SongbookNames, SongFileNamesAreSafeAndUnique) {
         {" .hidden", "t", "_hidden - t.tex"},
         {"A", "\t", "A - _.tex"},
     };
-    SongFileNames names(wxT("My - Book.tex"));
+    SongFileNames names("My - Book.tex");
     for (const Case& c : cases)
-        EXPECT_EQ(ToUtf8(names.Next(wxString::FromUTF8(c.author), wxString::FromUTF8(c.title))),
+        EXPECT_EQ(names.Next(std::string(c.author), std::string(c.title)),
                   c.expected)
             << c.author << " / " << c.title;
 }
@@ -75,21 +75,21 @@ TEST(SongbookNames, SongFileNamesAreSafeAndUnique) {
 // Author plus title over 200 bytes are cut between two characters, before
 // the number and ".tex", with no blank left at the cut.
 TEST(SongbookNames, LongNamesAreCutAtACharacterBoundary) {
-    wxString accented;
-    for (int i = 0; i < 100; ++i) accented += wxString::FromUTF8("è");  // 2 bytes each
+    std::string accented;
+    for (int i = 0; i < 100; ++i) accented += std::string("è");  // 2 bytes each
     struct Case {
-        wxString author, title;
+        std::string author, title;
         std::string cut;
     } cases[] = {
         // 4 + 98 * 2 bytes: the 99th "è" would pass 200.
-        {wxT("A"), accented + accented + accented, "A - " + ToUtf8(accented).substr(0, 196)},
+        {"A", accented + accented + accented, "A - " + accented.substr(0, 196)},
         // The cut falls after a blank, which goes too.
-        {wxT("B"), wxString('x', 195) + " yz more words", "B - " + std::string(195, 'x')},
+        {"B", std::string(195, 'x') + " yz more words", "B - " + std::string(195, 'x')},
     };
     SongFileNames names;
     for (const Case& c : cases) {
-        EXPECT_EQ(ToUtf8(names.Next(c.author, c.title)), c.cut + ".tex");
-        EXPECT_EQ(ToUtf8(names.Next(c.author, c.title)), c.cut + " (2).tex");
+        EXPECT_EQ(names.Next(c.author, c.title), c.cut + ".tex");
+        EXPECT_EQ(names.Next(c.author, c.title), c.cut + " (2).tex");
     }
 }
 
@@ -104,16 +104,16 @@ TEST(SongbookNames, MasterDocumentStaysInTheWorkingDirectory) {
         {"libro è #1.tex", "libro è #1.tex"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ToUtf8(MasterDocumentName(wxString::FromUTF8(c.first))), c.second) << c.first;
-    EXPECT_EQ(PdfFileName(wxT("my book.tex")), wxT("my book.pdf"));
-    EXPECT_EQ(LogFileName(wxT("my.book")), wxT("my.log"));
-    EXPECT_EQ(LogFileName(wxT("plain")), wxT("plain.log"));
+        EXPECT_EQ(MasterDocumentName(std::string(c.first)), c.second) << c.first;
+    EXPECT_EQ(PdfFileName("my book.tex"), "my book.pdf");
+    EXPECT_EQ(LogFileName("my.book"), "my.log");
+    EXPECT_EQ(LogFileName("plain"), "plain.log");
 }
 
 TEST(SongbookNames, FigurePackagesFollowTheSongbookOrAnySongsOwnValue) {
     struct Case {
         int book;
-        std::vector<int> songs;  // -2: a song without options
+        std::vector<int> songs;  // -1, -2: the songbook decides
         bool figures;
     };
     const Case cases[] = {
@@ -121,13 +121,13 @@ TEST(SongbookNames, FigurePackagesFollowTheSongbookOrAnySongsOwnValue) {
         {0, {-2, 0}, false},    {1, {-2}, true},   {0, {}, false},
     };
     for (const Case& c : cases) {
-        SongList songs;
+        std::vector<Song> songs;
         for (int ch : c.songs) {
-            auto s = MakeSong(wxT("A"), wxT("T"), wxT("C\nla"), ch);
-            if (ch == -2) s->setOptions(std::shared_ptr<SongOptions>());
-            songs.push_back(s);
+            // -1 and -2 (a song of no settings of its own) follow the book.
+            songs.push_back(MakeSong("A", "T", "C\nla",
+                                     ch < 0 ? std::nullopt : std::optional<bool>(ch == 1)));
         }
-        EXPECT_EQ(UsesFigures(Book(wxT("b.tex"), c.book), songs), c.figures)
+        EXPECT_EQ(UsesFigures(BookOf(Book("b.tex", c.book), songs)), c.figures)
             << "book ch " << c.book << ", " << c.songs.size() << " songs";
     }
     EXPECT_EQ(MasterHead(true),
@@ -137,10 +137,10 @@ TEST(SongbookNames, FigurePackagesFollowTheSongbookOrAnySongsOwnValue) {
 
 TEST_F(SongbookBuild, TwoSongsGiveTheMasterDocumentAndProgressByteForByte) {
     TempDir tmp;
-    SongList songs{MakeSong(wxT("Anon"), wxT("Song"), wxT("C G\nla la")),
-                   MakeSong(wxT("B"), wxT("T"), wxT("Am\nsole"))};
+    std::vector<Song> songs{MakeSong("Anon", "Song", "C G\nla la"),
+                   MakeSong("B", "T", "Am\nsole")};
     Lines lines;
-    BuildResult r = WriteSongbook(Book(), songs, lines.fn());
+    BuildResult r = WriteSongbook(BookOf(Book(), songs), lines.fn());
     ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(ReadFile("songbook.tex"),
               "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n\\begin{document}\n\n"
@@ -157,9 +157,9 @@ TEST_F(SongbookBuild, TwoSongsGiveTheMasterDocumentAndProgressByteForByte) {
 TEST_F(SongbookBuild, EmptyListWritesNothing) {
     TempDir tmp;
     Lines lines;
-    BuildResult r = BuildSongbook(Book(), SongList(), true, lines.fn());
+    BuildResult r = BuildSongbook(BookOf(Book(), std::vector<Song>()), true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::NoSongs);
-    EXPECT_EQ(r.message(), wxT("Insert songs"));
+    EXPECT_EQ(r.message(), "Insert songs");
     EXPECT_TRUE(lines.all.empty());
     EXPECT_FALSE(FileExists("songbook.tex"));
 }
@@ -167,16 +167,16 @@ TEST_F(SongbookBuild, EmptyListWritesNothing) {
 // Song 3 of 5 cannot be written: a folder holds its file name.
 TEST_F(SongbookBuild, StopsAtTheFirstFailedSong) {
     TempDir tmp;
-    SongList songs{MakeSong(wxT("A"), wxT("One"), wxT("C\nla")),
-                   MakeSong(wxT("A"), wxT("Two"), wxT("D\nla")),
-                   MakeSong(wxT("A"), wxT("Three"), wxT("G\nla"), 1),
-                   MakeSong(wxT("A"), wxT("Four"), wxT("E\nla")),
-                   MakeSong(wxT("A"), wxT("Five"), wxT("F\nla"))};
+    std::vector<Song> songs{MakeSong("A", "One", "C\nla"),
+                   MakeSong("A", "Two", "D\nla"),
+                   MakeSong("A", "Three", "G\nla", 1),
+                   MakeSong("A", "Four", "E\nla"),
+                   MakeSong("A", "Five", "F\nla")};
     ASSERT_EQ(mkdir("A - Three.tex", 0755), 0);
     Lines lines;
-    BuildResult r = BuildSongbook(Book(wxT("book.tex")), songs, true, lines.fn());
+    BuildResult r = BuildSongbook(BookOf(Book("book.tex"), songs), true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::SongFailed);
-    EXPECT_NE(r.message().Find(wxT("A - Three.tex")), wxNOT_FOUND) << r.message();
+    EXPECT_NE(r.message().find("A - Three.tex"), std::string::npos) << r.message();
     EXPECT_EQ(ReadFile("book.tex"),
               MasterHead(true) + "\\input{\"A - One.tex\"}\n\n" + "\\input{\"A - Two.tex\"}\n\n");
     ASSERT_FALSE(lines.all.empty());
@@ -190,16 +190,16 @@ TEST_F(SongbookBuild, StopsAtTheFirstFailedSong) {
 // keeps what it holds, without its closing line.
 TEST_F(SongbookBuild, StopAskedDuringASongEndsTheBuildAfterIt) {
     TempDir tmp;
-    SongList songs{MakeSong(wxT("A"), wxT("One"), wxT("C\nla")),
-                   MakeSong(wxT("A"), wxT("Two"), wxT("D\nla")),
-                   MakeSong(wxT("A"), wxT("Three"), wxT("G\nla"))};
+    std::vector<Song> songs{MakeSong("A", "One", "C\nla"),
+                   MakeSong("A", "Two", "D\nla"),
+                   MakeSong("A", "Three", "G\nla")};
     StopFlag stop{false};
     Lines lines;
-    ProgressFn progress = [&](const wxString& line) {
-        lines.all.push_back(ToUtf8(line));
-        if (line.StartsWith("[2/3]")) stop = true;
+    ProgressFn progress = [&](const std::string& line) {
+        lines.all.push_back(line);
+        if (line.rfind("[2/3]", 0) == 0) stop = true;
     };
-    BuildResult r = BuildSongbook(Book(wxT("book.tex")), songs, true, progress, wxString(), &stop);
+    BuildResult r = BuildSongbook(BookOf(Book("book.tex"), songs), true, progress, std::string(), &stop);
     EXPECT_EQ(r.status, BuildStatus::Stopped);
     EXPECT_EQ(lines.joined(),
               "started generation of songbook: book.tex...\n"
@@ -219,10 +219,9 @@ TEST_F(SongbookBuild, MasterDocumentThatCannotBeCreatedIsReported) {
     TempDir tmp;
     ASSERT_EQ(mkdir("songbook.tex", 0755), 0);
     Lines lines;
-    BuildResult r = BuildSongbook(Book(), SongList{MakeSong(wxT("A"), wxT("T"), wxT("C\nla"))},
-                                  true, lines.fn());
+    BuildResult r = BuildSongbook(BookOf(Book(), std::vector<Song>{MakeSong("A", "T", "C\nla")}), true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::Refused);
-    EXPECT_NE(r.message().Find(wxT("\"songbook.tex\"")), wxNOT_FOUND);
+    EXPECT_NE(r.message().find("\"songbook.tex\""), std::string::npos);
     EXPECT_TRUE(lines.all.empty());
     EXPECT_FALSE(FileExists("A - T.tex"));
 }
@@ -234,8 +233,8 @@ TEST_F(SongbookBuild, MasterNameThatWouldReplaceAnotherFileIsRefused) {
     WriteFile("book.ctp", "the project");
     WriteFile("chords.txt", "m | 1 3b 5\n");
     ASSERT_EQ(symlink("chords.txt", "dict.tex"), 0);
-    const SongList songs{MakeSong(wxT("A"), wxT("T"), wxT("C\nla")),
-                         MakeSong(wxT("A"), wxT("T"), wxT("D\nla"))};
+    const std::vector<Song> songs{MakeSong("A", "T", "C\nla"),
+                         MakeSong("A", "T", "D\nla")};
     const struct {
         const char* name;
         const char* named;  // the file the message names
@@ -254,25 +253,25 @@ TEST_F(SongbookBuild, MasterNameThatWouldReplaceAnotherFileIsRefused) {
     for (const auto& c : refused) {
         Lines lines;
         const BuildResult r =
-            BuildSongbook(Book(wxString::FromUTF8(c.name)), songs, true, lines.fn(), "book.ctp");
+            BuildSongbook(BookOf(Book(std::string(c.name)), songs), true, lines.fn(), "book.ctp");
         EXPECT_EQ(r.status, BuildStatus::Refused) << c.name;
-        EXPECT_NE(ToUtf8(r.message()).find(c.named), std::string::npos) << r.message();
+        EXPECT_NE(r.message().find(c.named), std::string::npos) << r.message();
         EXPECT_TRUE(lines.all.empty()) << c.name;
         EXPECT_TRUE(FolderContents() == before) << c.name << " changed the folder";
     }
     for (const char* free : {"songbook.tex", "chords.tex", "A - T (3).tex", "Book.TeX"})
-        EXPECT_EQ(MasterNameRefusal(Book(free), songs, "book.ctp"), wxString()) << free;
+        EXPECT_EQ(MasterNameRefusal(BookOf(Book(free), songs), "book.ctp"), std::string()) << free;
     // pdflatex writes the log beside the master document.
     WriteFile("book.log", "a project with an odd name");
-    EXPECT_NE(MasterNameRefusal(Book("book.tex"), songs, "book.log"), wxString());
+    EXPECT_NE(MasterNameRefusal(BookOf(Book("book.tex"), songs), "book.log"), std::string());
 }
 
 // In figure mode a dictionary that gives no fingerings is said once, and
 // every song is still written.
 TEST_F(SongbookBuild, UnusableDictionaryIsSaidOnceAndTheSongsAreWritten) {
     TempDir tmp;
-    const SongList songs{MakeSong(wxT("A"), wxT("One"), wxT("C\nla"), 1),
-                         MakeSong(wxT("A"), wxT("Two"), wxT("G\nla"), 1)};
+    const std::vector<Song> songs{MakeSong("A", "One", "C\nla", 1),
+                         MakeSong("A", "Two", "G\nla", 1)};
     const struct {
         const char* dictionary;  // nullptr: none; "/": a folder
         const char* said;
@@ -288,7 +287,7 @@ TEST_F(SongbookBuild, UnusableDictionaryIsSaidOnceAndTheSongsAreWritten) {
         else if (c.dictionary)
             WriteFile("chords.txt", c.dictionary);
         Lines lines;
-        ASSERT_TRUE(WriteSongbook(Book(), songs, lines.fn()).ok());
+        ASSERT_TRUE(WriteSongbook(BookOf(Book(), songs), lines.fn()).ok());
         // started, [1/2], (warning), Done, [2/2], Done
         ASSERT_EQ(lines.all.size(), c.said ? 6u : 5u) << lines.joined();
         if (c.said) {
@@ -305,11 +304,11 @@ TEST(SongbookPdf, PdflatexMissingFromPathIsAFailure) {
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", tmp.path().c_str(), 1);
     Lines lines;
-    BuildResult r = RunPdflatex(wxT("my book.tex"), lines.fn());
+    BuildResult r = RunPdflatex("my book.tex", lines.fn());
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(r.status, BuildStatus::PdfFailed);
-    EXPECT_NE(r.message().Find(wxT("not made cleanly")), wxNOT_FOUND) << r.message();
-    EXPECT_NE(r.message().Find(wxT("could not be started")), wxNOT_FOUND) << r.message();
+    EXPECT_NE(r.message().find("not made cleanly"), std::string::npos) << r.message();
+    EXPECT_NE(r.message().find("could not be started"), std::string::npos) << r.message();
     ASSERT_GE(lines.all.size(), 3u);
     EXPECT_EQ(lines.all[0], "executing pdflatex on my book.tex...");
     EXPECT_EQ(
@@ -325,10 +324,10 @@ TEST(SongbookPdf, LatexErrorIsAFailureWithItsOutput) {
               "\\documentclass{book}\n\\begin{document}\nx\\nosuchcommand\n\\end{document}");
     WriteFile("book.pdf", "an old PDF");
     Lines lines;
-    BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn());
+    BuildResult r = RunPdflatex("book.tex", lines.fn());
     EXPECT_EQ(r.status, BuildStatus::PdfFailed);
-    EXPECT_NE(r.message().Find(wxT("exited with status 1")), wxNOT_FOUND) << r.message();
-    EXPECT_NE(r.message().Find(wxT("\"book.log\"")), wxNOT_FOUND) << r.message();
+    EXPECT_NE(r.message().find("exited with status 1"), std::string::npos) << r.message();
+    EXPECT_NE(r.message().find("\"book.log\""), std::string::npos) << r.message();
     const std::string text = lines.joined();
     EXPECT_NE(text.find("exit status 1"), std::string::npos) << text;
     EXPECT_NE(text.find("! Undefined control sequence."), std::string::npos) << text;
@@ -340,9 +339,9 @@ TEST(SongbookPdf, NoNewPdfIsAFailureEvenWithExitStatusZero) {
     WriteFile("empty.tex", "\\documentclass{book}\n\\begin{document}\n\\end{document}");
     WriteFile("empty.pdf", "an old PDF");
     Lines lines;
-    BuildResult r = RunPdflatex(wxT("empty.tex"), lines.fn());
+    BuildResult r = RunPdflatex("empty.tex", lines.fn());
     EXPECT_EQ(r.status, BuildStatus::PdfFailed);
-    EXPECT_NE(r.message().Find(wxT("wrote no PDF")), wxNOT_FOUND) << r.message();
+    EXPECT_NE(r.message().find("wrote no PDF"), std::string::npos) << r.message();
 }
 
 // A stop ends pdflatex and whatever it started, without waiting for it; the
@@ -362,7 +361,7 @@ TEST(SongbookPdf, StopEndsPdflatexAndWhatItStarted) {
         while (!ended && !FileExists("started")) usleep(10 * 1000);  // pdflatex is running
         stop = true;
     });
-    BuildResult r = RunPdflatex(wxT("book.tex"), lines.fn(), &stop);
+    BuildResult r = RunPdflatex("book.tex", lines.fn(), &stop);
     ended = true;
     asker.join();
     setenv("PATH", oldPath.c_str(), 1);

@@ -12,15 +12,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SongbookOptions opts;
-    SongList songs;
+    BookSettings opts;
+    std::vector<Song> songs;
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (LoadProjectBytes(bytes, opts, songs) || songs.empty()) return 0;
-    if (CheckSavable(opts, songs)) return 0;
-    std::string saved = ProjectBytes(opts, songs);
-    SongbookOptions opts2;
-    SongList songs2;
-    if (LoadProjectBytes(saved, opts2, songs2)) std::abort();
-    if (ProjectBytes(opts2, songs2) != saved) std::abort();
+    if (LoadInto(bytes, opts, songs) || songs.empty()) return 0;
+    if (CheckSavable(BookOf(opts, songs))) return 0;
+    std::string saved = ProjectBytes(BookOf(opts, songs));
+    BookSettings opts2;
+    std::vector<Song> songs2;
+    if (LoadInto(saved, opts2, songs2)) std::abort();
+    if (ProjectBytes(BookOf(opts2, songs2)) != saved) std::abort();
     return 0;
 }

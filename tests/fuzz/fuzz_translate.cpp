@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     opt.ch = data[0] & 1;
     opt.onlyW = (data[0] >> 1) & 1;
     opt.onlyC = (data[0] >> 2) & 1;
-    opt.ext = (data[0] >> 3) & 1;
+    opt.extended = (data[0] >> 3) & 1;
     const int notes = (data[0] >> 4) % 3;
     opt.notes = notes == 1   ? NoteNames::Solfege
                 : notes == 2 ? NoteNames::German
                              : NoteNames::Letters;
     int32_t tr;
     std::memcpy(&tr, data + 1, 4);
-    opt.tr = tr;
+    opt.transposition = tr;
     size_t dictLen = data[5];
     const char* rest = reinterpret_cast<const char*>(data + 6);
     size_t restLen = size - 6;
