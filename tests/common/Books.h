@@ -1,39 +1,44 @@
 #pragma once
-// Songs and songbook options for the build tests.
-#include <memory>
+// Songs and songbook settings for the build tests.
+#include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 #include "Settings/Songbook.h"
 #include "TempDir.h"
 
-// A song whose header title and authors are its own; `ch` its own figures
-// switch (-1: the songbook decides), the rest left to the songbook.
-inline std::shared_ptr<Song> MakeSong(const wxString& author, const wxString& title,
-                                      const wxString& text, int ch = -1) {
-    auto o = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""), wxT(""), -1,
-                                           -1, ch, -1);
-    return std::make_shared<Song>(title, author, text, o);
+// A song whose header title and authors are its own; `figures` its own
+// chord figures switch (none: the songbook decides), the rest left to the
+// songbook.
+inline Song MakeSong(const std::string& author, const std::string& title, const std::string& text,
+                     std::optional<bool> figures = std::nullopt) {
+    Song song;
+    song.title = title;
+    song.author = author;
+    song.sheet = text;
+    song.header.title = title;
+    song.header.authors = author;
+    song.figures = figures;
+    return song;
 }
 
-// The songbook options of a fresh start, with the given name and figures.
-inline SongbookOptions Book(const wxString& name = wxT("songbook.tex"), int ch = 0) {
-    SongbookOptions b;
-    b.setCh(ch);
-    b.setOnlyC(1);
-    b.setOnlyW(0);
-    b.setName(name);
-    b.setTransposition(0);
+// The songbook settings of a fresh start, with the given name and figures.
+inline BookSettings Book(const std::string& name = "songbook.tex", bool figures = false) {
+    BookSettings b = FreshBookSettings();
+    b.name = name;
+    b.figures = figures;
     return b;
 }
 
 // A book like the build benchmark's: `count` songs "Bench Band - Song k" of
 // 24 lines (chord lines over lyric lines, a lone chord line, sharps), every
 // 4th with chord figures, every 3rd transposed up a tone.
-inline SongList BenchSongs(int count) {
+inline std::vector<Song> BenchSongs(int count) {
     static const char* const progressions[][4] = {{"Am", "F", "C", "G"},  {"Em", "C", "G", "D"},
                                                   {"F#m", "D", "A", "E"}, {"Dm", "Bb", "F", "C"},
                                                   {"C#m", "A", "E", "B"}, {"G", "Em", "C", "D7"}};
-    SongList songs;
+    std::vector<Song> songs;
     for (int s = 1; s <= count; ++s) {
         const char* const* c = progressions[s % 6];
         std::string text = std::string(c[0]) + "  " + c[1] + "  " + c[2] + "  " + c[3] + "\n\n";
@@ -44,12 +49,12 @@ inline SongList BenchSongs(int count) {
             text += std::string(c[3]) + "                      " + c[0] + "\n";
             text += "singing with the morning light and all the town\n\n";
         }
-        const wxString title = wxString::Format("Song %d", s);
-        auto o = std::make_shared<SongOptions>(title, wxT("Am"), wxT("Public domain"),
-                                               wxT("Bench Band"), wxT(""), wxT(""), -1, -1,
-                                               s % 4 == 0 ? 1 : -1, s % 3 == 0 ? 2 : -1);
-        songs.push_back(
-            std::make_shared<Song>(title, wxT("Bench Band"), wxString::FromUTF8(text.c_str()), o));
+        Song song = MakeSong("Bench Band", "Song " + std::to_string(s), text);
+        song.header.key = "Am";
+        song.header.copyright = "Public domain";
+        if (s % 4 == 0) song.figures = true;
+        if (s % 3 == 0) song.transposition = 2;
+        songs.push_back(std::move(song));
     }
     return songs;
 }
