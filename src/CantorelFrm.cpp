@@ -539,13 +539,17 @@ bool CantorelFrm::ApplySongSettings(size_t index, const Song& opened, const Song
                   ? songs.begin() + static_cast<std::ptrdiff_t>(index)
                   : std::find_if(songs.begin(), songs.end(), same);
     if (it == songs.end()) return false;
-    it->header = edited.header;
-    it->textLines = edited.textLines;
-    it->chordLines = edited.chordLines;
-    it->figures = edited.figures;
-    it->transposition = edited.transposition;
+    TakeSettings(*it, edited);
     Changed();
     return true;
+}
+
+void CantorelFrm::TakeSettings(Song& song, const Song& from) {
+    song.header = from.header;
+    song.textLines = from.textLines;
+    song.chordLines = from.chordLines;
+    song.figures = from.figures;
+    song.transposition = from.transposition;
 }
 
 void CantorelFrm::OnOptions(wxCommandEvent&) {

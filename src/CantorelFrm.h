@@ -230,6 +230,8 @@ private:
     // The song that the title, author and song text fields make: its header
     // takes the title and the author, its switches follow the songbook.
     Song FieldsSong() const;
+    // The header and own switches of `from` into `song`.
+    static void TakeSettings(Song& song, const Song& from);
     // Whether the fields make a song that a project can keep; when not, says
     // why (`what`: "added", "updated").
     bool FieldsMakeASong(const wxString& what);

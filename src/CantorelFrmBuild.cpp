@@ -20,11 +20,11 @@ const int kTranslating[] = {ID_GEN_SONGBOOK, ID_SAVE_TEX, ID_DOWNLOAD};
 
 }  // namespace
 
-// One build on its worker thread, with what it needs until its end.
-// The build works on a copy of the songbook, so the list and the settings
-// can change while it runs.
+// One build on its worker thread, with what it needs until its end: a copy
+// of the songbook, so that the list and the settings can change meanwhile.
 struct BuildRun {
-    BuildRun(const Songbook& book, const std::string& project) : book(book), project(project) {}
+    BuildRun(const Songbook& now, const std::string& projectFile)
+        : book(now), project(projectFile) {}
 
     std::unique_ptr<FolderLock> lock;  // held for the whole run
     const Songbook book;

@@ -103,13 +103,7 @@ std::optional<Song> CantorelFrm::SongToPreview() const {
         // A song loaded from the list keeps its settings in the preview.
         if (index >= 0) {
             const Song& listed = book_.songs[static_cast<size_t>(index)];
-            if (listed.title == typed.title) {
-                typed.header = listed.header;
-                typed.textLines = listed.textLines;
-                typed.chordLines = listed.chordLines;
-                typed.figures = listed.figures;
-                typed.transposition = listed.transposition;
-            }
+            if (listed.title == typed.title) TakeSettings(typed, listed);
         }
         return typed;
     }

@@ -183,7 +183,6 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     Select(1);
     Click(frame, ID_MOVE_UP);
     state();
-    const Song two = *SongAt(0);
     // The song settings: the same song gets its values back.
     Select(0);
     Click(frame, ID_EDIT);
@@ -194,6 +193,7 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     Click(song, SongOptionsDlg::ID_OKBUTTON);
     Flush();
     state();
+    const Song two = *SongAt(0);
     Click(frame, ID_OPTIONS);
     Flush();
     ASSERT_EQ(OpenWindows<SongbookOptionsDlg>().size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     // Back to the two songs, then a new change: Redo has nothing left.
     for (int i = 0; i < 4; ++i) Menu(wxID_UNDO);
     EXPECT_EQ(Entries(), lists[5]);
-    EXPECT_EQ(*SongAt(0), two);  // the same songs came back
+    EXPECT_TRUE(*SongAt(0) == two);  // the same song came back, with its settings
     AddSong("Three", "C", "z");
     Menu(wxID_REDO);
     EXPECT_EQ(Entries(), (std::vector<wxString>{"Two - B", "Uno - B", "Three - C"}));

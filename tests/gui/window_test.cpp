@@ -235,7 +235,7 @@ TEST_F(MainWindow, AddSongAppendsAnEntryAndASongThatLeavesItsOptionsToTheSongboo
     Click(frame, ID_ADD_SONG);
     EXPECT_EQ(Entries(), (std::vector<wxString>{"Hymn - two - Anon", "Hymn - two - Anon"}));
     ASSERT_EQ(frame->book().songs.size(), 2u);
-    EXPECT_EQ(*SongAt(0), *SongAt(1));
+    EXPECT_TRUE(*SongAt(0) == *SongAt(1));
 }
 
 // (What it says: editor_gui_test.)
