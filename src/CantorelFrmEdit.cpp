@@ -413,8 +413,8 @@ void CantorelFrm::ImportFiles(const wxArrayString& paths) {
             note(name + wxT(": the file is empty; skipped"));
             continue;
         }
-        const ImportedSongs got = ImportSongText(text, ToUtf8(wxFileName(path).GetName()),
-                                                 book_.settings.extended);
+        const ImportedSongs got =
+            ImportSongText(text, ToUtf8(wxFileName(path).GetName()), book_.settings.extended);
         for (const SheetNote& n : got.notes)
             note(wxString::Format(wxT("%s:%d: "), name, n.line) + FromUtf8(n.text));
         if (got.refusal) {

@@ -468,7 +468,8 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
         EXPECT_TRUE(OpenWindows<SongbookOptionsDlg>().empty());
         EXPECT_EQ(frame->book().settings.extended, !c.ext);
         EXPECT_EQ(frame->book().settings.index, !c.index);
-        EXPECT_EQ(static_cast<int>(frame->book().settings.paper), (static_cast<int>(c.paper) + 1) % 3);
+        EXPECT_EQ(static_cast<int>(frame->book().settings.paper),
+                  (static_cast<int>(c.paper) + 1) % 3);
         EXPECT_EQ(static_cast<int>(frame->book().settings.notes),
                   (static_cast<int>(c.notes) + 1) % 3);
     }

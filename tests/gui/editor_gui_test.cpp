@@ -31,7 +31,8 @@ protected:
     // The songs' titles in list order.
     std::vector<wxString> Titles() const {
         std::vector<wxString> titles;
-        for (const Song& song : frame->book().songs) titles.push_back(wxString::FromUTF8(song.title));
+        for (const Song& song : frame->book().songs)
+            titles.push_back(wxString::FromUTF8(song.title));
         return titles;
     }
     void AltKey(int code) {

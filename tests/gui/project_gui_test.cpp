@@ -131,10 +131,10 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
         EXPECT_EQ(b.author, a.author);
         EXPECT_EQ(b.sheet, a.sheet) << "texts come back exactly";
         const SongHeader &x = a.header, &y = b.header;
-        EXPECT_EQ(y.title + "|" + y.key + "|" + y.copyright + "|" + y.authors + "|" +
-                      y.scriptures + "|" + y.licensing,
-                  x.title + "|" + x.key + "|" + x.copyright + "|" + x.authors + "|" +
-                      x.scriptures + "|" + x.licensing);
+        EXPECT_EQ(y.title + "|" + y.key + "|" + y.copyright + "|" + y.authors + "|" + y.scriptures +
+                      "|" + y.licensing,
+                  x.title + "|" + x.key + "|" + x.copyright + "|" + x.authors + "|" + x.scriptures +
+                      "|" + x.licensing);
         EXPECT_EQ(b.figures, a.figures);
         EXPECT_EQ(b.chordLines, a.chordLines);
         EXPECT_EQ(b.textLines, a.textLines);

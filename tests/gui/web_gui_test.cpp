@@ -362,7 +362,8 @@ TEST_F(WebImport, DownloadedReferencesReadAsTheCharactersAfterFilterTags) {
     Moment done;
     wxTEST_DIALOG(Download(frame), ExpectBox(&done));
     EXPECT_EQ(done.box.message, "Finished correctly");
-    EXPECT_TRUE(frame->songCtrl->GetValue().Contains("Rock &amp; roll")) << frame->songCtrl->GetValue();
+    EXPECT_TRUE(frame->songCtrl->GetValue().Contains("Rock &amp; roll"))
+        << frame->songCtrl->GetValue();
     EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
     EXPECT_EQ(frame->songCtrl->GetValue(),
               wxString::FromUTF8("C        G\n"
