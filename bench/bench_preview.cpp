@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         for (const char* line : verse) song << line << "\n";
     frame->titleCtrl->SetValue("River Song");
     frame->authorCtrl->SetValue("Bench Band");
-    songCtrl->SetValue(song);
+    frame->songCtrl->SetValue(song);
     if (!WaitForImage(frame, 0)) {
         std::fprintf(stderr, "no preview: %s\n",
                      frame->previewStatus->GetLabel().utf8_str().data());
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         const unsigned long before = frame->PreviewsShown();
         const auto start = Clock::now();
-        songCtrl->AppendText(i % 2 ? "a" : "o");  // one keystroke
+        frame->songCtrl->AppendText(i % 2 ? "a" : "o");  // one keystroke
         keys.push_back(Ms(Clock::now() - start));
         if (!WaitForImage(frame, before)) {
             std::fprintf(stderr, "no new preview after keystroke %d\n", i + 1);

@@ -3,7 +3,6 @@
 #include "Dialogs/Keys.h"
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <utility>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -19,11 +18,9 @@
 #include "Utilities/project.h"
 #include "Utilities/recovery.h"
 #include "Utilities/songfile.h"
+#include "Utilities/utils.h"
 #include "Utilities/websettings.h"
 
-wxTextCtrl* songCtrl = nullptr;
-SongList songList;
-SongbookOptions songbookOpt;
 ProxySettings ps;
 
 namespace {
@@ -99,8 +96,15 @@ wxString WithExtension(const wxString& path, const wxString& ext) {
 
 }  // namespace
 
-bool RecoveredOrLetGo() {
-    const Error e = recovery::SaveIfChanged(songbookOpt, songList);
+Error CantorelFrm::SaveRecoveryCopy() {
+    if (!recoveryDue_) return Error();
+    if (const Error e = recovery::SaveNow(book_)) return e;
+    recoveryDue_ = false;
+    return Error();
+}
+
+bool CantorelFrm::RecoveredOrLetGo() {
+    const Error e = SaveRecoveryCopy();
     if (!e) return true;
     wxMessageDialog question(nullptr,
                              wxT("The songbook could not be saved to a recovery file (") +
@@ -266,9 +270,6 @@ CantorelFrm::~CantorelFrm() {
     StopPreview();
     CloseBuild();
     delete recent_;
-    // The song text area goes with the window; nobody may reach it afterwards.
-    if (songCtrl && songCtrl->GetParent() && songCtrl->GetParent()->GetParent() == this)
-        songCtrl = nullptr;
 }
 
 void CantorelFrm::CreateGUIControls() {
@@ -400,10 +401,6 @@ void CantorelFrm::CreateGUIControls() {
     SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
     ListKeysAndDragging();
     searchCtrl->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { FillList(SelectedIndex()); });
-    Bind(wxEVT_IDLE, [this](wxIdleEvent& ev) {
-        TakeChanges();
-        ev.Skip();
-    });
     DragAcceptFiles(true);
     Bind(wxEVT_DROP_FILES, &CantorelFrm::OnDropFiles, this);
 
@@ -419,9 +416,10 @@ void CantorelFrm::CreateGUIControls() {
 }
 
 void CantorelFrm::initOptions() {
-    songbookOpt = FreshSongbookOptions();
-    history_.Reset(songbookOpt, songList);
-    seenChanges_ = recovery::ChangeCount();
+    book_ = Songbook();
+    book_.settings = FreshBookSettings();
+    recoveryDue_ = false;
+    history_.Reset(book_);
     FillList();
     UpdateTitle();
 }
@@ -440,7 +438,7 @@ void CantorelFrm::OnClose(wxCloseEvent&) {
     CloseBuild();
     // Unsaved changes go to a recovery file first; a failure there never
     // keeps the window open.
-    recovery::SaveIfChanged(songbookOpt, songList);
+    SaveRecoveryCopy();
     Destroy();
 }
 
@@ -473,21 +471,14 @@ ListControlPanel::ListControlPanel(wxPanel* parent, wxListBox* list)
 
 // ---- the song list ----
 
-SongList::iterator CantorelFrm::GetSelectedSong() {
+Song* CantorelFrm::SelectedSong() {
     const int sel = SelectedIndex();
-    if (sel < 0) return songList.end();
-    return std::next(songList.begin(), sel);
+    return sel < 0 ? nullptr : &book_.songs[static_cast<size_t>(sel)];
 }
 
 void CantorelFrm::wxAddSongClick(wxCommandEvent&) {
     if (!FieldsMakeASong(wxT("added"))) return;
-    wxString text = songCtrl->GetValue();
-    wxString author = authorCtrl->GetValue();
-    wxString title = titleCtrl->GetValue();
-    auto options = std::make_shared<SongOptions>(title, wxT(""), wxT(""), author, wxT(""), wxT(""),
-                                                 -1, -1, -1, -1);
-    auto song = std::make_shared<Song>(title, author, text, options);
-    songList.push_back(song);
+    book_.songs.push_back(FieldsSong());
     // The selection stays where it was.
     FillList(SelectedIndex());
     Changed();
@@ -498,61 +489,85 @@ void CantorelFrm::OnListBox(wxCommandEvent&) {
                              wxT("You will loose the actual content of the textarea"),
                              wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_INFORMATION);
     if (question.ShowModal() != wxID_YES) return;
-    SongList::iterator it = GetSelectedSong();
-    if (it == songList.end()) return;
-    titleCtrl->SetValue((*it)->getTitle());
-    authorCtrl->SetValue((*it)->getAuthor());
-    songCtrl->SetValue((*it)->getText());
+    const Song* song = SelectedSong();
+    if (!song) return;
+    titleCtrl->SetValue(wxString::FromUTF8(song->title));
+    authorCtrl->SetValue(wxString::FromUTF8(song->author));
+    songCtrl->SetValue(wxString::FromUTF8(song->sheet));
 }
 
 void CantorelFrm::OnDelete(wxCommandEvent&) {
     const int sel = SelectedIndex();
     if (sel < 0) return;
-    songList.erase(std::next(songList.begin(), sel));
+    book_.songs.erase(book_.songs.begin() + sel);
     FillList();
     Changed();
 }
 
 void CantorelFrm::OnClear(wxCommandEvent&) {
     if (!RecoveredOrLetGo()) return;
-    songList.clear();
+    book_.songs.clear();
     FillList();
-    Changed();                  // a step of Undo
-    recovery::MarkUnchanged();  // an empty list has nothing left to lose
+    Changed();             // a step of Undo
+    recoveryDue_ = false;  // an empty list has nothing left to lose
 }
 
 // ---- settings dialogs ----
 
 void CantorelFrm::OnEdit(wxCommandEvent&) {
     if (listBox->GetSelection() == wxNOT_FOUND) return;
-    SongList::iterator it = GetSelectedSong();
-    if (it == songList.end()) return;
-    auto options = (*it)->getOptionsRef();
-    if (!options) {
-        // A song always carries a record; one made without gets its own now.
-        options = std::make_shared<SongOptions>();
-        (*it)->setOptions(options);
-    }
-    SongOptionsDlg* dlg = new SongOptionsDlg(nullptr, options, 1, wxT("Song settings"));
-    // The song may leave the list while its dialog is open.
-    std::weak_ptr<Song> song = *it;
-    dlg->inList = [song] {
-        const std::shared_ptr<Song> listed = song.lock();
-        return listed && std::find(songList.begin(), songList.end(), listed) != songList.end();
+    const int index = SelectedIndex();
+    if (index < 0) return;
+    // The dialog edits a copy; the song may move or leave the list while it
+    // is open.
+    const Song opened = book_.songs[static_cast<size_t>(index)];
+    auto apply = [this, index, opened](const Song& edited) {
+        return ApplySongSettings(static_cast<size_t>(index), opened, edited);
     };
+    SongOptionsDlg* dlg = new SongOptionsDlg(nullptr, opened, apply, 1, wxT("Song settings"));
     dlg->Show();
 }
 
+bool CantorelFrm::ApplySongSettings(size_t index, const Song& opened, const Song& edited) {
+    // The song the dialog was opened for: its list entry and its sheet (its
+    // settings may have changed meanwhile through another dialog).
+    auto same = [&opened](const Song& s) {
+        return s.title == opened.title && s.author == opened.author && s.sheet == opened.sheet;
+    };
+    std::vector<Song>& songs = book_.songs;
+    auto it = index < songs.size() && same(songs[index])
+                  ? songs.begin() + static_cast<std::ptrdiff_t>(index)
+                  : std::find_if(songs.begin(), songs.end(), same);
+    if (it == songs.end()) return false;
+    TakeSettings(*it, edited);
+    Changed();
+    return true;
+}
+
+void CantorelFrm::TakeSettings(Song& song, const Song& from) {
+    song.header = from.header;
+    song.textLines = from.textLines;
+    song.chordLines = from.chordLines;
+    song.figures = from.figures;
+    song.transposition = from.transposition;
+}
+
 void CantorelFrm::OnOptions(wxCommandEvent&) {
-    SongbookOptionsDlg* dlg =
-        new SongbookOptionsDlg(nullptr, &songbookOpt, 1, wxT("Songbook settings"));
+    SongbookOptionsDlg* dlg = new SongbookOptionsDlg(
+        nullptr, book_.settings, [this](const BookSettings& edited) { ApplyBookSettings(edited); },
+        1, wxT("Songbook settings"));
     dlg->Show();
+}
+
+void CantorelFrm::ApplyBookSettings(const BookSettings& edited) {
+    book_.settings = edited;
+    Changed();
 }
 
 // ---- the project file ----
 
 void CantorelFrm::OnSave(wxCommandEvent&) {
-    if (songList.empty()) {
+    if (book_.songs.empty()) {
         Tell(wxT("Nothing to save"));
         return;
     }
@@ -564,12 +579,12 @@ void CantorelFrm::OnSave(wxCommandEvent&) {
 }
 
 void CantorelFrm::SaveTo(const wxString& path) {
-    if (const Error e = SaveProject(path, songbookOpt, songList)) {
-        Tell(wxString::FromUTF8(e.message.c_str()));
+    if (const Error e = SaveProject(NativePath(path), book_)) {
+        Tell(FromUtf8(e.message));
         return;
     }
     projectPath = path;
-    recovery::MarkUnchanged();
+    recoveryDue_ = false;
     history_.MarkSaved();
     if (recent_) recent_->AddFileToHistory(path);
     SaveRecent();
@@ -586,23 +601,20 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
 void CantorelFrm::OpenProject(const wxString& path) {
     // Reading may empty the list before it turns out broken.
     if (!RecoveredOrLetGo()) return;
-    const Error e = LoadProject(path, songbookOpt, songList);
+    const Error e = LoadProject(NativePath(path), book_);
     if (e && e.line == 0) {  // the file could not be read: nothing changed
         Tell(wxT("Could not open ") + path + wxT(": ") + FromUtf8(e.message));
         return;
     }
     projectPath = path;
-    recovery::MarkUnchanged();
-    history_.Reset(songbookOpt, songList);
-    seenChanges_ = recovery::ChangeCount();
+    recoveryDue_ = false;
+    history_.Reset(book_);
     if (recent_ && !e) recent_->AddFileToHistory(path);
     SaveRecent();
     FillList();
     UpdateTitle();
     if (e) FileError(e);
 }
-
-void CantorelFrm::FileError() { Tell(wxT("Format errror")); }
 
 void CantorelFrm::FileError(const Error& why) {
     Tell(wxT("Format errror"),
@@ -611,21 +623,9 @@ void CantorelFrm::FileError(const Error& why) {
 
 // ---- song files ----
 
-int CantorelFrm::ProcessSong(SongList::iterator it1, wxString auttitle,
-                             std::vector<std::string>* leftOut) {
-    std::string warning;
-    std::vector<std::string> notes;
-    const Error e = ::ProcessSong(**it1, songbookOpt, auttitle, &warning, &notes);
-    if (!e && !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-    for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
-    if (leftOut) *leftOut = std::move(notes);
-    return e ? 1 : 0;
-}
-
 void CantorelFrm::OnSaveTex(wxCommandEvent&) {
     if (listBox->GetSelection() == wxNOT_FOUND) return;
-    SongList::iterator it = GetSelectedSong();
-    if (it == songList.end()) return;
+    if (!SelectedSong()) return;
     if (RefusedWhileBuilding()) return;
     wxString path = ChooseFile(wxT("TEX files *.tex"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (path.empty()) return;
@@ -635,7 +635,10 @@ void CantorelFrm::OnSaveTex(wxCommandEvent&) {
     if (!FolderLocked(lock)) return;
     std::string warning;
     std::vector<std::string> leftOut;
-    const Error e = ::ProcessSong(**it, songbookOpt, path, &warning, &leftOut);
+    // The song as it is now (the file dialog let the window's events run).
+    const Song* song = SelectedSong();
+    if (!song) return;
+    const Error e = ProcessSong(*song, book_.settings, NativePath(path), &warning, &leftOut);
     if (!e && !warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
     for (const std::string& note : leftOut) std::fprintf(stderr, "%s\n", note.c_str());
     if (e) {

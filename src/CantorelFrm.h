@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/wx.h>
@@ -59,15 +60,7 @@ enum {
 // (another run uses the folder) and returns false.
 bool FolderLocked(const FolderLock& lock);
 
-// Before "Clear", "Open" or "New" empties the list: unsaved songs go to a
-// recovery file; when that fails, the user decides whether to go on without
-// one. True to go on.
-bool RecoveredOrLetGo();
-
 // Process-wide state shared by the window, its dialogs and its handlers.
-extern wxTextCtrl* songCtrl;
-extern SongList songList;
-extern SongbookOptions songbookOpt;
 extern ProxySettings ps;
 
 class CantorelFrm : public wxFrame {
@@ -85,21 +78,45 @@ public:
     void OnClose(wxCloseEvent& event);
     void OnQuit(wxCommandEvent& event);  // Ctrl+Q: closes as the close box does
 
+    // The songbook being edited: its settings and its songs, in the order
+    // of the list (tests reach it here).
+    Songbook& book() { return book_; }
+    const Songbook& book() const { return book_; }
+
     // Song list editing (CantorelFrm.cpp)
-    SongList::iterator GetSelectedSong();
+    // The selected song, or null.
+    Song* SelectedSong();
     void wxAddSongClick(wxCommandEvent& event);
     void OnListBox(wxCommandEvent& event);
     void OnDelete(wxCommandEvent& event);
     void OnClear(wxCommandEvent& event);
     void OnEdit(wxCommandEvent& event);
     void OnOptions(wxCommandEvent& event);
+    // "Ok" of a song settings dialog opened for `opened`, then song `index`
+    // of the list: its header and own switches into that song, when it is
+    // still there, or else wherever the list holds it now. False when the
+    // song has left the list (nothing changes).
+    bool ApplySongSettings(size_t index, const Song& opened, const Song& edited);
+    // "Ok" of the songbook settings dialog.
+    void ApplyBookSettings(const BookSettings& edited);
+
+    // Recovery copies (CantorelFrm.cpp). Whether the songbook changed since
+    // it was last saved, opened or copied to a recovery file.
+    bool RecoveryDue() const { return recoveryDue_; }
+    // When it did: writes a recovery copy (and then it no longer is). An
+    // error only when a copy was needed and could not be written.
+    Error SaveRecoveryCopy();
+    // Before "Clear", "Open" or "New" empties the list: unsaved songs go to a
+    // recovery file; when that fails, the user decides whether to go on
+    // without one. True to go on.
+    bool RecoveredOrLetGo();
 
     // Editing in place, order, Undo (CantorelFrmEdit.cpp)
     // "Update Song": the fields into the selected song, its settings kept.
     void OnUpdateSong(wxCommandEvent& event);
     void OnMoveUp(wxCommandEvent& event);
     void OnMoveDown(wxCommandEvent& event);
-    // Moves song `from` of the list to place `to` (indexes of songList).
+    // Moves song `from` of the list to place `to` (indexes of the book's songs).
     void MoveSong(size_t from, size_t to);
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
@@ -120,10 +137,10 @@ public:
     void Changed();
     // The title bar: the project's name, "*" while it has unsaved changes.
     void UpdateTitle();
-    // The list box again from songList (through the search field), with
-    // song `select` (an index of songList, or -1) selected.
+    // The list box again from the book's songs (through the search field),
+    // with song `select` (an index of the songs, or -1) selected.
     void FillList(int select = -1);
-    // The songList index of the selected entry, or -1.
+    // The song index of the selected entry, or -1.
     int SelectedIndex() const;
     // Opens a project file (Open, Open Recent, a dropped file).
     void OpenProject(const wxString& path);
@@ -157,14 +174,10 @@ public:
     // Project file (CantorelFrm.cpp)
     void OnSave(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
-    void FileError();
     // "Format errror", then where the file breaks its layout.
     void FileError(const Error& why);
 
     // Song files (CantorelFrm.cpp)
-    // *leftOut (when given) gets what the song file leaves out of the sheet.
-    int ProcessSong(SongList::iterator it1, wxString auttitle,
-                    std::vector<std::string>* leftOut = nullptr);
     void OnSaveTex(wxCommandEvent& event);
 
     // Songbook build (CantorelFrmBuild.cpp). The build runs on a worker
@@ -203,6 +216,7 @@ public:
     wxStaticText* authorText = nullptr;
     wxTextCtrl* authorCtrl = nullptr;
     wxStaticText* songText = nullptr;
+    wxTextCtrl* songCtrl = nullptr;
     wxListBox* listBox = nullptr;
     ListControlPanel* btnPanel = nullptr;
     wxMenu* songbook = nullptr;
@@ -213,18 +227,22 @@ public:
 
 private:
     void SaveTo(const wxString& path);
+    // The song that the title, author and song text fields make: its header
+    // takes the title and the author, its switches follow the songbook.
+    Song FieldsSong() const;
+    // The header and own switches of `from` into `song`.
+    static void TakeSettings(Song& song, const Song& from);
     // Whether the fields make a song that a project can keep; when not, says
     // why (`what`: "added", "updated").
     bool FieldsMakeASong(const wxString& what);
-    // Records what dialogs changed since the last look.
-    void TakeChanges();
+    Songbook book_;
     History history_;
-    unsigned long seenChanges_ = 0;
-    std::vector<size_t> shown_;  // the songList index of each entry
+    bool recoveryDue_ = false;
+    std::vector<size_t> shown_;  // the song index of each entry
     int dragFrom_ = -1;
     wxFileHistory* recent_ = nullptr;
 
-    std::shared_ptr<Song> SongToPreview() const;
+    std::optional<Song> SongToPreview() const;
     void StartPreview();
     void PollPreview();
     void ShowPreviewImage();

@@ -8,35 +8,10 @@
 #include "Dialogs/ProgressDialog.h"
 #include "Utilities/folderlock.h"
 #include "Utilities/songbook.h"
+#include "Utilities/utils.h"
 #include "Utilities/worker.h"
 
 namespace {
-
-// A copy of a text that shares no buffer with the original, for the worker
-// thread.
-wxString Own(const wxString& s) { return wxString(s.wc_str(), s.length()); }
-
-// The songs and options as they are now: the build works on these, so the
-// list and the settings can change while it runs.
-SongList CopySongs(const SongList& songs) {
-    SongList copy;
-    for (const auto& song : songs) {
-        std::shared_ptr<SongOptions> options;
-        if (const SongOptions* o = song->getOptions())
-            options = std::make_shared<SongOptions>(
-                Own(o->getTitle()), Own(o->getKey()), Own(o->getCopyright()), Own(o->getAuthors()),
-                Own(o->getScriptures()), Own(o->getLicensing()), o->getOnlyW(), o->getOnlyC(),
-                o->getCh(), o->getTransposition());
-        copy.push_back(std::make_shared<Song>(Own(song->getTitle()), Own(song->getAuthor()),
-                                              Own(song->getText()), options));
-    }
-    return copy;
-}
-
-SongbookOptions CopyOptions(SongbookOptions book) {
-    book.setName(Own(book.getName()));
-    return book;
-}
 
 bool Closing(wxWindow* w) { return w->IsBeingDeleted() || wxPendingDelete.Member(w); }
 
@@ -45,15 +20,15 @@ const int kTranslating[] = {ID_GEN_SONGBOOK, ID_SAVE_TEX, ID_DOWNLOAD};
 
 }  // namespace
 
-// One build on its worker thread, with what it needs until its end.
+// One build on its worker thread, with what it needs until its end: a copy
+// of the songbook, so that the list and the settings can change meanwhile.
 struct BuildRun {
-    BuildRun(const SongList& songs, const SongbookOptions& options, const wxString& project)
-        : songs(CopySongs(songs)), book(CopyOptions(options)), project(Own(project)) {}
+    BuildRun(const Songbook& now, const std::string& projectFile)
+        : book(now), project(projectFile) {}
 
     std::unique_ptr<FolderLock> lock;  // held for the whole run
-    const SongList songs;
-    const SongbookOptions book;
-    const wxString project;
+    const Songbook book;
+    const std::string project;
     wxWeakRef<ProgressDialog> progress;
     wxWeakRef<wxWindow> focus;  // the control that had the keyboard focus
     // What the worker hands over: the progress lines not shown yet and,
@@ -61,7 +36,7 @@ struct BuildRun {
     // `timer`, so that a build that makes lines fast never keeps the window
     // from its own events.
     std::mutex mutex;
-    std::vector<wxString> lines;
+    std::vector<std::string> lines;
     bool done = false;
     int pages = 0, pagesShown = 0;  // pdflatex's pages so far
     BuildResult result;
@@ -100,19 +75,21 @@ bool CantorelFrm::RefusedWhileBuilding() {
 // runs on a thread of its own, so the window keeps answering.
 void CantorelFrm::OnGenSong(wxCommandEvent&) {
     if (RefusedWhileBuilding()) return;
-    if (songList.empty()) {
+    if (book_.songs.empty()) {
         wxMessageBox(wxT("Insert songs"), wxT("Message"), wxOK | wxCENTRE, nullptr);
         return;
     }
-    const wxString refusal = MasterNameRefusal(songbookOpt, songList, projectPath);
+    const std::string project = NativePath(projectPath);
+    const std::string refusal = MasterNameRefusal(book_, project);
     if (!refusal.empty()) {
-        wxMessageBox(refusal, wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, this);
+        wxMessageBox(wxString::FromUTF8(refusal), wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE,
+                     this);
         return;
     }
     auto lock = std::make_unique<FolderLock>();
     if (!FolderLocked(*lock)) return;
 
-    build_.reset(new BuildRun(songList, songbookOpt, projectPath));
+    build_.reset(new BuildRun(book_, project));
     BuildRun& run = *build_;
     run.lock = std::move(lock);
     wxWindow* focus = wxWindow::FindFocus();
@@ -135,16 +112,15 @@ void CantorelFrm::OnGenSong(wxCommandEvent&) {
     run.timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollBuild(); });
     run.timer.Start(50);
     run.worker.Start([&run](const StopFlag& stop) {
-        auto hand = [&run](const wxString& line) {
+        auto hand = [&run](const std::string& line) {
             std::lock_guard<std::mutex> hold(run.mutex);
-            run.lines.push_back(Own(line));
+            run.lines.push_back(line);
         };
         auto pages = [&run](int count) {
             std::lock_guard<std::mutex> hold(run.mutex);
             run.pages = count;
         };
-        BuildResult result =
-            BuildSongbook(run.book, run.songs, true, hand, run.project, &stop, pages);
+        BuildResult result = BuildSongbook(run.book, true, hand, run.project, &stop, pages);
         std::lock_guard<std::mutex> hold(run.mutex);
         run.result = result;
         run.done = true;
@@ -153,7 +129,7 @@ void CantorelFrm::OnGenSong(wxCommandEvent&) {
 
 void CantorelFrm::PollBuild() {
     if (!build_) return;
-    std::vector<wxString> lines;
+    std::vector<std::string> lines;
     bool done;
     int pages;
     {
@@ -168,7 +144,8 @@ void CantorelFrm::PollBuild() {
     }
     if (!lines.empty() && build_->progress) {
         wxString text;
-        for (const wxString& line : lines) text += (text.empty() ? wxString() : wxT("\n")) + line;
+        for (const std::string& line : lines)
+            text += (text.empty() ? wxString() : wxT("\n")) + wxString::FromUTF8(line);
         build_->progress->AppendText(text);  // one line feed after each line
     }
     if (done) FinishBuild();
@@ -188,7 +165,7 @@ void CantorelFrm::FinishBuild() {
     const bool pdfRun = result.ok() || result.status == BuildStatus::PdfFailed;
     if (progress && pdfRun)
         progress->AppendText(result.pdf.empty() ? wxString(wxT("No PDF was made."))
-                                                : wxT("PDF: ") + result.pdf);
+                                                : wxT("PDF: ") + wxString::FromUTF8(result.pdf));
 
     // The progress window stays open with its last lines (what the book
     // leaves out, the PDF's path) until the user closes it; it stands
@@ -207,7 +184,8 @@ void CantorelFrm::FinishBuild() {
             break;
         default:
             // With pdflatex's output.
-            wxMessageBox(result.message(), wxT("Message"), wxOK | wxICON_ERROR | wxCENTRE, this);
+            wxMessageBox(wxString::FromUTF8(result.message()), wxT("Message"),
+                         wxOK | wxICON_ERROR | wxCENTRE, this);
             break;
     }
 

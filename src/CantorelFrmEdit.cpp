@@ -3,7 +3,6 @@
 // count, dropped files, the PDF.
 #include "CantorelFrm.h"
 #include <algorithm>
-#include <iterator>
 #include <wx/aboutdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/dirdlg.h>
@@ -27,7 +26,7 @@ void Tell(const wxString& text) { wxMessageBox(text, wxT("Message"), wxOK | wxCE
 
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
-wxString EntryText(const Song& song) { return song.getTitle() + wxT(" - ") + song.getAuthor(); }
+wxString EntryText(const Song& song) { return FromUtf8(song.title + " - " + song.author); }
 
 // Whether a list entry is found by the search text: every word of it occurs
 // in the entry, capitals or not.
@@ -147,8 +146,8 @@ void CantorelFrm::FillList(int select) {
     shown_.clear();
     size_t i = 0;
     int selection = wxNOT_FOUND;
-    for (const auto& song : songList) {
-        const wxString entry = EntryText(*song);
+    for (const Song& song : book_.songs) {
+        const wxString entry = EntryText(song);
         if (search.empty() || Matches(entry, search)) {
             if (static_cast<int>(i) == select) selection = static_cast<int>(shown_.size());
             shown_.push_back(i);
@@ -162,7 +161,7 @@ void CantorelFrm::FillList(int select) {
     if (selection != wxNOT_FOUND) listBox->SetSelection(selection);
     listBox->Thaw();
     if (countText) {
-        const size_t all = songList.size();
+        const size_t all = book_.songs.size();
         wxString count;
         if (!search.empty())
             count = wxString::Format(wxT("%zu of %zu songs"), shown_.size(), all);
@@ -183,23 +182,14 @@ int CantorelFrm::SelectedIndex() const {
         if (index >= shown_.size()) return -1;
         index = shown_[index];
     }
-    return index < songList.size() ? static_cast<int>(index) : -1;
+    return index < book_.songs.size() ? static_cast<int>(index) : -1;
 }
 
 // ---- changes and the title bar ----
 
 void CantorelFrm::Changed() {
-    recovery::MarkChanged();
-    seenChanges_ = recovery::ChangeCount();
-    history_.Record(songbookOpt, songList);
-    UpdateTitle();
-}
-
-void CantorelFrm::TakeChanges() {
-    if (recovery::ChangeCount() == seenChanges_) return;
-    seenChanges_ = recovery::ChangeCount();
-    // A dialog changed a song's settings or the songbook's.
-    history_.Record(songbookOpt, songList);
+    recoveryDue_ = true;
+    history_.Record(book_);
     UpdateTitle();
 }
 
@@ -216,6 +206,16 @@ void CantorelFrm::UpdateTitle() {
 
 // ---- editing in place ----
 
+Song CantorelFrm::FieldsSong() const {
+    Song song;
+    song.title = ToUtf8(titleCtrl->GetValue());
+    song.author = ToUtf8(authorCtrl->GetValue());
+    song.sheet = ToUtf8(songCtrl->GetValue());
+    song.header.title = song.title;
+    song.header.authors = song.author;
+    return song;
+}
+
 bool CantorelFrm::FieldsMakeASong(const wxString& what) {
     const struct {
         wxTextCtrl* field;
@@ -230,13 +230,9 @@ bool CantorelFrm::FieldsMakeASong(const wxString& what) {
             return false;
         }
     // What a project file could not keep is refused now, not at Save.
-    const wxString title = titleCtrl->GetValue(), author = authorCtrl->GetValue();
-    SongList one;
-    one.push_back(
-        std::make_shared<Song>(title, author, songCtrl->GetValue(),
-                               std::make_shared<SongOptions>(title, wxT(""), wxT(""), author,
-                                                             wxT(""), wxT(""), -1, -1, -1, -1)));
-    if (const Error e = CheckSavable(SongbookOptions(), one)) {
+    Songbook one;
+    one.songs.push_back(FieldsSong());
+    if (const Error e = CheckSavable(one)) {
         Tell(wxT("Nothing was ") + what + wxT(". ") + FromUtf8(e.message));
         return false;
     }
@@ -250,17 +246,15 @@ void CantorelFrm::OnUpdateSong(wxCommandEvent&) {
         return;
     }
     if (!FieldsMakeASong(wxT("updated"))) return;
-    Song& song = **std::next(songList.begin(), index);
-    const wxString title = titleCtrl->GetValue(), author = authorCtrl->GetValue();
+    Song& song = book_.songs[static_cast<size_t>(index)];
+    const Song typed = FieldsSong();
     // The header's title and authors follow the song's own where they were
     // the same; set otherwise in the song settings, they stay.
-    if (SongOptions* o = song.getOptions()) {
-        if (o->getTitle() == song.getTitle()) o->setTitle(title);
-        if (o->getAuthors() == song.getAuthor()) o->setAuthors(author);
-    }
-    song.setTitle(title);
-    song.setAuthor(author);
-    song.setText(songCtrl->GetValue());
+    if (song.header.title == song.title) song.header.title = typed.title;
+    if (song.header.authors == song.author) song.header.authors = typed.author;
+    song.title = typed.title;
+    song.author = typed.author;
+    song.sheet = typed.sheet;
     FillList(index);
     Changed();
 }
@@ -268,11 +262,11 @@ void CantorelFrm::OnUpdateSong(wxCommandEvent&) {
 // ---- order ----
 
 void CantorelFrm::MoveSong(size_t from, size_t to) {
-    if (from >= songList.size() || to >= songList.size() || from == to) return;
-    auto it = std::next(songList.begin(), from);
-    std::shared_ptr<Song> song = *it;
-    songList.erase(it);
-    songList.insert(std::next(songList.begin(), to), song);
+    std::vector<Song>& songs = book_.songs;
+    if (from >= songs.size() || to >= songs.size() || from == to) return;
+    Song song = std::move(songs[from]);
+    songs.erase(songs.begin() + static_cast<std::ptrdiff_t>(from));
+    songs.insert(songs.begin() + static_cast<std::ptrdiff_t>(to), std::move(song));
     FillList(static_cast<int>(to));
     Changed();
 }
@@ -332,19 +326,15 @@ void CantorelFrm::ListKeysAndDragging() {
 // ---- Undo and Redo ----
 
 void CantorelFrm::OnUndo(wxCommandEvent&) {
-    TakeChanges();
-    if (!history_.Undo(songbookOpt, songList)) return;
-    recovery::MarkChanged();
-    seenChanges_ = recovery::ChangeCount();
+    if (!history_.Undo(book_)) return;
+    recoveryDue_ = true;
     FillList(SelectedIndex());
     UpdateTitle();
 }
 
 void CantorelFrm::OnRedo(wxCommandEvent&) {
-    TakeChanges();
-    if (!history_.Redo(songbookOpt, songList)) return;
-    recovery::MarkChanged();
-    seenChanges_ = recovery::ChangeCount();
+    if (!history_.Redo(book_)) return;
+    recoveryDue_ = true;
     FillList(SelectedIndex());
     UpdateTitle();
 }
@@ -377,21 +367,15 @@ void CantorelFrm::OnFind(wxCommandEvent&) {
 void CantorelFrm::OnNew(wxCommandEvent&) {
     if (RefusedWhileBuilding()) return;
     if (!RecoveredOrLetGo()) return;
-    songList.clear();
-    songbookOpt = FreshSongbookOptions();
     projectPath.clear();
-    recovery::MarkUnchanged();
-    history_.Reset(songbookOpt, songList);
-    seenChanges_ = recovery::ChangeCount();
     titleCtrl->Clear();
     authorCtrl->Clear();
     songCtrl->Clear();
-    FillList();
-    UpdateTitle();
+    initOptions();
 }
 
 void CantorelFrm::OnSaveAgain(wxCommandEvent& event) {
-    if (projectPath.empty() || songList.empty()) {
+    if (projectPath.empty() || book_.songs.empty()) {
         OnSave(event);
         return;
     }
@@ -411,7 +395,7 @@ void CantorelFrm::OnImport(wxCommandEvent&) {
 }
 
 void CantorelFrm::ImportFiles(const wxArrayString& paths) {
-    SongList added;
+    std::vector<Song> added;
     wxString notes;
     int noted = 0;
     auto note = [&](const wxString& line) {
@@ -430,7 +414,7 @@ void CantorelFrm::ImportFiles(const wxArrayString& paths) {
             continue;
         }
         const ImportedSongs got =
-            ImportSongText(text, wxFileName(path).GetName(), songbookOpt.getExtendedChords());
+            ImportSongText(text, ToUtf8(wxFileName(path).GetName()), book_.settings.extended);
         for (const SheetNote& n : got.notes)
             note(wxString::Format(wxT("%s:%d: "), name, n.line) + FromUtf8(n.text));
         if (got.refusal) {
@@ -441,8 +425,8 @@ void CantorelFrm::ImportFiles(const wxArrayString& paths) {
         added.insert(added.end(), got.songs.begin(), got.songs.end());
     }
     if (!added.empty()) {
-        songList.insert(songList.end(), added.begin(), added.end());
-        FillList(static_cast<int>(songList.size() - added.size()));
+        book_.songs.insert(book_.songs.end(), added.begin(), added.end());
+        FillList(static_cast<int>(book_.songs.size() - added.size()));
         Changed();  // one step of Undo for the whole import
     }
     wxString said = wxString::Format(
@@ -453,7 +437,7 @@ void CantorelFrm::ImportFiles(const wxArrayString& paths) {
 }
 
 void CantorelFrm::OnExport(wxCommandEvent&) {
-    if (songList.empty()) {
+    if (book_.songs.empty()) {
         Tell(wxT("Nothing to export"));
         return;
     }
@@ -464,9 +448,8 @@ void CantorelFrm::OnExport(wxCommandEvent&) {
     SongFileNames names;
     std::vector<std::string> paths;
     wxString taken;
-    for (const auto& song : songList) {
-        paths.push_back(dir + "/" +
-                        ToUtf8(ChordProFileName(names.Next(song->getAuthor(), song->getTitle()))));
+    for (const Song& song : book_.songs) {
+        paths.push_back(dir + "/" + ChordProFileName(names.Next(song.author, song.title)));
         if (wxFileName::Exists(FromUtf8(paths.back())))
             taken += wxT("\n") + wxFileName(FromUtf8(paths.back())).GetFullName();
     }
@@ -477,9 +460,10 @@ void CantorelFrm::OnExport(wxCommandEvent&) {
         if (question.ShowModal() != wxID_YES) return;
     }
     size_t k = 0;
-    for (const auto& song : songList) {
+    for (const Song& song : book_.songs) {
         const std::string& path = paths[k++];
-        if (const Error e = ReplaceFile(path, ExportChordPro(*song, songbookOpt), Links::Replace)) {
+        if (const Error e =
+                ReplaceFile(path, ExportChordPro(song, book_.settings), Links::Replace)) {
             Tell(FromUtf8(path) + wxT(": cannot write the file: ") + FromUtf8(e.message));
             return;
         }
@@ -514,8 +498,8 @@ void CantorelFrm::OnDropFiles(wxDropFilesEvent& event) {
 // ---- the PDF ----
 
 void CantorelFrm::OnOpenPdf(wxCommandEvent&) {
-    const wxString master = MasterDocumentName(songbookOpt.getName());
-    const wxString pdf = wxFileName(PdfFileName(master)).GetAbsolutePath();
+    const std::string master = MasterDocumentName(book_.settings.name);
+    const wxString pdf = wxFileName(FromUtf8(PdfFileName(master))).GetAbsolutePath();
     if (!wxFileName::FileExists(pdf)) {
         Tell(wxT("There is no PDF yet: Generate Songbook makes ") + pdf + wxT("."));
         return;

@@ -4,7 +4,6 @@
 // waits for it; under it, what the book leaves out of the sheet.
 #include "CantorelFrm.h"
 #include <algorithm>
-#include <iterator>
 #include <mutex>
 #include <wx/image.h>
 #include <wx/imagpng.h>
@@ -13,13 +12,6 @@
 #include "Dialogs/Accessible.h"
 #include "Utilities/preview.h"
 #include "Utilities/worker.h"
-
-namespace {
-
-// A copy that shares no buffer with the original, for the worker thread.
-wxString Own(const wxString& s) { return wxString(s.wc_str(), s.length()); }
-
-}  // namespace
 
 // One preview at a time on its worker; a request made while one runs waits
 // and is made when that one ends (only the newest).
@@ -103,29 +95,20 @@ void CantorelFrm::PreviewSoon() {
     previewTimer_.StartOnce(kPreviewPause);
 }
 
-std::shared_ptr<Song> CantorelFrm::SongToPreview() const {
+std::optional<Song> CantorelFrm::SongToPreview() const {
+    const int index = SelectedIndex();
     // The song being typed; with empty fields, the one selected.
     if (!songCtrl->GetValue().empty()) {
-        auto options = std::make_shared<SongOptions>(Own(titleCtrl->GetValue()), wxT(""), wxT(""),
-                                                     Own(authorCtrl->GetValue()), wxT(""), wxT(""),
-                                                     -1, -1, -1, -1);
+        Song typed = FieldsSong();
         // A song loaded from the list keeps its settings in the preview.
-        const int index = SelectedIndex();
         if (index >= 0) {
-            const Song& listed = **std::next(songList.begin(), index);
-            if (listed.getTitle() == titleCtrl->GetValue() && listed.getOptions())
-                *options = *listed.getOptions();
+            const Song& listed = book_.songs[static_cast<size_t>(index)];
+            if (listed.title == typed.title) TakeSettings(typed, listed);
         }
-        return std::make_shared<Song>(Own(titleCtrl->GetValue()), Own(authorCtrl->GetValue()),
-                                      Own(songCtrl->GetValue()), options);
+        return typed;
     }
-    const int index = SelectedIndex();
-    if (index < 0) return nullptr;
-    const Song& listed = **std::next(songList.begin(), index);
-    auto options = std::make_shared<SongOptions>();
-    if (listed.getOptions()) *options = *listed.getOptions();
-    return std::make_shared<Song>(Own(listed.getTitle()), Own(listed.getAuthor()),
-                                  Own(listed.getText()), options);
+    if (index < 0) return std::nullopt;
+    return book_.songs[static_cast<size_t>(index)];
 }
 
 void CantorelFrm::StartPreview() {
@@ -133,7 +116,7 @@ void CantorelFrm::StartPreview() {
     if (!preview_) preview_.reset(new PreviewRun());
     PreviewRun& run = *preview_;
     if (run.worker && run.worker->Running()) return;  // made again when it ends
-    std::shared_ptr<Song> song = SongToPreview();
+    std::optional<Song> song = SongToPreview();
     if (!song) {
         previewStatus->SetLabel(wxT("Type a song, or select one in the list."));
         return;
@@ -142,12 +125,11 @@ void CantorelFrm::StartPreview() {
     run.worker.reset(new Worker());
     run.done = false;
     run.request = previewWanted_;
-    SongbookOptions book = songbookOpt;
-    book.setName(Own(book.getName()));
     previewStatus->SetLabel(wxT("Making the page..."));
-    const std::string folder = run.folder.path();
-    run.worker->Start([&run, song, book, folder](const StopFlag& stop) {
-        PreviewPage page = RenderPreview(*song, book, folder, 60, &stop);
+    // The worker gets copies of the song and the settings.
+    run.worker->Start([&run, song = std::move(*song), book = book_.settings,
+                       folder = run.folder.path()](const StopFlag& stop) {
+        PreviewPage page = RenderPreview(song, book, folder, 60, &stop);
         std::lock_guard<std::mutex> hold(run.mutex);
         run.page = std::move(page);
         run.done = true;

@@ -3,16 +3,16 @@
 #include "Dialogs/FixedLayout.h"
 #include "Dialogs/Keys.h"
 #include <utility>
-#include "Utilities/recovery.h"
+#include "Utilities/utils.h"
 
-// A song's switch: 1 on, 0 off, -1 (any other value a project may hold)
-// as the songbook says.
-wxCheckBoxState SwitchState(int value) {
-    return value == 1 ? wxCHK_CHECKED : value == 0 ? wxCHK_UNCHECKED : wxCHK_UNDETERMINED;
+wxCheckBoxState SwitchState(std::optional<bool> value) {
+    if (!value) return wxCHK_UNDETERMINED;
+    return *value ? wxCHK_CHECKED : wxCHK_UNCHECKED;
 }
 
-int SwitchValue(wxCheckBoxState state) {
-    return state == wxCHK_CHECKED ? 1 : state == wxCHK_UNCHECKED ? 0 : -1;
+std::optional<bool> SwitchValue(wxCheckBoxState state) {
+    if (state == wxCHK_UNDETERMINED) return std::nullopt;
+    return state == wxCHK_CHECKED;
 }
 
 wxBEGIN_EVENT_TABLE(SongOptionsDlg, wxDialog)
@@ -21,12 +21,13 @@ wxBEGIN_EVENT_TABLE(SongOptionsDlg, wxDialog)
     EVT_BUTTON(ID_OKBUTTON, SongOptionsDlg::OkButtonClick)
 wxEND_EVENT_TABLE()
 
-SongOptionsDlg::SongOptionsDlg(wxWindow* parent, std::shared_ptr<SongOptions> options,
-                               wxWindowID id, const wxString& title, const wxPoint& pos,
-                               const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style, wxT("dialog")) {
+SongOptionsDlg::SongOptionsDlg(wxWindow* parent, Song edited, Apply onOk, wxWindowID id,
+                               const wxString& title, const wxPoint& pos, const wxSize& size,
+                               long style)
+    : wxDialog(parent, id, title, pos, size, style, wxT("dialog")),
+      song(std::move(edited)),
+      onOk_(std::move(onOk)) {
     CreateGUIControls();
-    opt = std::move(options);
     initValues();
     DialogKeys(this, OkButton);
 }
@@ -95,20 +96,20 @@ void SongOptionsDlg::CreateGUIControls() {
 }
 
 void SongOptionsDlg::initValues() {
-    if (!opt) return;
-    titleCtrl->SetValue(opt->getTitle());
-    autCtrl->SetValue(opt->getAuthors());
-    licCtrl->SetValue(opt->getLicensing());
-    scriptCtrl->SetValue(opt->getScriptures());
-    copyCtrl->SetValue(opt->getCopyright());
-    keyCtrl->SetValue(opt->getKey());
-    if (opt->getTransposition() != -1) {
-        int item = transpBox->FindString(wxString::Format("%i", opt->getTransposition()), true);
+    const SongHeader& h = song.header;
+    titleCtrl->SetValue(wxString::FromUTF8(h.title));
+    autCtrl->SetValue(wxString::FromUTF8(h.authors));
+    licCtrl->SetValue(wxString::FromUTF8(h.licensing));
+    scriptCtrl->SetValue(wxString::FromUTF8(h.scriptures));
+    copyCtrl->SetValue(wxString::FromUTF8(h.copyright));
+    keyCtrl->SetValue(wxString::FromUTF8(h.key));
+    if (song.transposition) {
+        int item = transpBox->FindString(wxString::Format("%i", *song.transposition), true);
         if (item != wxNOT_FOUND) transpBox->SetSelection(item);
     }
-    figureBox->Set3StateValue(SwitchState(opt->getCh()));
-    onlyChBox->Set3StateValue(SwitchState(opt->getOnlyC()));
-    OnlyWBox->Set3StateValue(SwitchState(opt->getOnlyW()));
+    figureBox->Set3StateValue(SwitchState(song.figures));
+    onlyChBox->Set3StateValue(SwitchState(song.chordLines));
+    OnlyWBox->Set3StateValue(SwitchState(song.textLines));
 }
 
 void SongOptionsDlg::OnClose(wxCloseEvent&) { Destroy(); }
@@ -116,25 +117,20 @@ void SongOptionsDlg::OnClose(wxCloseEvent&) { Destroy(); }
 void SongOptionsDlg::DeleteButtonClick(wxCommandEvent&) { Destroy(); }
 
 void SongOptionsDlg::OkButtonClick(wxCommandEvent&) {
-    if (inList && !inList()) {
+    song.figures = SwitchValue(figureBox->Get3StateValue());
+    song.chordLines = SwitchValue(onlyChBox->Get3StateValue());
+    song.textLines = SwitchValue(OnlyWBox->Get3StateValue());
+    if (transpBox->GetSelection() != wxNOT_FOUND)
+        song.transposition = AtoiLike(transpBox->GetValue());
+    SongHeader& h = song.header;
+    h.title = ToUtf8(titleCtrl->GetValue());
+    h.authors = ToUtf8(autCtrl->GetValue());
+    h.copyright = ToUtf8(copyCtrl->GetValue());
+    h.key = ToUtf8(keyCtrl->GetValue());
+    h.licensing = ToUtf8(licCtrl->GetValue());
+    h.scriptures = ToUtf8(scriptCtrl->GetValue());
+    if (onOk_ && !onOk_(song))
         wxMessageBox(wxT("This song is no longer in the list: its settings were not changed."),
                      wxT("Message"), wxOK | wxCENTRE | wxICON_WARNING, this);
-        Destroy();
-        return;
-    }
-    if (opt) {
-        opt->setCh(SwitchValue(figureBox->Get3StateValue()));
-        opt->setOnlyC(SwitchValue(onlyChBox->Get3StateValue()));
-        opt->setOnlyW(SwitchValue(OnlyWBox->Get3StateValue()));
-        if (transpBox->GetSelection() != wxNOT_FOUND)
-            opt->setTransposition(AtoiLike(transpBox->GetValue()));
-        opt->setTitle(titleCtrl->GetValue());
-        opt->setAuthors(autCtrl->GetValue());
-        opt->setCopyright(copyCtrl->GetValue());
-        opt->setKey(keyCtrl->GetValue());
-        opt->setLicensing(licCtrl->GetValue());
-        opt->setScriptures(scriptCtrl->GetValue());
-    }
-    recovery::MarkChanged();
     Destroy();
 }

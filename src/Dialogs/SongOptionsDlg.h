@@ -1,18 +1,19 @@
 #pragma once
 #include <functional>
-#include <memory>
+#include <optional>
 #include <wx/wx.h>
 #include <wx/combobox.h>
+#include "Settings/Songbook.h"
 
-// The three states of a song's switch and its value: 1 on, 0 off, -1 the
-// songbook decides.
-wxCheckBoxState SwitchState(int value);
-int SwitchValue(wxCheckBoxState state);
+// The three states of a song's switch and its value: on, off, and no value
+// (the songbook decides).
+wxCheckBoxState SwitchState(std::optional<bool> value);
+std::optional<bool> SwitchValue(wxCheckBoxState state);
 
-// "Song settings": edits one song's options record. Modeless; "Ok" writes
-// back and closes, "Delete" and the close box discard. The dialog shares the
-// record, so it stays valid even when the song leaves the list meanwhile;
-// "Ok" then says so and changes nothing.
+// "Song settings": edits a copy of one song's header and own switches.
+// Modeless; "Ok" hands the edited copy to `onOk` and closes, "Delete" and
+// the close box discard. `onOk` returns false when the song has left the
+// list meanwhile; "Ok" then says so and changes nothing.
 class SongOptionsDlg : public wxDialog {
 public:
     enum {
@@ -37,7 +38,9 @@ public:
         ID_TRANSPTEXT = 1033,
     };
 
-    SongOptionsDlg(wxWindow* parent, std::shared_ptr<SongOptions> opt, wxWindowID id = 1,
+    using Apply = std::function<bool(const Song& edited)>;
+
+    SongOptionsDlg(wxWindow* parent, Song song, Apply onOk, wxWindowID id = 1,
                    const wxString& title = wxT("Song settings"),
                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                    long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX |
@@ -69,10 +72,12 @@ public:
     wxStaticText* copyText = nullptr;
     wxStaticText* keyText = nullptr;
     wxStaticText* titleText = nullptr;
-    std::shared_ptr<SongOptions> opt;
-    // Whether the song is still in the list; unset: it always is.
-    std::function<bool()> inList;
+    // The song as the dialog edits it: its header and own switches change
+    // with "Ok", the rest stays as it was when the dialog opened.
+    Song song;
 
 private:
+    Apply onOk_;
+
     wxDECLARE_EVENT_TABLE();
 };

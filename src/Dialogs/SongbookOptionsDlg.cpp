@@ -2,7 +2,8 @@
 #include "Dialogs/Accessible.h"
 #include "Dialogs/FixedLayout.h"
 #include "Dialogs/Keys.h"
-#include "Utilities/recovery.h"
+#include <utility>
+#include "Utilities/utils.h"
 
 wxBEGIN_EVENT_TABLE(SongbookOptionsDlg, wxDialog)
     EVT_CLOSE(SongbookOptionsDlg::OnClose)
@@ -12,23 +13,24 @@ wxBEGIN_EVENT_TABLE(SongbookOptionsDlg, wxDialog)
     EVT_BUTTON(ID_ASWRITTENBUTTON, SongbookOptionsDlg::AsWrittenClick)
 wxEND_EVENT_TABLE()
 
-SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, SongbookOptions* options, wxWindowID id,
-                                       const wxString& title, const wxPoint& pos,
+SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, BookSettings edited, Apply onOk,
+                                       wxWindowID id, const wxString& title, const wxPoint& pos,
                                        const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style, wxT("dialog")), opt(options) {
+    : wxDialog(parent, id, title, pos, size, style, wxT("dialog")),
+      settings(std::move(edited)),
+      onOk_(std::move(onOk)) {
     CreateGUIControls();
     DialogKeys(this, OkButton);
-    if (!opt) return;
-    WxCheckBox1->SetValue(opt->getCh() == 1);
-    WxCheckBox2->SetValue(opt->getOnlyC() == 1);
-    WxCheckBox3->SetValue(opt->getOnlyW() == 1);
-    nameCtrl->SetValue(opt->getName());
-    extChordsBox->SetValue(opt->getExtendedChords());
-    indexBox->SetValue(opt->getIndex());
-    paperChoice->SetSelection(static_cast<int>(opt->getPaper()));
-    notesChoice->SetSelection(static_cast<int>(opt->getNoteNames()));
-    layoutBox->SetValue(opt->getLayout());
-    diagramsChoice->SetSelection(static_cast<int>(opt->getDiagrams()));
+    WxCheckBox1->SetValue(settings.figures);
+    WxCheckBox2->SetValue(settings.chordLines);
+    WxCheckBox3->SetValue(settings.textLines);
+    nameCtrl->SetValue(wxString::FromUTF8(settings.name));
+    extChordsBox->SetValue(settings.extended);
+    indexBox->SetValue(settings.index);
+    paperChoice->SetSelection(static_cast<int>(settings.paper));
+    notesChoice->SetSelection(static_cast<int>(settings.notes));
+    layoutBox->SetValue(settings.layout);
+    diagramsChoice->SetSelection(static_cast<int>(settings.diagrams));
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
@@ -113,27 +115,25 @@ void SongbookOptionsDlg::AsWrittenClick(wxCommandEvent&) {
 }
 
 void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
-    if (opt) {
-        opt->setCh(WxCheckBox1->IsChecked() ? 1 : 0);
-        opt->setOnlyC(WxCheckBox2->IsChecked() ? 1 : 0);
-        opt->setOnlyW(WxCheckBox3->IsChecked() ? 1 : 0);
-        wxString name = nameCtrl->GetValue();
-        if (!name.empty()) opt->setName(name);
-        if (transpBox->GetSelection() != wxNOT_FOUND)
-            opt->setTransposition(AtoiLike(transpBox->GetValue()));
-        opt->setExtendedChords(extChordsBox->IsChecked());
-        opt->setIndex(indexBox->IsChecked());
-        const int paper = paperChoice->GetSelection();
-        opt->setPaper(paper == 1 ? Paper::A4 : paper == 2 ? Paper::A5 : Paper::Letter);
-        const int notes = notesChoice->GetSelection();
-        opt->setNoteNames(notes == 1   ? NoteNames::Solfege
-                          : notes == 2 ? NoteNames::German
-                                       : NoteNames::Letters);
-        opt->setLayout(layoutBox->IsChecked());
-        const int diagrams = diagramsChoice->GetSelection();
-        opt->setDiagrams(diagrams >= 1 && diagrams <= 3 ? static_cast<Diagrams>(diagrams)
-                                                        : Diagrams::Specified);
-    }
-    recovery::MarkChanged();
+    settings.figures = WxCheckBox1->IsChecked();
+    settings.chordLines = WxCheckBox2->IsChecked();
+    settings.textLines = WxCheckBox3->IsChecked();
+    const wxString name = nameCtrl->GetValue();
+    if (!name.empty()) settings.name = ToUtf8(name);
+    if (transpBox->GetSelection() != wxNOT_FOUND)
+        settings.transposition = AtoiLike(transpBox->GetValue());
+    settings.extended = extChordsBox->IsChecked();
+    settings.index = indexBox->IsChecked();
+    const int paper = paperChoice->GetSelection();
+    settings.paper = paper == 1 ? Paper::A4 : paper == 2 ? Paper::A5 : Paper::Letter;
+    const int notes = notesChoice->GetSelection();
+    settings.notes = notes == 1   ? NoteNames::Solfege
+                     : notes == 2 ? NoteNames::German
+                                  : NoteNames::Letters;
+    settings.layout = layoutBox->IsChecked();
+    const int diagrams = diagramsChoice->GetSelection();
+    settings.diagrams =
+        diagrams >= 1 && diagrams <= 3 ? static_cast<Diagrams>(diagrams) : Diagrams::Specified;
+    if (onOk_) onOk_(settings);
     Destroy();
 }

@@ -1,10 +1,13 @@
 #pragma once
+#include <functional>
 #include <wx/wx.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include "Settings/Songbook.h"
 
-// "Songbook settings": edits the options of the whole songbook. Modeless;
-// "Ok" writes back and closes, "Delete" and the close box discard.
+// "Songbook settings": edits a copy of the settings of the whole songbook.
+// Modeless; "Ok" hands the edited copy to `onOk` and closes, "Delete" and
+// the close box discard.
 class SongbookOptionsDlg : public wxDialog {
 public:
     enum {
@@ -29,7 +32,9 @@ public:
         ID_DIAGRAMSCHOICE = 1023,
     };
 
-    SongbookOptionsDlg(wxWindow* parent, SongbookOptions* opt, wxWindowID id = 1,
+    using Apply = std::function<void(const BookSettings& edited)>;
+
+    SongbookOptionsDlg(wxWindow* parent, BookSettings settings, Apply onOk, wxWindowID id = 1,
                        const wxString& title = wxT("Songbook settings"),
                        const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                        long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX |
@@ -72,8 +77,11 @@ public:
     wxChoice* diagramsChoice = nullptr;
     wxButton* DeleteButton = nullptr;
     wxButton* OkButton = nullptr;
-    SongbookOptions* opt = nullptr;
+    // The settings as the dialog edits them.
+    BookSettings settings;
 
 private:
+    Apply onOk_;
+
     wxDECLARE_EVENT_TABLE();
 };

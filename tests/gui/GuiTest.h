@@ -16,6 +16,7 @@ class GTestModalHook;
 #include "CantorelFrm.h"
 #include "EnvVar.h"
 #include "TempDir.h"
+#include "Utilities/utils.h"
 
 class GTestModalHook : public wxTestingModalHook {
 public:
@@ -139,7 +140,9 @@ protected:
     void Select(int index) { frame->listBox->SetSelection(index); }
     void DoubleClickList();
     std::vector<wxString> Entries() const;
-    std::shared_ptr<Song> SongAt(int index) const;
+    // Song `index` of the window's book, or null; valid until the songs
+    // change.
+    Song* SongAt(int index) const;
 
     // The recovery files written so far, oldest first (full paths).
     std::vector<std::string> RecoveryFiles() const;

@@ -137,7 +137,7 @@ TEST_F(GenerateSongbook, ExampleBookWritesTheSameFilesAsTheHeadlessBuild) {
     FileDialogSeen seen;
     wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(here + "/demo.ctp", &seen));
     ASSERT_TRUE(seen.shown);
-    ASSERT_EQ(songList.size(), 6u);
+    ASSERT_EQ(frame->book().songs.size(), 6u);
 
     Shown box;
     wxString progress;
@@ -195,7 +195,7 @@ TEST_F(GenerateSongbook, ExampleBookWritesTheSameFilesAsTheHeadlessBuild) {
 
 TEST_F(GenerateSongbook, ProgressWindowStaysWhenPdflatexCannotRun) {
     AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
-    ASSERT_EQ(songList.size(), 1u);
+    ASSERT_EQ(frame->book().songs.size(), 1u);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", dir->path().c_str(), 1);
     Shown box;
@@ -247,7 +247,7 @@ TEST_F(GenerateSongbook, NameOfTheProjectOrTheDictionaryIsRefused) {
     WriteFile("chords.txt", "m | 1 3b 5\n");
     const auto before = FolderContents();
     for (const char* name : {"book.ctp", "chords.txt", "input.txt"}) {
-        songbookOpt.setName(name);
+        frame->book().settings.name = name;
         Shown box;
         wxTEST_DIALOG(Click(frame, ID_GEN_SONGBOOK), ExpectMessage(&box));
         EXPECT_NE(box.message.Find(wxString("\"") + name + "\""), wxNOT_FOUND) << box.message;
@@ -278,7 +278,7 @@ TEST_F(GenerateSongbook, FolderInUseByAnotherRunIsSaid) {
 // and the song is still written.
 TEST_F(GenerateSongbook, MissingDictionaryIsAWarningLineInTheProgress) {
     AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
-    songbookOpt.setCh(1);
+    frame->book().settings.figures = true;
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", dir->path().c_str(), 1);  // no pdflatex: the build ends at once
     Shown box;
@@ -298,16 +298,17 @@ namespace {
 
 // Puts a book like the build benchmark's into the list.
 void LoadBenchBook(CantorelFrm* frame, int count) {
-    songList = BenchSongs(count);
-    for (const auto& song : songList) frame->listBox->Append(song->getTitle());
+    frame->book().songs = BenchSongs(count);
+    frame->FillList();
 }
 
 std::string ExampleDictionary() { return ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"); }
 
 // The song files of a complete headless build of the same book, in `folder`.
-std::map<std::string, std::string> HeadlessSongFiles(const std::string& folder, int count) {
+std::map<std::string, std::string> HeadlessSongFiles(const BookSettings& settings,
+                                                     const std::string& folder, int count) {
     mkdir(folder.c_str(), 0755);
-    WriteFile(folder + "/book.ctp", ProjectBytes(songbookOpt, BenchSongs(count)));
+    WriteFile(folder + "/book.ctp", ProjectBytes(Songbook{settings, BenchSongs(count)}));
     WriteFile(folder + "/chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
     const std::string cmd = "cd '" + folder + "' && '" + std::string(CANTOREL_CLI) +
                             "' build book.ctp --no-pdf >/dev/null 2>&1";
@@ -326,7 +327,7 @@ TEST_F(GenerateSongbook, WindowAnswersWhileALargeBookBuilds) {
     const int count = 40;  // a few seconds, most of them pdflatex's
     LoadBenchBook(frame, count);
     WriteFile("chords.txt", ExampleDictionary());
-    songbookOpt.setName("bench.tex");
+    frame->book().settings.name = "bench.tex";
     frame->listBox->SetFocus();
     Flush();
     wxWindow* focused = wxWindow::FindFocus();
@@ -378,7 +379,7 @@ TEST_F(GenerateSongbook, WindowAnswersWhileALargeBookBuilds) {
               wxNOT_FOUND);
     EXPECT_TRUE(FileExists("bench.pdf"));
     EXPECT_TRUE(FileExists("Bench Band - Song 1.tex")) << "the deleted song was still built";
-    EXPECT_EQ(songList.size(), static_cast<size_t>(count - 1));
+    EXPECT_EQ(frame->book().songs.size(), static_cast<size_t>(count - 1));
     for (int id : {ID_GEN_SONGBOOK, ID_SAVE_TEX, ID_DOWNLOAD})
         EXPECT_TRUE(FindButton(frame, id)->IsEnabled()) << id;
     // The keyboard focus is back where it was, so Ctrl+S works at once.
@@ -395,8 +396,8 @@ TEST_F(GenerateSongbook, WindowAnswersWhileALargeBookBuilds) {
 TEST_F(GenerateSongbook, CancelStopsAfterTheCurrentSong) {
     const int count = 12;
     LoadBenchBook(frame, count);
-    songbookOpt.setName("bench.tex");
-    const auto whole = HeadlessSongFiles(dir->path() + "/whole", count);
+    frame->book().settings.name = "bench.tex";
+    const auto whole = HeadlessSongFiles(frame->book().settings, dir->path() + "/whole", count);
     ASSERT_EQ(whole.size(), static_cast<size_t>(count) + 1);
     ASSERT_EQ(mkfifo("chords.txt", 0644), 0);
     std::atomic<bool> pressed{false}, ended{false};
@@ -457,8 +458,8 @@ TEST_F(GenerateSongbook, FiveHundredSongBookKeepsTheWindowPaintingAndCancelEndsI
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     const int count = 500;
     LoadBenchBook(frame, count);
-    songbookOpt.setName("bench.tex");
-    const auto whole = HeadlessSongFiles(dir->path() + "/whole", count);
+    frame->book().settings.name = "bench.tex";
+    const auto whole = HeadlessSongFiles(frame->book().settings, dir->path() + "/whole", count);
     ASSERT_EQ(whole.size(), static_cast<size_t>(count) + 1);
     WriteFile("chords.txt", ExampleDictionary());
 

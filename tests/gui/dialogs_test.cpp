@@ -7,7 +7,6 @@
 #include "Dialogs/Accessible.h"
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
-#include "Utilities/recovery.h"
 
 namespace {
 
@@ -107,19 +106,19 @@ TEST_F(SongSettings, FreshSongOpensFollowingTheSongbookAndOkKeepsIt) {
     Click(dlg, SongOptionsDlg::ID_OKBUTTON);
     Flush();
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
-    SongOptions* o = SongAt(0)->getOptions();
-    EXPECT_EQ(o->getKey(), "G");
-    EXPECT_EQ(o->getCh(), -1);
-    EXPECT_EQ(o->getOnlyC(), -1);
-    EXPECT_EQ(o->getOnlyW(), -1);
-    EXPECT_EQ(o->getTransposition(), -1);
-    EXPECT_EQ(o->getTitle(), "Hymn");
+    const Song& song = *SongAt(0);
+    EXPECT_EQ(song.header.key, "G");
+    EXPECT_FALSE(song.figures.has_value());
+    EXPECT_FALSE(song.chordLines.has_value());
+    EXPECT_FALSE(song.textLines.has_value());
+    EXPECT_FALSE(song.transposition.has_value());
+    EXPECT_EQ(song.header.title, "Hymn");
 }
 
 TEST_F(SongSettings, OkWritesEveryFieldIntoTheRecord) {
     AddSong("Hymn", "Anon", "C");
-    SongAt(0)->getOptions()->setTransposition(5);
-    SongAt(0)->getOptions()->setOnlyC(1);
+    SongAt(0)->transposition = 5;
+    SongAt(0)->chordLines = true;
     SongOptionsDlg* dlg = Edit();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->transpBox->GetStringSelection(), "5");
@@ -138,7 +137,6 @@ TEST_F(SongSettings, OkWritesEveryFieldIntoTheRecord) {
     Click(dlg, SongOptionsDlg::ID_OKBUTTON);
     Flush();
 
-    SongOptions* o = SongAt(0)->getOptions();
     // A switch set back to its third state follows the songbook again.
     dlg = Edit();
     ASSERT_NE(dlg, nullptr);
@@ -147,35 +145,36 @@ TEST_F(SongSettings, OkWritesEveryFieldIntoTheRecord) {
     dlg->figureBox->Set3StateValue(wxCHK_UNDETERMINED);
     Click(dlg, SongOptionsDlg::ID_OKBUTTON);
     Flush();
-    EXPECT_EQ(o->getCh(), -1);
+    EXPECT_FALSE(SongAt(0)->figures.has_value());
     dlg = Edit();
     ASSERT_NE(dlg, nullptr);
     dlg->figureBox->Set3StateValue(wxCHK_CHECKED);
     Click(dlg, SongOptionsDlg::ID_OKBUTTON);
     Flush();
-    EXPECT_EQ(o->getTitle(), " New title ");
-    EXPECT_EQ(o->getKey(), "G");
-    EXPECT_EQ(o->getCopyright(), "(c) 1900 & co");
-    EXPECT_EQ(o->getAuthors(), "");
-    EXPECT_EQ(o->getScriptures(), "Ps 23");
-    EXPECT_EQ(o->getLicensing(), "free");
-    EXPECT_EQ(o->getTransposition(), 0);
-    EXPECT_EQ(o->getCh(), 1);
-    EXPECT_EQ(o->getOnlyC(), 0);
-    EXPECT_EQ(o->getOnlyW(), 1);
-    EXPECT_EQ(SongAt(0)->getTitle(), "Hymn");  // the song itself keeps its title
+    const Song& o = *SongAt(0);
+    EXPECT_EQ(o.header.title, " New title ");
+    EXPECT_EQ(o.header.key, "G");
+    EXPECT_EQ(o.header.copyright, "(c) 1900 & co");
+    EXPECT_EQ(o.header.authors, "");
+    EXPECT_EQ(o.header.scriptures, "Ps 23");
+    EXPECT_EQ(o.header.licensing, "free");
+    EXPECT_EQ(o.transposition, 0);
+    EXPECT_EQ(o.figures, true);
+    EXPECT_EQ(o.chordLines, false);
+    EXPECT_EQ(o.textLines, true);
+    EXPECT_EQ(o.title, "Hymn");  // the song itself keeps its title
 }
 
 TEST_F(SongSettings, TranspositionWithoutMatchingItemShowsNoSelectionAndIsKept) {
     AddSong("Hymn", "Anon", "C");
     for (int tr : {12, -3}) {
-        SongAt(0)->getOptions()->setTransposition(tr);
+        SongAt(0)->transposition = tr;
         SongOptionsDlg* dlg = Edit();
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->transpBox->GetSelection(), wxNOT_FOUND) << tr;
         Click(dlg, SongOptionsDlg::ID_OKBUTTON);
         Flush();
-        EXPECT_EQ(SongAt(0)->getOptions()->getTransposition(), tr);
+        EXPECT_EQ(SongAt(0)->transposition, tr);
     }
 }
 
@@ -193,31 +192,29 @@ TEST_F(SongSettings, DeleteButtonAndCloseBoxDiscardTheChanges) {
             Click(dlg, SongOptionsDlg::ID_DELETEBUTTON);
         Flush();
         EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty()) << closeBox;
-        SongOptions* o = SongAt(0)->getOptions();
-        EXPECT_EQ(o->getTitle(), "Hymn");
-        EXPECT_EQ(o->getCh(), -1);
-        EXPECT_EQ(o->getTransposition(), -1);
-        EXPECT_EQ(songList.size(), 1u);  // "Delete" deletes no song
+        const Song& o = *SongAt(0);
+        EXPECT_EQ(o.header.title, "Hymn");
+        EXPECT_FALSE(o.figures.has_value());
+        EXPECT_FALSE(o.transposition.has_value());
+        EXPECT_EQ(frame->book().songs.size(), 1u);  // "Delete" deletes no song
     }
 }
 
 // The song leaves the list (Delete, Clear, or Open of another project)
-// while its dialog is open: "Ok" says so and changes nothing; the record
-// itself stays valid meanwhile.
+// while its dialog is open: "Ok" says so and changes nothing.
 TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
     for (int how = 0; how < 2; ++how) {
         AddSong("One", "A", "x");
         AddSong("Two", "B", "y");
-        std::weak_ptr<SongOptions> first = SongAt(0)->getOptionsRef();
         SongOptionsDlg* a = Edit(0);
         SongOptionsDlg* other = Edit(1);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(other, nullptr);
         Select(0);
         Click(frame, how == 0 ? ID_DELETE : ID_CLEAR);
-        ASSERT_FALSE(first.expired());
-        std::shared_ptr<SongOptions> record = first.lock();
-        recovery::MarkUnchanged();
+        EXPECT_FALSE(frame->SaveRecoveryCopy());
+        EXPECT_FALSE(frame->RecoveryDue());
+        const Songbook before = frame->book();
 
         a->keyCtrl->SetValue("A");
         a->figureBox->Set3StateValue(wxCHK_CHECKED);
@@ -227,16 +224,15 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
         EXPECT_EQ(said.message,
                   "This song is no longer in the list: its settings were not changed.");
         EXPECT_EQ(said.caption, "Message");
-        EXPECT_EQ(record->getKey(), "");
-        EXPECT_EQ(record->getCh(), -1);
-        EXPECT_FALSE(recovery::Changed()) << how;
+        EXPECT_TRUE(frame->book() == before);
+        EXPECT_FALSE(frame->RecoveryDue()) << how;
         EXPECT_EQ(OpenWindows<SongOptionsDlg>().size(), 1u);
 
         // The song that is still listed takes its changes.
         other->keyCtrl->SetValue("B");
         if (how == 0) {
             EXPECT_NO_DIALOG(Click(other, SongOptionsDlg::ID_OKBUTTON));
-            EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "B");
+            EXPECT_EQ(SongAt(0)->header.key, "B");
         } else {
             wxTEST_DIALOG(Click(other, SongOptionsDlg::ID_OKBUTTON), ExpectMessage(&said));
         }
@@ -246,22 +242,51 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
     }
 }
 
-// The record lives while a dialog or Undo may need it: a new songbook
-// (which starts a new history) lets it go.
-TEST_F(SongSettings, RecordIsReleasedWhenTheLastHolderGoes) {
+// The dialog finds its song wherever the list holds it when "Ok" is
+// pressed: moved, brought back by Undo, its settings changed meanwhile by
+// another dialog; after a new songbook it is gone.
+TEST_F(SongSettings, OkFindsItsSongWhereverTheListHoldsIt) {
     AddSong("One", "A", "x");
-    std::weak_ptr<SongOptions> rec = SongAt(0)->getOptionsRef();
-    SongOptionsDlg* dlg = Edit();
+    AddSong("Two", "B", "y");
+    SongOptionsDlg* dlg = Edit(1);
+    ASSERT_NE(dlg, nullptr);
+    Select(1);
+    Click(frame, ID_MOVE_UP);
+    SongOptionsDlg* first = Edit(0);  // "Two" again, now on top
+    ASSERT_NE(first, nullptr);
+    first->scriptCtrl->SetValue("Ps 1");
+    EXPECT_NO_DIALOG(Click(first, SongOptionsDlg::ID_OKBUTTON));
+    dlg->keyCtrl->SetValue("D");
+    EXPECT_NO_DIALOG(Click(dlg, SongOptionsDlg::ID_OKBUTTON));
+    Flush();
+    EXPECT_EQ(SongAt(0)->title, "Two");
+    EXPECT_EQ(SongAt(0)->header.key, "D");
+    EXPECT_EQ(SongAt(0)->header.scriptures, "");  // the last "Ok" holds all its fields
+    EXPECT_EQ(SongAt(1)->header.key, "");
+
+    // Cleared while the dialog is open, brought back by Undo.
+    dlg = Edit(0);
     ASSERT_NE(dlg, nullptr);
     Click(frame, ID_CLEAR);
-    EXPECT_FALSE(rec.expired());
-    dlg->Close();
+    wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
+    frame->GetEventHandler()->ProcessEvent(undo);
+    ASSERT_EQ(frame->book().songs.size(), 2u);
+    dlg->keyCtrl->SetValue("E");
+    EXPECT_NO_DIALOG(Click(dlg, SongOptionsDlg::ID_OKBUTTON));
     Flush();
-    EXPECT_FALSE(rec.expired());  // Undo brings the song back
+    EXPECT_EQ(SongAt(0)->header.key, "E");
+
+    // A new songbook (which starts a new history) lets it go.
+    dlg = Edit(0);
+    ASSERT_NE(dlg, nullptr);
     wxCommandEvent fresh(wxEVT_MENU, ID_NEW);
     frame->GetEventHandler()->ProcessEvent(fresh);
     Flush();
-    EXPECT_TRUE(rec.expired());
+    AddSong("Other", "C", "z");
+    Shown said;
+    wxTEST_DIALOG(Click(dlg, SongOptionsDlg::ID_OKBUTTON), ExpectMessage(&said));
+    EXPECT_EQ(said.message, "This song is no longer in the list: its settings were not changed.");
+    EXPECT_EQ(SongAt(0)->header.key, "");
 }
 
 TEST_F(SongSettings, ControlsAreReadableInOrderWithTheirIds) {
@@ -338,8 +363,8 @@ TEST_F(SongbookSettings, OpensWithTheStartDefaults) {
 }
 
 TEST_F(SongbookSettings, OkWritesSwitchesNameAndChosenTransposition) {
-    songbookOpt.setTransposition(3);
-    songbookOpt.setCh(1);
+    frame->book().settings.transposition = 3;
+    frame->book().settings.figures = true;
     const struct {
         const char* name;
         int item;  // -1: none chosen
@@ -351,8 +376,8 @@ TEST_F(SongbookSettings, OkWritesSwitchesNameAndChosenTransposition) {
         {" my book.tex ", 11, " my book.tex ", 11},
     };
     for (const auto& c : cases) {
-        songbookOpt.setName("songbook.tex");
-        songbookOpt.setTransposition(3);
+        frame->book().settings.name = "songbook.tex";
+        frame->book().settings.transposition = 3;
         SongbookOptionsDlg* dlg = Options();
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->transpBox->GetSelection(), wxNOT_FOUND);  // never shown
@@ -365,12 +390,12 @@ TEST_F(SongbookSettings, OkWritesSwitchesNameAndChosenTransposition) {
         Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
         Flush();
         EXPECT_TRUE(OpenWindows<SongbookOptionsDlg>().empty());
-        EXPECT_EQ(songbookOpt.getName(), c.expectName);
-        EXPECT_EQ(songbookOpt.getTransposition(), c.expectTr);
-        EXPECT_EQ(songbookOpt.getCh(), 0);
-        EXPECT_EQ(songbookOpt.getOnlyC(), 0);
-        EXPECT_EQ(songbookOpt.getOnlyW(), 1);
-        songbookOpt.setCh(1);
+        EXPECT_EQ(frame->book().settings.name, c.expectName);
+        EXPECT_EQ(frame->book().settings.transposition, c.expectTr);
+        EXPECT_FALSE(frame->book().settings.figures);
+        EXPECT_FALSE(frame->book().settings.chordLines);
+        EXPECT_TRUE(frame->book().settings.textLines);
+        frame->book().settings.figures = true;
     }
 }
 
@@ -387,9 +412,9 @@ TEST_F(SongbookSettings, DeleteButtonAndCloseBoxDiscardTheChanges) {
             Click(dlg, SongbookOptionsDlg::ID_DELETEBUTTON);
         Flush();
         EXPECT_TRUE(OpenWindows<SongbookOptionsDlg>().empty());
-        EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
-        EXPECT_EQ(songbookOpt.getCh(), 0);
-        EXPECT_EQ(songbookOpt.getTransposition(), 0);
+        EXPECT_EQ(frame->book().settings.name, "songbook.tex");
+        EXPECT_FALSE(frame->book().settings.figures);
+        EXPECT_EQ(frame->book().settings.transposition, 0);
     }
 }
 
@@ -404,10 +429,10 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
                  {false, true, Paper::A5, NoteNames::German},
                  {true, true, Paper::Letter, NoteNames::Letters}};
     for (const auto& c : cases) {
-        songbookOpt.setExtendedChords(c.ext);
-        songbookOpt.setIndex(c.index);
-        songbookOpt.setPaper(c.paper);
-        songbookOpt.setNoteNames(c.notes);
+        frame->book().settings.extended = c.ext;
+        frame->book().settings.index = c.index;
+        frame->book().settings.paper = c.paper;
+        frame->book().settings.notes = c.notes;
         SongbookOptionsDlg* dlg = Options();
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->extChordsBox->IsChecked(), c.ext);
@@ -427,10 +452,10 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
         dlg->notesChoice->SetSelection((static_cast<int>(c.notes) + 1) % 3);
         Click(dlg, SongbookOptionsDlg::ID_DELETEBUTTON);
         Flush();
-        EXPECT_EQ(songbookOpt.getExtendedChords(), c.ext);
-        EXPECT_EQ(songbookOpt.getIndex(), c.index);
-        EXPECT_EQ(songbookOpt.getPaper(), c.paper);
-        EXPECT_EQ(songbookOpt.getNoteNames(), c.notes);
+        EXPECT_EQ(frame->book().settings.extended, c.ext);
+        EXPECT_EQ(frame->book().settings.index, c.index);
+        EXPECT_EQ(frame->book().settings.paper, c.paper);
+        EXPECT_EQ(frame->book().settings.notes, c.notes);
         // Changed and kept.
         dlg = Options();
         ASSERT_NE(dlg, nullptr);
@@ -441,10 +466,11 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
         Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
         Flush();
         EXPECT_TRUE(OpenWindows<SongbookOptionsDlg>().empty());
-        EXPECT_EQ(songbookOpt.getExtendedChords(), !c.ext);
-        EXPECT_EQ(songbookOpt.getIndex(), !c.index);
-        EXPECT_EQ(static_cast<int>(songbookOpt.getPaper()), (static_cast<int>(c.paper) + 1) % 3);
-        EXPECT_EQ(static_cast<int>(songbookOpt.getNoteNames()),
+        EXPECT_EQ(frame->book().settings.extended, !c.ext);
+        EXPECT_EQ(frame->book().settings.index, !c.index);
+        EXPECT_EQ(static_cast<int>(frame->book().settings.paper),
+                  (static_cast<int>(c.paper) + 1) % 3);
+        EXPECT_EQ(static_cast<int>(frame->book().settings.notes),
                   (static_cast<int>(c.notes) + 1) % 3);
     }
 }
@@ -455,17 +481,17 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
 // figures, and writes nothing before "Ok".
 TEST_F(SongbookSettings, LayoutAsWrittenAndTheAsWrittenButton) {
     for (bool on : {false, true}) {
-        songbookOpt.setLayout(on);
+        frame->book().settings.layout = on;
         SongbookOptionsDlg* dlg = Options();
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->layoutBox->IsChecked(), on);
         dlg->layoutBox->SetValue(!on);
         Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
         Flush();
-        EXPECT_EQ(songbookOpt.getLayout(), !on);
+        EXPECT_EQ(frame->book().settings.layout, !on);
     }
-    songbookOpt.setLayout(false);
-    songbookOpt.setOnlyC(0);
+    frame->book().settings.layout = false;
+    frame->book().settings.chordLines = (false);
     for (bool keep : {false, true}) {
         SongbookOptionsDlg* dlg = Options();
         ASSERT_NE(dlg, nullptr);
@@ -476,14 +502,14 @@ TEST_F(SongbookSettings, LayoutAsWrittenAndTheAsWrittenButton) {
         EXPECT_TRUE(dlg->extChordsBox->IsChecked());
         EXPECT_TRUE(dlg->layoutBox->IsChecked());
         EXPECT_FALSE(dlg->WxCheckBox1->IsChecked());
-        EXPECT_FALSE(songbookOpt.getLayout());  // nothing written yet
+        EXPECT_FALSE(frame->book().settings.layout);  // nothing written yet
         Click(dlg, keep ? SongbookOptionsDlg::ID_OKBUTTON : SongbookOptionsDlg::ID_DELETEBUTTON);
         Flush();
-        EXPECT_EQ(songbookOpt.getLayout(), keep);
-        EXPECT_EQ(songbookOpt.getOnlyW(), keep ? 1 : 0);
-        EXPECT_EQ(songbookOpt.getOnlyC(), keep ? 1 : 0);
-        EXPECT_EQ(songbookOpt.getExtendedChords(), keep);
-        EXPECT_EQ(songbookOpt.getCh(), 0);
+        EXPECT_EQ(frame->book().settings.layout, keep);
+        EXPECT_EQ(frame->book().settings.textLines, keep);
+        EXPECT_EQ(frame->book().settings.chordLines, keep);
+        EXPECT_EQ(frame->book().settings.extended, keep);
+        EXPECT_FALSE(frame->book().settings.figures);
     }
 }
 
@@ -492,7 +518,7 @@ TEST_F(SongbookSettings, ChordDiagramsChoiceShowsAndWritesBack) {
     const wxString labels[] = {"as specified", "playable", "playable, ukulele",
                                "playable, left-handed"};
     for (int k = 0; k < 4; ++k) {
-        songbookOpt.setDiagrams(static_cast<Diagrams>(k));
+        frame->book().settings.diagrams = static_cast<Diagrams>(k);
         SongbookOptionsDlg* dlg = Options();
         ASSERT_NE(dlg, nullptr);
         ASSERT_EQ(dlg->diagramsChoice->GetCount(), 4u);
@@ -501,7 +527,7 @@ TEST_F(SongbookSettings, ChordDiagramsChoiceShowsAndWritesBack) {
         dlg->diagramsChoice->SetSelection((k + 1) % 4);
         Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
         Flush();
-        EXPECT_EQ(static_cast<int>(songbookOpt.getDiagrams()), (k + 1) % 4);
+        EXPECT_EQ(static_cast<int>(frame->book().settings.diagrams), (k + 1) % 4);
     }
 }
 
@@ -584,8 +610,8 @@ TEST_F(OneLineFields, LongValuesStayOnOneLine) {
         "(c) 1998 The Very Long Name Music Publishing Company of Somewhere, all rights reserved";
     const wxString name = "a-rather-long-songbook-name-for-the-winter-concert-of-1998.tex";
     AddSong("Hymn", "Anon", "C");
-    SongAt(0)->getOptions()->setCopyright(copyright);
-    songbookOpt.setName(name);
+    SongAt(0)->header.copyright = ToUtf8(copyright);
+    frame->book().settings.name = ToUtf8(name);
     const char* shots = std::getenv("CANTOREL_SCREENSHOT_DIR");
     Click(frame, ID_OPTIONS);
     SongbookOptionsDlg* book = OpenWindows<SongbookOptionsDlg>().at(0);
@@ -617,6 +643,6 @@ TEST_F(OneLineFields, LongValuesStayOnOneLine) {
     sim.Char(WXK_RETURN);  // presses "Ok"
     Settle();
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
-    EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "G major");
-    EXPECT_EQ(SongAt(0)->getOptions()->getCopyright(), copyright);
+    EXPECT_EQ(SongAt(0)->header.key, "G major");
+    EXPECT_EQ(SongAt(0)->header.copyright, ToUtf8(copyright));
 }

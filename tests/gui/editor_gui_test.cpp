@@ -31,7 +31,8 @@ protected:
     // The songs' titles in list order.
     std::vector<wxString> Titles() const {
         std::vector<wxString> titles;
-        for (const auto& song : songList) titles.push_back(song->getTitle());
+        for (const Song& song : frame->book().songs)
+            titles.push_back(wxString::FromUTF8(song.title));
         return titles;
     }
     void AltKey(int code) {
@@ -61,12 +62,13 @@ protected:
 TEST_F(Editor, UpdateSongWritesTheFieldsIntoTheSelectedSongAndKeepsItsSettings) {
     AddSong("One", "A", "C\none");
     AddSong("Two", "B", "G\ntwo");
-    std::shared_ptr<Song> two = SongAt(1);
-    SongOptions* o = two->getOptions();
-    o->setKey("G");
-    o->setTransposition(2);
-    o->setCh(1);
-    o->setAuthors("B and friends");  // set apart from the song's author: stays
+    {
+        Song& two = *SongAt(1);
+        two.header.key = "G";
+        two.transposition = 2;
+        two.figures = true;
+        two.header.authors = "B and friends";  // set apart from the song's author: stays
+    }
 
     // Nothing selected: it says so and changes nothing.
     Shown said;
@@ -76,25 +78,26 @@ TEST_F(Editor, UpdateSongWritesTheFieldsIntoTheSelectedSongAndKeepsItsSettings) 
     Select(1);
     frame->titleCtrl->SetValue("Two (live)");
     frame->authorCtrl->SetValue("Bee");
-    songCtrl->SetValue("A\ntwo again");
+    frame->songCtrl->SetValue("A\ntwo again");
     EXPECT_NO_DIALOG(Click(frame, ID_UPDATE_SONG));
     EXPECT_EQ(Entries(), (std::vector<wxString>{"One - A", "Two (live) - Bee"}));
-    ASSERT_EQ(songList.size(), 2u);
-    EXPECT_EQ(SongAt(1), two);  // the same song, in its place
-    EXPECT_EQ(two->getText(), "A\ntwo again");
-    EXPECT_EQ(two->getAuthor(), "Bee");
-    EXPECT_EQ(o->getTitle(), "Two (live)");  // it followed the song's title
-    EXPECT_EQ(o->getAuthors(), "B and friends");
-    EXPECT_EQ(o->getKey(), "G");
-    EXPECT_EQ(o->getTransposition(), 2);
-    EXPECT_EQ(o->getCh(), 1);
+    ASSERT_EQ(frame->book().songs.size(), 2u);
+    const Song& two = *SongAt(1);  // the same song, in its place
+    EXPECT_EQ(two.title, "Two (live)");
+    EXPECT_EQ(two.sheet, "A\ntwo again");
+    EXPECT_EQ(two.author, "Bee");
+    EXPECT_EQ(two.header.title, "Two (live)");  // it followed the song's title
+    EXPECT_EQ(two.header.authors, "B and friends");
+    EXPECT_EQ(two.header.key, "G");
+    EXPECT_EQ(two.transposition, 2);
+    EXPECT_EQ(two.figures, true);
     EXPECT_EQ(frame->listBox->GetSelection(), 1);
 
     // The fields are checked as for Add Song.
     frame->authorCtrl->SetValue("");
     wxTEST_DIALOG(Click(frame, ID_UPDATE_SONG), ExpectMessage(&said));
     EXPECT_EQ(said.message, "Nothing was updated: the author (Autore) is empty.");
-    EXPECT_EQ(two->getAuthor(), "Bee");
+    EXPECT_EQ(SongAt(1)->author, "Bee");
 }
 
 // What a project file could not keep is refused at once, and an empty
@@ -115,7 +118,7 @@ TEST_F(Editor, AddSongSaysWhyItAddsNothing) {
         wxTEST_DIALOG(AddSong(c.title, c.author, c.text), ExpectMessage(&said));
         EXPECT_NE(said.message.find(c.said), wxString::npos) << said.message;
         EXPECT_TRUE(said.message.StartsWith("Nothing was added")) << said.message;
-        EXPECT_TRUE(songList.empty());
+        EXPECT_TRUE(frame->book().songs.empty());
     }
 }
 
@@ -167,7 +170,7 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     std::vector<wxString> names;
     auto state = [&] {
         lists.push_back(Entries());
-        names.push_back(songbookOpt.getName());
+        names.push_back(wxString::FromUTF8(frame->book().settings.name));
     };
     state();
     AddSong("One", "A", "x");
@@ -181,8 +184,7 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     Select(1);
     Click(frame, ID_MOVE_UP);
     state();
-    std::shared_ptr<Song> two = SongAt(0);
-    // The song settings: the record of the same song gets its values back.
+    // The song settings: the same song gets its values back.
     Select(0);
     Click(frame, ID_EDIT);
     Flush();
@@ -192,6 +194,7 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     Click(song, SongOptionsDlg::ID_OKBUTTON);
     Flush();
     state();
+    const Song two = *SongAt(0);
     Click(frame, ID_OPTIONS);
     Flush();
     ASSERT_EQ(OpenWindows<SongbookOptionsDlg>().size(), 1u);
@@ -221,14 +224,14 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     for (size_t i = lists.size() - 1; i-- > 0;) {
         Menu(wxID_UNDO);
         EXPECT_EQ(Entries(), lists[i]) << "undo to step " << i;
-        EXPECT_EQ(songbookOpt.getName(), names[i]) << i;
+        EXPECT_EQ(frame->book().settings.name, names[i]) << i;
         if (i == 4 || i == 5) {
-            ASSERT_FALSE(songList.empty());
-            EXPECT_EQ(SongAt(0)->getOptions()->getKey(), i == 5 ? "Am" : "") << i;
+            ASSERT_FALSE(frame->book().songs.empty());
+            EXPECT_EQ(SongAt(0)->header.key, i == 5 ? "Am" : "") << i;
         }
     }
     Menu(wxID_UNDO);  // nothing more to undo
-    EXPECT_TRUE(songList.empty());
+    EXPECT_TRUE(frame->book().songs.empty());
     for (size_t i = 1; i < lists.size(); ++i) {
         Menu(wxID_REDO);
         EXPECT_EQ(Entries(), lists[i]) << "redo to step " << i;
@@ -236,7 +239,7 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     // Back to the two songs, then a new change: Redo has nothing left.
     for (int i = 0; i < 4; ++i) Menu(wxID_UNDO);
     EXPECT_EQ(Entries(), lists[5]);
-    EXPECT_EQ(SongAt(0), two);  // the same records came back
+    EXPECT_TRUE(*SongAt(0) == two);  // the same song came back, with its settings
     AddSong("Three", "C", "z");
     Menu(wxID_REDO);
     EXPECT_EQ(Entries(), (std::vector<wxString>{"Two - B", "Uno - B", "Three - C"}));
@@ -275,13 +278,13 @@ TEST_F(Editor, MenusHoldTheirItemsWithShortcuts) {
 
     // Find Song goes to the search field; New starts an empty songbook.
     AddSong("One", "A", "x");
-    songbookOpt.setName("mine.tex");
+    frame->book().settings.name = "mine.tex";
     Menu(ID_FIND);
     EXPECT_EQ(wxWindow::FindFocus(), frame->searchCtrl);
     EXPECT_NO_DIALOG(Menu(ID_NEW));
-    EXPECT_TRUE(songList.empty());
+    EXPECT_TRUE(frame->book().songs.empty());
     EXPECT_EQ(frame->listBox->GetCount(), 0u);
-    EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
+    EXPECT_EQ(frame->book().settings.name, "songbook.tex");
     EXPECT_TRUE(frame->titleCtrl->IsEmpty());
     EXPECT_EQ(RecoveryFiles().size(), 1u);  // the song was not lost
     EXPECT_EQ(frame->GetTitle(), "Cantorel");
@@ -402,16 +405,18 @@ TEST_F(Editor, DroppedFilesOpenAProjectOrAddSongs) {
     EXPECT_NE(refused.message.find("picture.png"), wxString::npos);
     EXPECT_EQ(added.message, "3 songs added.");
     EXPECT_EQ(Titles(), (std::vector<wxString>{"Blue Moon", "First", "Second"}));
-    EXPECT_EQ(SongAt(0)->getText(), "C     G\nla la la\n");
+    EXPECT_EQ(SongAt(0)->sheet, "C     G\nla la la\n");
 
     // A project file opens (the songs before it go to a recovery file).
-    SongbookOptions opts = FreshSongbookOptions();
-    SongList one;
-    one.push_back(std::make_shared<Song>(
-        "Kept", "K", "C\nla",
-        std::make_shared<SongOptions>("Kept", "", "", "K", "", "", -1, -1, -1, -1)));
+    Songbook one;
+    one.settings = FreshBookSettings();
+    Song kept;
+    kept.title = kept.header.title = "Kept";
+    kept.author = kept.header.authors = "K";
+    kept.sheet = "C\nla";
+    one.songs.push_back(kept);
     const std::string project = dir->path() + "/book.ctp";
-    ASSERT_FALSE(SaveProject(project, opts, one));
+    ASSERT_FALSE(SaveProject(project, one));
     wxDropFilesEvent open(wxEVT_DROP_FILES, 1, new wxString[1]{project});
     EXPECT_NO_DIALOG(frame->GetEventHandler()->ProcessEvent(open));
     EXPECT_EQ(Titles(), std::vector<wxString>{"Kept"});
@@ -435,7 +440,7 @@ TEST_F(Editor, OpenPdfStartsTheViewerWithThePdf) {
                                      seen + ".tmp' '" + seen + "'\n");
     ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
     EnvVar path("PATH", (bin + ":" + std::string(getenv("PATH"))).c_str());
-    songbookOpt.setName("my book.tex");
+    frame->book().settings.name = "my book.tex";
     WriteFile(dir->path() + "/my book.pdf", "%PDF-1.5\n");
     EXPECT_NO_DIALOG(Click(frame, ID_OPEN_PDF));
     struct stat st;
@@ -460,7 +465,7 @@ TEST_F(Editor, PreviewShowsThePageOfTheSongBeingTyped) {
     const unsigned long before = frame->PreviewsShown();
     frame->titleCtrl->SetValue("Hymn");
     frame->authorCtrl->SetValue("Anon");
-    songCtrl->SetValue("C       G\nAmazing grace\nhow sweet the sound\n");
+    frame->songCtrl->SetValue("C       G\nAmazing grace\nhow sweet the sound\n");
     // Waits for the page (two minutes at most, so that a preview never
     // made fails the test instead of hanging it).
     for (int i = 0; i < 12000 && frame->PreviewsShown() == before; ++i) {

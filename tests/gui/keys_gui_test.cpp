@@ -131,7 +131,7 @@ TEST_F(KeyPresses, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
     EXPECT_EQ(song->keyCtrl->GetValue(), "Am");
     Press(WXK_ESCAPE);
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
-    EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "");
+    EXPECT_EQ(SongAt(0)->header.key, "");
 
     // Enter in a field, and on a check box: "Ok". (The focus selects the
     // field's text, so typing replaces it.)
@@ -144,8 +144,8 @@ TEST_F(KeyPresses, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
         if (onCheckBox) FocusOn(song, song->figureBox);
         Press(WXK_RETURN);
         EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty()) << onCheckBox;
-        EXPECT_EQ(SongAt(0)->getOptions()->getKey(), onCheckBox ? "G" : "Am");
-        EXPECT_EQ(SongAt(0)->getOptions()->getCh(), -1) << "Enter toggles no box";
+        EXPECT_EQ(SongAt(0)->header.key, onCheckBox ? "G" : "Am");
+        EXPECT_FALSE(SongAt(0)->figures.has_value()) << "Enter toggles no box";
     }
 
     // Enter on "Delete" presses "Delete".
@@ -155,7 +155,7 @@ TEST_F(KeyPresses, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
     FocusOn(song, song->DeleteButton);
     Press(WXK_RETURN);
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
-    EXPECT_EQ(SongAt(0)->getOptions()->getKey(), "G");
+    EXPECT_EQ(SongAt(0)->header.key, "G");
 
     SongbookOptionsDlg* book = Opened<SongbookOptionsDlg>(ID_OPTIONS);
     ASSERT_NE(book, nullptr);
@@ -165,7 +165,7 @@ TEST_F(KeyPresses, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
     Settle();
     Press(WXK_ESCAPE);
     EXPECT_TRUE(OpenWindows<SongbookOptionsDlg>().empty());
-    EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
+    EXPECT_EQ(frame->book().settings.name, "songbook.tex");
 
     book = Opened<SongbookOptionsDlg>(ID_OPTIONS);
     ASSERT_NE(book, nullptr);
@@ -175,7 +175,7 @@ TEST_F(KeyPresses, EscapeDiscardsAndEnterPressesOkInTheSettingsDialogs) {
     Settle();
     Press(WXK_RETURN);
     EXPECT_TRUE(OpenWindows<SongbookOptionsDlg>().empty());
-    EXPECT_EQ(songbookOpt.getName(), "book.tex");
+    EXPECT_EQ(frame->book().settings.name, "book.tex");
 }
 
 TEST_F(KeyPresses, EscapeAndEnterInTheProxyDialogAndTheProgressWindow) {
@@ -332,7 +332,7 @@ TEST_F(KeyPresses, MessageBoxesTakeEscapeAndEnter) {
         pressed = true;
         sim.Char(WXK_RETURN);
     });
-    songList.clear();
+    frame->book().songs.clear();
     frame->listBox->Clear();
     timer.Start(400, wxTIMER_ONE_SHOT);
     Rescue rescue;

@@ -3,9 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <algorithm>
-#include <iterator>
 #include <wx/app.h>
-#include "Utilities/recovery.h"
 #include "Utilities/websettings.h"
 
 class TestApp : public wxApp {
@@ -93,9 +91,6 @@ void FrameTest::SetUp() {
     stateVar = std::make_unique<EnvVar>("XDG_STATE_HOME", state);
     // The recent projects and the tab site's settings go there too.
     configVar = std::make_unique<EnvVar>("XDG_CONFIG_HOME", (stateHome + "/config").c_str());
-    recovery::MarkUnchanged();
-    songList.clear();
-    songbookOpt = SongbookOptions();
     ps = ProxySettings();
     web::SetConfiguredTabSite("");
     frame = new CantorelFrm(nullptr);
@@ -105,7 +100,6 @@ void FrameTest::SetUp() {
 
 void FrameTest::TearDown() {
     CloseAllWindows();
-    songList.clear();
     dir.reset();
     stateVar.reset();
     configVar.reset();
@@ -128,7 +122,7 @@ std::vector<std::string> FrameTest::RecoveryFiles() const {
 void FrameTest::AddSong(const wxString& title, const wxString& author, const wxString& text) {
     frame->titleCtrl->SetValue(title);
     frame->authorCtrl->SetValue(author);
-    songCtrl->SetValue(text);
+    frame->songCtrl->SetValue(text);
     Click(frame, ID_ADD_SONG);
 }
 
@@ -146,9 +140,10 @@ std::vector<wxString> FrameTest::Entries() const {
     return out;
 }
 
-std::shared_ptr<Song> FrameTest::SongAt(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= songList.size()) return nullptr;
-    return *std::next(songList.begin(), index);
+Song* FrameTest::SongAt(int index) const {
+    std::vector<Song>& songs = frame->book().songs;
+    if (index < 0 || static_cast<size_t>(index) >= songs.size()) return nullptr;
+    return &songs[static_cast<size_t>(index)];
 }
 
 int main(int argc, char** argv) {

@@ -35,12 +35,13 @@ protected:
             wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(path));
         }
     }
-    // The list box shows songList, entry by entry.
+    // The list box shows the book's songs, entry by entry.
     void ExpectListInStep() {
-        ASSERT_EQ(frame->listBox->GetCount(), songList.size());
+        ASSERT_EQ(frame->listBox->GetCount(), frame->book().songs.size());
         int i = 0;
-        for (const auto& song : songList)
-            EXPECT_EQ(frame->listBox->GetString(i++), song->getTitle() + " - " + song->getAuthor());
+        for (const Song& song : frame->book().songs)
+            EXPECT_EQ(frame->listBox->GetString(i++),
+                      wxString::FromUTF8(song.title + " - " + song.author));
     }
 };
 
@@ -67,7 +68,7 @@ TEST_F(OpenSave, CancelledDialogsChangeNothing) {
 
     EXPECT_EQ(wxGetCwd(), dir->path());
     EXPECT_EQ(system("test -z \"$(ls -A)\""), 0) << "the folder should be empty";
-    EXPECT_EQ(songList.size(), 1u);
+    EXPECT_EQ(frame->book().songs.size(), 1u);
 }
 
 TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
@@ -102,43 +103,44 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
         "INDEX:1\nPAPER:a4\nOPTIONS_END\nSONG_BEGIN\n";
     EXPECT_EQ(bytes.substr(0, head.size()), head);
 
-    std::vector<std::shared_ptr<Song>> before(songList.begin(), songList.end());
+    const std::vector<Song> before = frame->book().songs;
     std::vector<wxString> entries = Entries();
     Click(frame, ID_CLEAR);
     AddSong("Other", "X", "y");
-    songbookOpt.setName("changed.tex");
-    songbookOpt.setTransposition(9);
-    songbookOpt.setIndex(false);
-    songbookOpt.setPaper(Paper::A5);
-    songbookOpt.setExtendedChords(true);
+    BookSettings& settings = frame->book().settings;
+    settings.name = "changed.tex";
+    settings.transposition = 9;
+    settings.index = false;
+    settings.paper = Paper::A5;
+    settings.extended = true;
     frame->titleCtrl->SetValue("typed");
 
     Open(path);
     EXPECT_EQ(Entries(), entries);
     ExpectListInStep();
-    EXPECT_EQ(songbookOpt.getName(), "mine.tex");
-    EXPECT_EQ(songbookOpt.getTransposition(), 2);
-    EXPECT_EQ(songbookOpt.getOnlyC(), 1);
-    EXPECT_TRUE(songbookOpt.getIndex());
-    EXPECT_EQ(songbookOpt.getPaper(), Paper::A4);
-    EXPECT_FALSE(songbookOpt.getExtendedChords());  // no "EXT:" line: off
-    ASSERT_EQ(songList.size(), before.size());
+    EXPECT_EQ(settings.name, "mine.tex");
+    EXPECT_EQ(settings.transposition, 2);
+    EXPECT_TRUE(settings.chordLines);
+    EXPECT_TRUE(settings.index);
+    EXPECT_EQ(settings.paper, Paper::A4);
+    EXPECT_FALSE(settings.extended);  // no "EXT:" line: off
+    ASSERT_EQ(frame->book().songs.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
-        const Song &a = *before[i], &b = *SongAt(static_cast<int>(i));
-        EXPECT_EQ(b.getTitle(), a.getTitle());
-        EXPECT_EQ(b.getAuthor(), a.getAuthor());
-        EXPECT_EQ(b.getText(), a.getText()) << "texts come back exactly";
-        SongOptions &x = *a.getOptions(), &y = *b.getOptions();
-        EXPECT_EQ(y.getTitle() + "|" + y.getKey() + "|" + y.getCopyright() + "|" + y.getAuthors() +
-                      "|" + y.getScriptures() + "|" + y.getLicensing(),
-                  x.getTitle() + "|" + x.getKey() + "|" + x.getCopyright() + "|" + x.getAuthors() +
-                      "|" + x.getScriptures() + "|" + x.getLicensing());
-        EXPECT_EQ(y.getCh(), x.getCh());
-        EXPECT_EQ(y.getOnlyC(), x.getOnlyC());
-        EXPECT_EQ(y.getOnlyW(), x.getOnlyW());
-        EXPECT_EQ(y.getTransposition(), x.getTransposition());
+        const Song &a = before[i], &b = *SongAt(static_cast<int>(i));
+        EXPECT_EQ(b.title, a.title);
+        EXPECT_EQ(b.author, a.author);
+        EXPECT_EQ(b.sheet, a.sheet) << "texts come back exactly";
+        const SongHeader &x = a.header, &y = b.header;
+        EXPECT_EQ(y.title + "|" + y.key + "|" + y.copyright + "|" + y.authors + "|" + y.scriptures +
+                      "|" + y.licensing,
+                  x.title + "|" + x.key + "|" + x.copyright + "|" + x.authors + "|" + x.scriptures +
+                      "|" + x.licensing);
+        EXPECT_EQ(b.figures, a.figures);
+        EXPECT_EQ(b.chordLines, a.chordLines);
+        EXPECT_EQ(b.textLines, a.textLines);
+        EXPECT_EQ(b.transposition, a.transposition);
     }
-    EXPECT_EQ(SongAt(1)->getOptions()->getTransposition(), 7);
+    EXPECT_EQ(SongAt(1)->transposition, 7);
     EXPECT_EQ(frame->titleCtrl->GetValue(), "typed");  // fields untouched
 }
 
@@ -150,7 +152,7 @@ TEST_F(OpenSave, SaveRefusesAProjectThatWouldNotReadBack) {
     song->copyCtrl->SetValue("first line\nsecond line");  // a rich text field takes Enter
     Click(song, SongOptionsDlg::ID_OKBUTTON);
     Flush();
-    ASSERT_TRUE(SongAt(0)->getOptions()->getCopyright().Contains("\n"));
+    ASSERT_NE(SongAt(0)->header.copyright.find('\n'), std::string::npos);
 
     WriteFile("book.ctp", "kept");
     Shown refused = Save(InDir(*dir, "book.ctp"));
@@ -204,7 +206,7 @@ TEST_F(OpenSave, WrongFirstLineKeepsTheCurrentList) {
                                  InDir(*dir, "bad.ctp") + ", line 1.");
     EXPECT_EQ(Entries(), std::vector<wxString>{"Old - One"});
     ExpectListInStep();
-    EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
+    EXPECT_EQ(frame->book().settings.name, "songbook.tex");
 }
 
 TEST_F(OpenSave, UnreadableFileChangesNothingAndSaysWhy) {
@@ -227,8 +229,8 @@ TEST_F(OpenSave, FileOfTheOldProgramOpens) {
     Open(wxString(CANTOREL_FIXTURES) + "/project/hymn.ctp");
     ASSERT_EQ(Entries(), std::vector<wxString>{"Hymn - Anon"});
     ExpectListInStep();
-    EXPECT_EQ(SongAt(0)->getText(), "C G\nla la");
-    EXPECT_EQ(SongAt(0)->getOptions()->getCh(), -1);
+    EXPECT_EQ(SongAt(0)->sheet, "C G\nla la");
+    EXPECT_FALSE(SongAt(0)->figures.has_value());
 }
 
 // ---- "Save Tex" ----
@@ -280,7 +282,7 @@ TEST_F(SaveTex, SaysWhatIsLeftOutAndReadsExtendedChords) {
                   "Hymn: 2 lines without chords are not printed (text lines are off)");
     EXPECT_EQ(ReadFile("hymn.tex"), "\\begin{song}{Hymn}{}{}{Anon}{}{}\n\n\n\\end{song}");
 
-    songbookOpt.setExtendedChords(true);
+    frame->book().settings.extended = true;
     wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile(path), ExpectMessage(&shown));
     EXPECT_EQ(shown.message, "Saved on:" + path);
     EXPECT_EQ(ReadFile("hymn.tex"),
@@ -292,17 +294,18 @@ TEST_F(SaveTex, SongOptionsAndSongbookDecideTogether) {
     AddSong("C# blues", "Anon", "F#\nla");
     Select(0);
     const struct {
-        int songCh, bookCh;
+        std::optional<bool> songFigures;
+        bool bookFigures;
         const char* header;
     } cases[] = {
         // the songbook asks for figures
-        {-1, 1, "\\begin{song}{C\\# blues}{}{}{Anon}{}{}\n\n\\upchord"},
-        // the song's own 0 wins
-        {0, 1, "\\begin{song}{C\\# blues}{}{}{Anon}{}{}\n\n\\Ch{F#}{la}"},
+        {std::nullopt, true, "\\begin{song}{C\\# blues}{}{}{Anon}{}{}\n\n\\upchord"},
+        // the song's own "off" wins
+        {false, true, "\\begin{song}{C\\# blues}{}{}{Anon}{}{}\n\n\\Ch{F#}{la}"},
     };
     for (const auto& c : cases) {
-        SongAt(0)->getOptions()->setCh(c.songCh);
-        songbookOpt.setCh(c.bookCh);
+        SongAt(0)->figures = c.songFigures;
+        frame->book().settings.figures = c.bookFigures;
         Shown shown;
         wxTEST_DIALOG(Click(frame, ID_SAVE_TEX), ExpectFile(InDir(*dir, "out.tex")),
                       ExpectMessage(&shown));

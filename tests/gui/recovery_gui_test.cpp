@@ -16,10 +16,10 @@ namespace {
 wxString InDir(const TempDir& dir, const char* name) { return wxString(dir.path()) + "/" + name; }
 
 // Everything of the songbook that a project file keeps, and the list box.
-std::string Snapshot(wxListBox* list) {
-    SongbookOptions book = songbookOpt;
-    std::string out = ProjectBytes(book, songList) + "--\n";
-    for (unsigned i = 0; i < list->GetCount(); ++i) out += list->GetString(i).utf8_string() + "\n";
+std::string Snapshot(const CantorelFrm* frame) {
+    std::string out = ProjectBytes(frame->book()) + "--\n";
+    for (unsigned i = 0; i < frame->listBox->GetCount(); ++i)
+        out += frame->listBox->GetString(i).utf8_string() + "\n";
     return out;
 }
 
@@ -34,8 +34,6 @@ protected:
         Flush();
         // The window may be gone already: only the list of open ones is asked.
         ASSERT_TRUE(OpenWindows<CantorelFrm>().empty());
-        songList.clear();
-        songbookOpt = SongbookOptions();
         frame = new CantorelFrm(nullptr);
         frame->Show();
         Flush();
@@ -62,21 +60,21 @@ protected:
 
 TEST_F(RecoveryCopies, ClosingWithNewSongsLeavesACopyThatOpenRestores) {
     FillList();
-    const std::string before = Snapshot(frame->listBox);
+    const std::string before = Snapshot(frame);
     CloseAndRestart();
     const std::vector<std::string> files = RecoveryFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_NE(files[0].find(stateHome + "/cantorel/recovered/20"), std::string::npos);
 
     Open(files[0]);
-    EXPECT_EQ(Snapshot(frame->listBox), before);
+    EXPECT_EQ(Snapshot(frame), before);
     CloseAndRestart();  // just opened: nothing new to keep
     EXPECT_EQ(RecoveryFiles().size(), 1u);
 }
 
 TEST_F(RecoveryCopies, OpeningABrokenFileOverAChangedListKeepsACopy) {
     FillList();
-    const std::string before = Snapshot(frame->listBox);
+    const std::string before = Snapshot(frame);
     WriteFile("broken.ctp", "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nNAME:x\n");
     Shown error;
     Open(InDir(*dir, "broken.ctp").utf8_string(), &error);
@@ -86,12 +84,12 @@ TEST_F(RecoveryCopies, OpeningABrokenFileOverAChangedListKeepsACopy) {
     const std::vector<std::string> files = RecoveryFiles();
     ASSERT_EQ(files.size(), 1u);
     Open(files[0]);
-    EXPECT_EQ(Snapshot(frame->listBox), before);
+    EXPECT_EQ(Snapshot(frame), before);
 }
 
 TEST_F(RecoveryCopies, ClearKeepsACopyAndLeavesNothingMoreToKeep) {
     FillList();
-    const std::string before = Snapshot(frame->listBox);
+    const std::string before = Snapshot(frame);
     EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
     EXPECT_EQ(frame->listBox->GetCount(), 0u);
     ASSERT_EQ(RecoveryFiles().size(), 1u);
@@ -99,7 +97,7 @@ TEST_F(RecoveryCopies, ClearKeepsACopyAndLeavesNothingMoreToKeep) {
     CloseAndRestart();
     EXPECT_EQ(RecoveryFiles().size(), 1u);
     Open(file);
-    EXPECT_EQ(Snapshot(frame->listBox), before);
+    EXPECT_EQ(Snapshot(frame), before);
 }
 
 TEST_F(RecoveryCopies, SavedOrOpenedSongbookLeavesNoneUntilItChanges) {
@@ -167,9 +165,11 @@ TEST_F(RecoveryCopies, LinkedFolderMakesClearAndOpenAsk) {
         WriteFile(elsewhere + wxString::Format("/2023-01-01_00-00-%02d.ctp", i).utf8_string(), "x");
     const std::string folder = stateHome + "/cantorel/recovered";
     ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
-    WriteFile("book.ctp",
-              ProjectBytes(songbookOpt, {std::make_shared<Song>("Opened", "B", "G\nli",
-                                                                std::make_shared<SongOptions>())}));
+    Songbook opened{frame->book().settings, {Song()}};
+    opened.songs[0].title = "Opened";
+    opened.songs[0].author = "B";
+    opened.songs[0].sheet = "G\nli";
+    WriteFile("book.ctp", ProjectBytes(opened));
     AddSong("Hymn", "Anon", "C G\nla la");
     const wxString question = "The songbook could not be saved to a recovery file (the folder " +
                               wxString::FromUTF8(folder) +
@@ -328,7 +328,7 @@ TEST_F(Keys, DeleteOnTheListCtrlSOCtrlQ) {
     ASSERT_EQ(frame->listBox->GetSelection(), 0);
     Press(WXK_DELETE);
     EXPECT_EQ(Entries(), std::vector<wxString>{"Two - B"});
-    EXPECT_EQ(songList.size(), 1u);
+    EXPECT_EQ(frame->book().songs.size(), 1u);
 
     DialogSeen save, open;
     wxTEST_DIALOG(Press('s', wxMOD_CONTROL), InspectFile(&save));

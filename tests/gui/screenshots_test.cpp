@@ -36,9 +36,9 @@ TEST_F(Screenshots, DISABLED_MainWindowAndSettingsDialogs) {
     }
     Capture(frame, "main-window.png");
 
-    SongAt(1)->getOptions()->setKey("A minor");
-    SongAt(1)->getOptions()->setTransposition(2);
-    SongAt(1)->getOptions()->setOnlyC(1);
+    SongAt(1)->header.key = "A minor";
+    SongAt(1)->transposition = 2;
+    SongAt(1)->chordLines = true;
     Select(1);
     Click(frame, ID_EDIT);
     auto song = OpenWindows<SongOptionsDlg>();

@@ -35,7 +35,8 @@ protected:
         seen_->box.message = dlg->GetMessage();
         seen_->box.caption = dlg->GetTitle();
         seen_->box.style = dlg->GetMessageDialogStyle();
-        seen_->songField = songCtrl->GetValue();
+        for (CantorelFrm* frame : OpenWindows<CantorelFrm>())
+            seen_->songField = frame->songCtrl->GetValue();
         return wxID_OK;
     }
 
@@ -103,7 +104,7 @@ protected:
     void Ask(const char* title, const char* author, const char* songText) {
         frame->titleCtrl->SetValue(title);
         frame->authorCtrl->SetValue(author);
-        songCtrl->SetValue(songText);
+        frame->songCtrl->SetValue(songText);
     }
     std::string Url(const std::string& path) const { return "http://" + site->address() + path; }
 
@@ -121,7 +122,7 @@ TEST_F(WebImport, DownloadPutsTheFirstBlockOfTheChosenSheetIntoTheSongField) {
     EXPECT_EQ(done.box.message, "Finished correctly");
     EXPECT_EQ(done.box.caption, "Download");
     EXPECT_TRUE(done.box.style & wxICON_INFORMATION);
-    EXPECT_EQ(songCtrl->GetValue(), kBlock);
+    EXPECT_EQ(frame->songCtrl->GetValue(), kBlock);
     EXPECT_EQ(site->requestLines(),
               (std::vector<std::string>{"GET " + std::string(kSearch) + " HTTP/1.1",
                                         "GET " + std::string(kSheet) + " HTTP/1.1"}));
@@ -133,7 +134,7 @@ TEST_F(WebImport, DownloadPutsTheFirstBlockOfTheChosenSheetIntoTheSongField) {
               "<pre>a second block</pre>\n</body></html>\n");
 
     EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
-    EXPECT_EQ(songCtrl->GetValue(), "\nC     G\nBlue sky over me\n");
+    EXPECT_EQ(frame->songCtrl->GetValue(), "\nC     G\nBlue sky over me\n");
 }
 
 TEST_F(WebImport, EnabledProxyIsShownAndCarriesBothRequests) {
@@ -158,7 +159,7 @@ TEST_F(WebImport, EnabledProxyIsShownAndCarriesBothRequests) {
     // While the sheet is fetched, the field lists the kept links and the URL.
     EXPECT_EQ(second.songField, kept[0] + "\n" + kept[1] + "\n" + Url(chosen));
     EXPECT_EQ(done.box.message, "Finished correctly");
-    EXPECT_EQ(songCtrl->GetValue(), kBlock);
+    EXPECT_EQ(frame->songCtrl->GetValue(), kBlock);
     EXPECT_EQ(proxy.requestLines(), (std::vector<std::string>{"GET " + Url(kSearch) + " HTTP/1.1",
                                                               "GET " + Url(chosen) + " HTTP/1.1"}));
     for (const std::string& head : proxy.heads()) EXPECT_EQ(head.find("s3cret"), std::string::npos);
@@ -193,7 +194,7 @@ TEST_F(WebImport, NothingFoundSaysSoAndKeepsTheSongField) {
         EXPECT_TRUE(said.box.message.Contains(c.messagePart)) << c.what << ": " << said.box.message;
         EXPECT_EQ(said.box.caption, "Download") << c.what;
         EXPECT_FALSE(said.box.style & wxICON_INFORMATION) << c.what;
-        EXPECT_EQ(songCtrl->GetValue(), "my own\ntext") << c.what;
+        EXPECT_EQ(frame->songCtrl->GetValue(), "my own\ntext") << c.what;
         EXPECT_EQ(site->requestLines().size(), c.requests) << c.what;
     }
     EXPECT_EQ(ReadFile("pre.txt"), "no occurrences of <pre>\n");
@@ -239,7 +240,7 @@ TEST_F(WebImport, UnreachableSiteSaysWhyAndKeepsTheSongField) {
         EXPECT_TRUE(m.AfterLast('\n').Contains(c.lastLinePart)) << c.what << ": " << m;
         EXPECT_EQ(said.box.caption, "Download") << c.what;
         EXPECT_TRUE(said.box.style & wxICON_ERROR) << c.what;
-        EXPECT_EQ(songCtrl->GetValue(), "my own\ntext") << c.what;
+        EXPECT_EQ(frame->songCtrl->GetValue(), "my own\ntext") << c.what;
     }
     EXPECT_EQ(refusing.requestLines().size(), 1u);
 }
@@ -285,7 +286,7 @@ TEST_F(WebImport, SilentProxyLeavesTheWindowAnsweringAndCancelOrTheTimeLimitEnds
                                EXPECT_FALSE(FindButton(frame, ID_GEN_SONGBOOK)->IsEnabled());
                                frame->CallAfter([&answered] { answered = true; });
                                Flush();
-                               songCtrl->AppendText("!");
+                               frame->songCtrl->AppendText("!");
                                ProgressDialog* p = DownloadWindow();
                                ASSERT_NE(p, nullptr);
                                ASSERT_TRUE(p->cancelButton->IsEnabled());
@@ -299,7 +300,7 @@ TEST_F(WebImport, SilentProxyLeavesTheWindowAnsweringAndCancelOrTheTimeLimitEnds
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(said.box.message, "Download cancelled; the song text is as it was.");
     EXPECT_EQ(said.box.caption, "Download");
-    EXPECT_EQ(songCtrl->GetValue(), "my own\ntext");
+    EXPECT_EQ(frame->songCtrl->GetValue(), "my own\ntext");
     EXPECT_EQ(DownloadWindow(), nullptr);
     EXPECT_TRUE(FindButton(frame, ID_DOWNLOAD)->IsEnabled());
     EXPECT_FALSE(FileExists("search.html"));
@@ -311,7 +312,7 @@ TEST_F(WebImport, SilentProxyLeavesTheWindowAnsweringAndCancelOrTheTimeLimitEnds
               "Download stopped: the tab site did not answer within the time limit of 1 "
               "second. Try again later, or check the proxy settings.");
     EXPECT_TRUE(said.box.style & wxICON_ERROR);
-    EXPECT_EQ(songCtrl->GetValue(), "my own\ntext");
+    EXPECT_EQ(frame->songCtrl->GetValue(), "my own\ntext");
     EXPECT_GE(silent.listener().heads().size(), 1u);
 }
 
@@ -338,14 +339,14 @@ TEST_F(WebImport, NoSiteNoWgetOrNoFieldsFetchNothing) {
         EXPECT_TRUE(said.box.message.Contains("Could not start wget")) << said.box.message;
         EXPECT_EQ(said.box.caption, "Download");
     }
-    EXPECT_EQ(songCtrl->GetValue(), "kept");
+    EXPECT_EQ(frame->songCtrl->GetValue(), "kept");
     EXPECT_TRUE(site->requestLines().empty());
 }
 
 TEST_F(WebImport, FilterTagsMakesOnePassPerTagThenDecodesReferences) {
-    songCtrl->SetValue("<sp<span>an>G<br>\n<b>la</b> &amp;</span> &copy; &eacute &nosuch;");
+    frame->songCtrl->SetValue("<sp<span>an>G<br>\n<b>la</b> &amp;</span> &copy; &eacute &nosuch;");
     EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
-    EXPECT_EQ(songCtrl->GetValue(),
+    EXPECT_EQ(frame->songCtrl->GetValue(),
               wxString::FromUTF8("<span>G\n<b>la</b> & \u00A9 &eacute &nosuch;"));
 }
 
@@ -361,9 +362,10 @@ TEST_F(WebImport, DownloadedReferencesReadAsTheCharactersAfterFilterTags) {
     Moment done;
     wxTEST_DIALOG(Download(frame), ExpectBox(&done));
     EXPECT_EQ(done.box.message, "Finished correctly");
-    EXPECT_TRUE(songCtrl->GetValue().Contains("Rock &amp; roll")) << songCtrl->GetValue();
+    EXPECT_TRUE(frame->songCtrl->GetValue().Contains("Rock &amp; roll"))
+        << frame->songCtrl->GetValue();
     EXPECT_NO_DIALOG(Click(frame, ID_FILTER_TAGS));
-    EXPECT_EQ(songCtrl->GetValue(),
+    EXPECT_EQ(frame->songCtrl->GetValue(),
               wxString::FromUTF8("C        G\n"
                                  "Rock & roll, don't say \"no\" \u2014 caf\u00E9\u00A0<b>\n"));
 }
@@ -371,9 +373,9 @@ TEST_F(WebImport, DownloadedReferencesReadAsTheCharactersAfterFilterTags) {
 TEST_F(WebImport, WindowMethodsFetchAndEmptyTheSongField) {
     EXPECT_EQ(frame->GetURLPage(Url(kSheet)).Freq('\r'), 0);
     EXPECT_TRUE(frame->GetURLPage(Url(kSheet)).StartsWith("<html>\n<head>"));
-    songCtrl->SetValue("something");
+    frame->songCtrl->SetValue("something");
     EXPECT_EQ(frame->GetLongestPRE("a<pre>x</pre>"), "x");
-    EXPECT_TRUE(songCtrl->IsEmpty());
+    EXPECT_TRUE(frame->songCtrl->IsEmpty());
     EXPECT_EQ(frame->Parse("<a href=\"/a\">").size(), 1u);
 }
 
@@ -654,7 +656,7 @@ TEST_F(WebImport, FolderInUseByAnotherRunFetchesNothing) {
     Moment said;
     wxTEST_DIALOG(Download(frame), ExpectBox(&said));
     EXPECT_EQ(said.box.message, "Another Cantorel run is using this folder");
-    EXPECT_EQ(songCtrl->GetValue(), "kept");
+    EXPECT_EQ(frame->songCtrl->GetValue(), "kept");
     EXPECT_TRUE(site->requestLines().empty());
     EXPECT_FALSE(FileExists("search.html"));
 }

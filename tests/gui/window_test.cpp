@@ -11,21 +11,22 @@ TEST_F(MainWindow, StartsEmptyWithTheSongbookDefaults) {
     EXPECT_EQ(frame->GetId(), 1);
     EXPECT_EQ(frame->GetSize(), wxSize(823, 518));
     EXPECT_EQ(frame->listBox->GetCount(), 0u);
-    EXPECT_TRUE(songList.empty());
+    EXPECT_TRUE(frame->book().songs.empty());
     EXPECT_TRUE(frame->titleCtrl->IsEmpty());
     EXPECT_TRUE(frame->authorCtrl->IsEmpty());
-    ASSERT_NE(songCtrl, nullptr);
-    EXPECT_TRUE(songCtrl->IsEmpty());
-    EXPECT_TRUE(songCtrl->IsMultiLine());
-    EXPECT_EQ(songbookOpt.getCh(), 0);
-    EXPECT_EQ(songbookOpt.getOnlyC(), 1);
-    EXPECT_EQ(songbookOpt.getOnlyW(), 0);
-    EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
-    EXPECT_EQ(songbookOpt.getTransposition(), 0);
+    ASSERT_NE(frame->songCtrl, nullptr);
+    EXPECT_TRUE(frame->songCtrl->IsEmpty());
+    EXPECT_TRUE(frame->songCtrl->IsMultiLine());
+    const BookSettings& book = frame->book().settings;
+    EXPECT_FALSE(book.figures);
+    EXPECT_TRUE(book.chordLines);
+    EXPECT_FALSE(book.textLines);
+    EXPECT_EQ(book.name, "songbook.tex");
+    EXPECT_EQ(book.transposition, 0);
     EXPECT_FALSE(ps.getEnabled());
 
     // Chord lines stay over their lyric lines only with a fixed pitch.
-    wxFont font = songCtrl->GetFont();
+    wxFont font = frame->songCtrl->GetFont();
     EXPECT_TRUE(font.IsFixedWidth());
     EXPECT_EQ(font.GetPointSize(), 10);
 
@@ -79,13 +80,13 @@ TEST_F(MainWindow, ListButtonsSitOnTheirPanel) {
 }
 
 TEST_F(MainWindow, ResizingGrowsTheSongTextInBothDirections) {
-    wxSize text = songCtrl->GetSize(), title = frame->titleCtrl->GetSize();
+    wxSize text = frame->songCtrl->GetSize(), title = frame->titleCtrl->GetSize();
     wxSize list = frame->listBox->GetSize();
     frame->SetSize(1023, 718);
     frame->Layout();
     Flush();
-    EXPECT_GT(songCtrl->GetSize().x, text.x);
-    EXPECT_GT(songCtrl->GetSize().y, text.y);
+    EXPECT_GT(frame->songCtrl->GetSize().x, text.x);
+    EXPECT_GT(frame->songCtrl->GetSize().y, text.y);
     EXPECT_GT(frame->titleCtrl->GetSize().x, title.x);
     EXPECT_EQ(frame->titleCtrl->GetSize().y, title.y);
     EXPECT_GT(frame->listBox->GetSize().y, list.y);
@@ -147,7 +148,7 @@ TEST_F(MainWindow, LayoutHoldsWithALongTitleAtAnySize) {
     const wxSize start = frame->GetSize();
     EXPECT_EQ(frame->GetMinSize(), wxSize(823, 518));
     const int listWidth = frame->listBox->GetSize().x;
-    const int songWidth = songCtrl->GetSize().x;
+    const int songWidth = frame->songCtrl->GetSize().x;
     ExpectNoOverlap(frame, "at start");
 
     const wxString longTitle =
@@ -165,7 +166,7 @@ TEST_F(MainWindow, LayoutHoldsWithALongTitleAtAnySize) {
         ExpectNoOverlap(frame, when);
         if (frame->GetSize() == start) {
             EXPECT_EQ(frame->listBox->GetSize().x, listWidth) << when;
-            EXPECT_EQ(songCtrl->GetSize().x, songWidth) << when;
+            EXPECT_EQ(frame->songCtrl->GetSize().x, songWidth) << when;
         }
     }
 
@@ -195,7 +196,7 @@ TEST_F(MainWindow, LayoutHoldsWithALongTitleAtAnySize) {
 TEST_F(MainWindow, FieldsAreNamedByTheirLabelsForScreenReaders) {
     EXPECT_EQ(AccessibleName(frame->titleCtrl), "Titolo");
     EXPECT_EQ(AccessibleName(frame->authorCtrl), "Autore");
-    EXPECT_EQ(AccessibleName(songCtrl), "Canzone");
+    EXPECT_EQ(AccessibleName(frame->songCtrl), "Canzone");
 }
 
 TEST_F(MainWindow, CloseDestroysTheWindowWithoutAsking) {
@@ -204,8 +205,9 @@ TEST_F(MainWindow, CloseDestroysTheWindowWithoutAsking) {
     EXPECT_TRUE(Closing(frame));
     Flush();
     EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
-    EXPECT_EQ(songCtrl, nullptr);
-    EXPECT_EQ(songList.size(), 1u);  // not saved, not asked about
+    // Not saved, not asked about: the song went to a recovery file only.
+    EXPECT_TRUE(FolderContents(dir->path()).empty());
+    EXPECT_EQ(RecoveryFiles().size(), 1u);
 }
 
 // ---- song list editing ----
@@ -213,28 +215,27 @@ TEST_F(MainWindow, CloseDestroysTheWindowWithoutAsking) {
 TEST_F(MainWindow, AddSongAppendsAnEntryAndASongThatLeavesItsOptionsToTheSongbook) {
     AddSong("Hymn - two", "Anon", "C G\nla la");
     EXPECT_EQ(Entries(), std::vector<wxString>{"Hymn - two - Anon"});
-    ASSERT_EQ(songList.size(), 1u);
+    ASSERT_EQ(frame->book().songs.size(), 1u);
     const Song& song = *SongAt(0);
-    EXPECT_EQ(song.getTitle(), "Hymn - two");
-    EXPECT_EQ(song.getAuthor(), "Anon");
-    EXPECT_EQ(song.getText(), "C G\nla la");
-    SongOptions* o = song.getOptions();
-    ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->getTitle(), "Hymn - two");
-    EXPECT_EQ(o->getAuthors(), "Anon");
-    EXPECT_EQ(o->getKey() + o->getCopyright() + o->getScriptures() + o->getLicensing(), "");
-    EXPECT_EQ(o->getCh(), -1);
-    EXPECT_EQ(o->getOnlyC(), -1);
-    EXPECT_EQ(o->getOnlyW(), -1);
-    EXPECT_EQ(o->getTransposition(), -1);
+    EXPECT_EQ(song.title, "Hymn - two");
+    EXPECT_EQ(song.author, "Anon");
+    EXPECT_EQ(song.sheet, "C G\nla la");
+    const SongHeader& h = song.header;
+    EXPECT_EQ(h.title, "Hymn - two");
+    EXPECT_EQ(h.authors, "Anon");
+    EXPECT_EQ(h.key + h.copyright + h.scriptures + h.licensing, "");
+    EXPECT_FALSE(song.figures.has_value());
+    EXPECT_FALSE(song.chordLines.has_value());
+    EXPECT_FALSE(song.textLines.has_value());
+    EXPECT_FALSE(song.transposition.has_value());
 
     // The fields keep the song, so a second click adds it again.
     EXPECT_EQ(frame->titleCtrl->GetValue(), "Hymn - two");
     EXPECT_EQ(frame->listBox->GetSelection(), wxNOT_FOUND);
     Click(frame, ID_ADD_SONG);
     EXPECT_EQ(Entries(), (std::vector<wxString>{"Hymn - two - Anon", "Hymn - two - Anon"}));
-    ASSERT_EQ(songList.size(), 2u);
-    EXPECT_NE(SongAt(0)->getOptions(), SongAt(1)->getOptions());
+    ASSERT_EQ(frame->book().songs.size(), 2u);
+    EXPECT_TRUE(*SongAt(0) == *SongAt(1));
 }
 
 // (What it says: editor_gui_test.)
@@ -246,10 +247,10 @@ TEST_F(MainWindow, AddSongWithAnEmptyFieldAddsNothing) {
         Shown said;
         wxTEST_DIALOG(AddSong(c.title, c.author, c.text), ExpectMessage(&said));
         EXPECT_EQ(frame->listBox->GetCount(), 0u) << c.title << "/" << c.author;
-        EXPECT_TRUE(songList.empty());
+        EXPECT_TRUE(frame->book().songs.empty());
     }
     AddSong(" ", " ", " ");  // blanks are a value
-    EXPECT_EQ(songList.size(), 1u);
+    EXPECT_EQ(frame->book().songs.size(), 1u);
 }
 
 TEST_F(MainWindow, DoubleClickLoadsTheSelectedSongOnlyOnYes) {
@@ -261,7 +262,7 @@ TEST_F(MainWindow, DoubleClickLoadsTheSelectedSongOnlyOnYes) {
     } cases[] = {{wxID_NO, false}, {wxID_CANCEL, false}, {wxID_YES, true}};
     for (const auto& c : cases) {
         AddSong("typed", "by hand", "text");
-        songList.pop_back();  // keep only the fields
+        frame->book().songs.pop_back();  // keep only the fields
         frame->listBox->Delete(2);
         Select(0);
         Shown q;
@@ -273,9 +274,9 @@ TEST_F(MainWindow, DoubleClickLoadsTheSelectedSongOnlyOnYes) {
         EXPECT_TRUE(q.style & wxICON_INFORMATION);
         EXPECT_EQ(frame->titleCtrl->GetValue(), c.loads ? "First" : "typed");
         EXPECT_EQ(frame->authorCtrl->GetValue(), c.loads ? "A" : "by hand");
-        EXPECT_EQ(songCtrl->GetValue(), c.loads ? "C\none" : "text");
+        EXPECT_EQ(frame->songCtrl->GetValue(), c.loads ? "C\none" : "text");
     }
-    EXPECT_EQ(songList.size(), 2u);  // loading changes no song
+    EXPECT_EQ(frame->book().songs.size(), 2u);  // loading changes no song
 }
 
 TEST_F(MainWindow, DoubleClickWithoutSelectionAsksAndChangesNothing) {
@@ -284,7 +285,7 @@ TEST_F(MainWindow, DoubleClickWithoutSelectionAsksAndChangesNothing) {
     wxTEST_DIALOG(DoubleClickList(), ExpectMessage(&q, wxID_YES));
     EXPECT_EQ(q.message, "Are you sure?");
     EXPECT_EQ(frame->titleCtrl->GetValue(), "First");
-    EXPECT_EQ(songCtrl->GetValue(), "C\none");
+    EXPECT_EQ(frame->songCtrl->GetValue(), "C\none");
 }
 
 TEST_F(MainWindow, DeleteRemovesTheSelectedSongFromBothLists) {
@@ -292,14 +293,14 @@ TEST_F(MainWindow, DeleteRemovesTheSelectedSongFromBothLists) {
     AddSong("Two", "B", "y");
     AddSong("Three", "C", "z");
     EXPECT_NO_DIALOG(Click(frame, ID_DELETE));  // nothing selected
-    EXPECT_EQ(songList.size(), 3u);
+    EXPECT_EQ(frame->book().songs.size(), 3u);
 
     Select(1);
     EXPECT_NO_DIALOG(Click(frame, ID_DELETE));
     EXPECT_EQ(Entries(), (std::vector<wxString>{"One - A", "Three - C"}));
-    ASSERT_EQ(songList.size(), 2u);
-    EXPECT_EQ(SongAt(0)->getTitle(), "One");
-    EXPECT_EQ(SongAt(1)->getTitle(), "Three");
+    ASSERT_EQ(frame->book().songs.size(), 2u);
+    EXPECT_EQ(SongAt(0)->title, "One");
+    EXPECT_EQ(SongAt(1)->title, "Three");
     EXPECT_EQ(frame->titleCtrl->GetValue(), "Three");  // fields untouched
 }
 
@@ -307,10 +308,10 @@ TEST_F(MainWindow, ClearEmptiesBothListsWithoutAsking) {
     EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
     AddSong("One", "A", "x");
     AddSong("Two", "B", "y");
-    songbookOpt.setName("mine.tex");
+    frame->book().settings.name = "mine.tex";
     EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
     EXPECT_EQ(frame->listBox->GetCount(), 0u);
-    EXPECT_TRUE(songList.empty());
+    EXPECT_TRUE(frame->book().songs.empty());
     EXPECT_EQ(frame->titleCtrl->GetValue(), "Two");
-    EXPECT_EQ(songbookOpt.getName(), "mine.tex");
+    EXPECT_EQ(frame->book().settings.name, "mine.tex");
 }
