@@ -24,7 +24,6 @@
 wxTextCtrl* songCtrl = nullptr;
 SongList songList;
 SongbookOptions songbookOpt;
-ProxySettings ps;
 
 namespace {
 
@@ -427,9 +426,9 @@ void CantorelFrm::initOptions() {
 }
 
 void CantorelFrm::initProxy() {
-    ps.setEnabled(false);
+    proxy_.setEnabled(false);
     // What was set in an earlier run (the user's configuration folder).
-    web::LoadWebSettings(ps);
+    web::LoadWebSettings(proxy_);
 }
 
 void CantorelFrm::OnClose(wxCloseEvent&) {

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <wx/app.h>
 #include "Utilities/recovery.h"
-#include "Utilities/websettings.h"
 
 class TestApp : public wxApp {
 public:
@@ -96,8 +95,6 @@ void FrameTest::SetUp() {
     recovery::MarkUnchanged();
     songList.clear();
     songbookOpt = SongbookOptions();
-    ps = ProxySettings();
-    web::SetConfiguredTabSite("");
     frame = new CantorelFrm(nullptr);
     frame->Show();
     Flush();

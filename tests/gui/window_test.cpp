@@ -22,7 +22,7 @@ TEST_F(MainWindow, StartsEmptyWithTheSongbookDefaults) {
     EXPECT_EQ(songbookOpt.getOnlyW(), 0);
     EXPECT_EQ(songbookOpt.getName(), "songbook.tex");
     EXPECT_EQ(songbookOpt.getTransposition(), 0);
-    EXPECT_FALSE(ps.getEnabled());
+    EXPECT_FALSE(frame->proxySettings().getEnabled());
 
     // Chord lines stay over their lyric lines only with a fixed pitch.
     wxFont font = songCtrl->GetFont();
