@@ -513,7 +513,8 @@ TEST_F(ProxyDialog, OkKeepsTheTabSiteAndProxyForTheNextStartButNotThePassword) {
 
     dlg->tabSiteCtrl->SetValue("http://tabs.test/");
     SetBox(dlg, true);
-    Type(dlg, "proxy.test", "3128", "me", "s3cret");
+    Type(dlg, "proxy.test", "3128", "", "s3cret");
+    dlg->userCtrl->SetValue(wxString::FromUTF8("J\u00FCrgen"));
     EXPECT_NO_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON));
     Flush();
     EXPECT_EQ(web::TabSiteAddress(ps().getTabSite()), "http://tabs.test");
@@ -521,6 +522,7 @@ TEST_F(ProxyDialog, OkKeepsTheTabSiteAndProxyForTheNextStartButNotThePassword) {
     ASSERT_FALSE(ReadRegularFile(stateHome + "/config/cantorel/web.conf", &conf));
     EXPECT_NE(conf.find("tab_site=http://tabs.test\n"), std::string::npos) << conf;
     EXPECT_NE(conf.find("proxy_host=proxy.test\n"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("proxy_user=J\u00FCrgen\n"), std::string::npos) << conf;  // UTF-8
     EXPECT_EQ(conf.find("s3cret"), std::string::npos) << conf;
     EXPECT_EQ(ps().getPassword(), "s3cret");  // for this run
 
@@ -528,7 +530,8 @@ TEST_F(ProxyDialog, OkKeepsTheTabSiteAndProxyForTheNextStartButNotThePassword) {
     frame->setProxySettings(ProxySettings());
     frame->initProxy();
     EXPECT_TRUE(ps().getEnabled());
-    EXPECT_EQ(Stored(), (std::vector<wxString>{"proxy.test", "3128", "me", ""}));
+    EXPECT_EQ(Stored(),
+              (std::vector<wxString>{"proxy.test", "3128", wxString::FromUTF8("J\u00FCrgen"), ""}));
     EXPECT_EQ(web::TabSiteAddress(ps().getTabSite()), "http://tabs.test");
     {
         EnvVar site("CANTOREL_TAB_SITE", "http://other.test");
@@ -537,6 +540,7 @@ TEST_F(ProxyDialog, OkKeepsTheTabSiteAndProxyForTheNextStartButNotThePassword) {
     dlg = Open();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->tabSiteCtrl->GetValue(), "http://tabs.test");
+    EXPECT_EQ(dlg->userCtrl->GetValue(), wxString::FromUTF8("J\u00FCrgen"));
     dlg->Close();
 }
 
@@ -648,6 +652,28 @@ TEST_F(ProxyDialog, CancelAndCloseBoxDiscardTheLastOkWins) {
     Flush();
     EXPECT_EQ(ps().getProxy(), "first.test");
     EXPECT_EQ(ps().getPort(), "1111");
+}
+
+// The dialog has no parent: it may stay open after the main window has
+// closed, and its "OK" then still keeps the settings for the next start.
+TEST_F(ProxyDialog, OkAfterTheMainWindowClosedKeepsTheSettingsForTheNextStart) {
+    EnvVar noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    ProxySettingsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    frame->Close();
+    Flush();
+    ASSERT_TRUE(OpenWindows<CantorelFrm>().empty());
+    ASSERT_EQ(OpenWindows<ProxySettingsDlg>().size(), 1u);
+    SetBox(dlg, true);
+    Type(dlg, "late.test", "8080", "", "");
+    EXPECT_NO_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON));
+    Flush();
+    EXPECT_TRUE(OpenWindows<ProxySettingsDlg>().empty());
+    ProxySettings next;
+    web::LoadWebSettings(next);
+    EXPECT_TRUE(next.getEnabled());
+    EXPECT_EQ(next.getProxy(), "late.test");
+    EXPECT_EQ(next.getPort(), "8080");
 }
 
 }  // namespace
