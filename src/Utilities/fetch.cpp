@@ -10,8 +10,6 @@
 
 namespace web {
 
-const char* const kPageFile = "search.html";
-
 namespace {
 
 // Bytes from outside as UTF-8 text: as they are when they are UTF-8, else

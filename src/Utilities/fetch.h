@@ -16,7 +16,7 @@
 namespace web {
 
 // The file wget writes every fetched page into (working directory).
-extern const char* const kPageFile;
+inline constexpr char kPageFile[] = "search.html";
 
 // "host:port" of the proxy, exactly as typed.
 std::string ProxyAddress(const ProxySettings& ps);
