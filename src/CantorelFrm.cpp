@@ -21,7 +21,6 @@
 #include "Utilities/utils.h"
 #include "Utilities/websettings.h"
 
-ProxySettings ps;
 
 namespace {
 
@@ -425,9 +424,9 @@ void CantorelFrm::initOptions() {
 }
 
 void CantorelFrm::initProxy() {
-    ps.setEnabled(false);
+    proxy_.setEnabled(false);
     // What was set in an earlier run (the user's configuration folder).
-    web::LoadWebSettings(ps);
+    web::LoadWebSettings(proxy_);
 }
 
 void CantorelFrm::OnClose(wxCloseEvent&) {

@@ -60,8 +60,6 @@ enum {
 // (another run uses the folder) and returns false.
 bool FolderLocked(const FolderLock& lock);
 
-// Process-wide state shared by the window, its dialogs and its handlers.
-extern ProxySettings ps;
 
 class CantorelFrm : public wxFrame {
 public:
@@ -204,7 +202,11 @@ public:
     wxString GetLongestPRE(wxString page);
     wxString FilterTags(wxString text);
     void OnFilter(wxCommandEvent& event);
+    // The proxy dialog edits a copy of the window's tab site and proxy, and
+    // hands it back on "OK".
     void OnProxy(wxCommandEvent& event);
+    const ProxySettings& proxySettings() const { return proxy_; }
+    void setProxySettings(const ProxySettings& settings) { proxy_ = settings; }
 
     // The controls, for the handlers and for tests.
     wxMenuBar* menubar = nullptr;
@@ -284,6 +286,7 @@ private:
         void operator()(DownloadRun* run) const;
     };
     std::unique_ptr<DownloadRun, DownloadRunDelete> download_;
+    ProxySettings proxy_;  // the tab site and the proxy of the page fetcher
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -8,24 +8,28 @@
 #include "Dialogs/ProxySettingsDlg.h"
 #include "Utilities/fetch.h"
 #include "Utilities/folderlock.h"
+#include "Utilities/utils.h"
 #include "Utilities/worker.h"
 
 namespace {
 
+wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+
 // Shows the proxy in use (before each fetch through it).
-void ShowProxy() {
+void ShowProxy(const ProxySettings& ps) {
     if (ps.getEnabled())
-        wxMessageBox(web::ProxyAddress(ps), wxT("Message"), wxOK | wxCENTRE, nullptr);
+        wxMessageBox(FromUtf8(web::ProxyAddress(ps)), wxT("Message"), wxOK | wxCENTRE, nullptr);
 }
 
 // Shows the proxy in use and runs wget; the error says what went wrong.
-Error Fetch(const wxString& url, wxString* page) {
-    ShowProxy();
+Error Fetch(const wxString& url, const ProxySettings& ps, wxString* page) {
+    ShowProxy(ps);
     wxBusyCursor busy;
-    return web::FetchPage(url, ps, page);
+    std::string text;
+    const Error e = web::FetchPage(ToUtf8(url), ps, &text);
+    *page = FromUtf8(text);
+    return e;
 }
-
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
 void TellDownload(wxWindow* parent, const wxString& text, long icon) {
     wxMessageBox(text, wxT("Download"), wxOK | icon, parent);
@@ -65,7 +69,8 @@ bool CantorelFrm::DownloadRunning() const { return static_cast<bool>(download_);
 
 wxString CantorelFrm::GetURLPage(wxString URL) {
     wxString page;
-    if (const Error e = Fetch(URL, &page)) TellDownload(this, FromUtf8(e.message), wxICON_ERROR);
+    if (const Error e = Fetch(URL, proxy_, &page))
+        TellDownload(this, FromUtf8(e.message), wxICON_ERROR);
     return page;
 }
 
@@ -74,7 +79,7 @@ void CantorelFrm::OnDownload(wxCommandEvent&) {
     const wxString title = titleCtrl->GetValue();
     const wxString author = authorCtrl->GetValue();
     if (title.empty() || author.empty()) return;
-    const wxString base = web::TabSiteAddress();
+    const wxString base = FromUtf8(web::TabSiteAddress(proxy_.getTabSite()));
     if (base.empty()) {
         TellDownload(this,
                      wxT("No tab site address is set. Set it in Songbook > Tab Site and "
@@ -106,14 +111,14 @@ void CantorelFrm::OnDownload(wxCommandEvent&) {
     for (int id : kFolderButtons)
         if (wxWindow* button = FindWindow(id)) button->Disable();
     run.timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollDownload(); });
-    StartFetch(web::SearchURL(base, author, title));
+    StartFetch(FromUtf8(web::SearchURL(ToUtf8(base), ToUtf8(author), ToUtf8(title))));
 }
 
 void CantorelFrm::StartFetch(const wxString& url) {
     DownloadRun& run = *download_;
     run.url = url;
     if (run.progress) run.progress->AppendText(wxT("Fetching ") + url + wxT("..."));
-    ShowProxy();
+    ShowProxy(proxy_);
     {
         std::lock_guard<std::mutex> hold(run.mutex);
         run.done = false;
@@ -121,8 +126,8 @@ void CantorelFrm::StartFetch(const wxString& url) {
     }
     run.deadline = std::chrono::steady_clock::now() + downloadTimeLimit;
     // The worker gets bytes only, no text shared with the window.
-    std::vector<std::string> argv = web::WgetArguments(url, ps.getEnabled());
-    std::vector<std::pair<std::string, std::string>> env = web::WgetEnvironment(ps);
+    std::vector<std::string> argv = web::WgetArguments(ToUtf8(url), proxy_.getEnabled());
+    std::vector<std::pair<std::string, std::string>> env = web::WgetEnvironment(proxy_);
     run.worker.Start([&run, argv = std::move(argv), env = std::move(env)](const StopFlag& stop) {
         std::string bytes;
         bool stopped = false;
@@ -169,17 +174,18 @@ void CantorelFrm::PollDownload() {
         }
         return;
     }
-    const wxString page = web::PageText(run.bytes);
+    const std::string page = web::PageText(run.bytes);
     if (run.step == DownloadRun::Step::Search) {
-        const wxArrayString links = web::FilterLinks(Parse(page), run.author, run.title);
+        const std::vector<std::string> links =
+            web::FilterLinks(web::Parse(page), ToUtf8(run.author), ToUtf8(run.title));
         if (links.empty()) {
             FinishDownload(wxT("No chord sheet of this song was found on the tab site."),
                            wxICON_WARNING, false);
             return;
         }
         // While the sheet is fetched, the field lists the kept links and the URL.
-        for (const wxString& link : links) songCtrl->AppendText(link + "\n");
-        const wxString url = run.base + links[web::ChooseLink(links.size())];
+        for (const std::string& link : links) songCtrl->AppendText(FromUtf8(link) + "\n");
+        const wxString url = run.base + FromUtf8(links[web::ChooseLink(links.size())]);
         songCtrl->AppendText(url);
         run.step = DownloadRun::Step::Sheet;
         StartFetch(url);
@@ -187,7 +193,7 @@ void CantorelFrm::PollDownload() {
     }
     songCtrl->AppendText(wxT("Post") + run.url);
     bool found = false;
-    const wxString block = web::GetLongestPRE(page, &found);
+    const wxString block = FromUtf8(web::GetLongestPRE(page, &found));
     if (!found) {
         FinishDownload(wxT("The song's page holds no chord sheet (no <pre> block): ") + run.url,
                        wxICON_WARNING, true);
@@ -220,23 +226,34 @@ void CantorelFrm::CloseDownload() {
     download_.reset();
 }
 
-wxArrayString CantorelFrm::Parse(wxString page) { return web::Parse(page); }
+wxArrayString CantorelFrm::Parse(wxString page) {
+    wxArrayString links;
+    for (const std::string& link : web::Parse(ToUtf8(page))) links.Add(FromUtf8(link));
+    return links;
+}
 
 wxString CantorelFrm::GetLongestPRE(wxString page) {
     songCtrl->Clear();
-    return web::GetLongestPRE(page);
+    return FromUtf8(web::GetLongestPRE(ToUtf8(page)));
 }
 
-wxString CantorelFrm::FilterTags(wxString text) { return web::FilterTags(text); }
+wxString CantorelFrm::FilterTags(wxString text) { return FromUtf8(web::FilterTags(ToUtf8(text))); }
 
 void CantorelFrm::OnFilter(wxCommandEvent&) {
     // Without its tags the block is text: "&amp;" reads as "&", as on the page.
-    songCtrl->SetValue(web::DecodeReferences(FilterTags(songCtrl->GetValue())));
+    songCtrl->SetValue(
+        FromUtf8(web::DecodeReferences(web::FilterTags(ToUtf8(songCtrl->GetValue())))));
 }
 
 void CantorelFrm::OnProxy(wxCommandEvent&) {
+    // The dialog may outlive the window; what it hands back then goes nowhere.
+    wxWeakRef<CantorelFrm> window(this);
     ProxySettingsDlg* dlg = new ProxySettingsDlg(
-        nullptr, &ps, 1, wxT("Proxy Settings"), wxDefaultPosition, wxDefaultSize,
+        nullptr, proxy_,
+        [window](const ProxySettings& settings) {
+            if (window) window->setProxySettings(settings);
+        },
+        1, wxT("Proxy Settings"), wxDefaultPosition, wxDefaultSize,
         wxCAPTION | wxSYSTEM_MENU | wxDIALOG_NO_PARENT | wxMINIMIZE_BOX | wxCLOSE_BOX);
     dlg->Show(true);
 }

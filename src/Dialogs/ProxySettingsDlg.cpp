@@ -2,8 +2,11 @@
 #include "Dialogs/Accessible.h"
 #include "Dialogs/FixedLayout.h"
 #include "Dialogs/Keys.h"
+#include "Utilities/utils.h"
 #include "Utilities/websettings.h"
 #include <cstdio>
+#include <string>
+#include <utility>
 
 wxBEGIN_EVENT_TABLE(ProxySettingsDlg, wxDialog)
     EVT_CLOSE(ProxySettingsDlg::OnClose)
@@ -26,20 +29,23 @@ Field* Ready(Field* field) {
 
 }  // namespace
 
-ProxySettingsDlg::ProxySettingsDlg(wxWindow* parent, ProxySettings* settings, wxWindowID id,
-                                   const wxString& title, const wxPoint& position,
+ProxySettingsDlg::ProxySettingsDlg(wxWindow* parent, const ProxySettings& settings, Accepted onOk,
+                                   wxWindowID id, const wxString& title, const wxPoint& position,
                                    const wxSize& size, long style)
-    : wxDialog(parent, id, title, position, size, style, wxT("dialog")) {
+    : wxDialog(parent, id, title, position, size, style, wxT("dialog")),
+      settings_(settings),
+      onOk_(std::move(onOk)) {
     CreateGUIControls();
-    ps = settings;
-    if (ps) {
-        enabledBox->SetValue(ps->getEnabled());
-        if (!ps->getProxy().empty()) proxyCtrl->SetValue(ps->getProxy());
-        if (!ps->getPort().empty()) portCtrl->SetValue(ps->getPort());
-        if (!ps->getUsername().empty()) userCtrl->SetValue(ps->getUsername());
-        if (!ps->getPassword().empty()) passCtrl->SetValue(ps->getPassword());
-    }
-    tabSiteCtrl->SetValue(web::ConfiguredTabSite());
+    enabledBox->SetValue(settings_.getEnabled());
+    const std::pair<wxTextCtrl*, std::string> texts[] = {
+        {proxyCtrl, settings_.getProxy()},
+        {portCtrl, settings_.getPort()},
+        {userCtrl, settings_.getUsername()},
+        {passCtrl, settings_.getPassword()},
+    };
+    for (const auto& [field, text] : texts)
+        if (!text.empty()) field->SetValue(wxString::FromUTF8(text));
+    tabSiteCtrl->SetValue(wxString::FromUTF8(settings_.getTabSite()));
     // The fields can be edited whenever the box shows ticked.
     EnableFields(enabledBox->IsChecked());
     DialogKeys(this, okButton);
@@ -144,21 +150,20 @@ void ProxySettingsDlg::okButtonClick(wxCommandEvent&) {
         tabSiteCtrl->SetFocus();
         return;
     }
-    web::SetConfiguredTabSite(site);
-    if (ps) {
-        if (enabledBox->IsChecked()) {
-            ps->setProxy(proxyCtrl->GetValue());
-            ps->setPort(portCtrl->GetValue());
-            ps->setUsername(userCtrl->GetValue());
-            ps->setPassword(passCtrl->GetValue());
-            ps->setEnabled(true);
-        } else {
-            ps->setEnabled(false);
-        }
-        // Kept for the next start; a failure is said on standard error only,
-        // the settings hold for this run all the same.
-        if (const Error e = web::SaveWebSettings(*ps))
-            std::fprintf(stderr, "cantorel: %s\n", e.message.c_str());
+    settings_.setTabSite(web::KeptTabSite(ToUtf8(site)));
+    if (enabledBox->IsChecked()) {
+        settings_.setProxy(ToUtf8(proxyCtrl->GetValue()));
+        settings_.setPort(ToUtf8(portCtrl->GetValue()));
+        settings_.setUsername(ToUtf8(userCtrl->GetValue()));
+        settings_.setPassword(ToUtf8(passCtrl->GetValue()));
+        settings_.setEnabled(true);
+    } else {
+        settings_.setEnabled(false);
     }
+    // Kept for the next start; a failure is said on standard error only,
+    // the settings hold for this run all the same.
+    if (const Error e = web::SaveWebSettings(settings_))
+        std::fprintf(stderr, "cantorel: %s\n", e.message.c_str());
+    if (onOk_) onOk_(settings_);
     Destroy();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <wx/wx.h>
 #include "Settings/ProxySettings.h"
 
@@ -12,10 +13,11 @@ bool TabSiteValid(const wxString& address);
 // "Proxy Settings": edits the proxy of the page fetcher and the tab site's
 // address, which "OK" also keeps in the user's configuration folder (the
 // password only in the desktop's keyring). Modeless; the four
-// fields can be edited while the "Enabled" box is checked. "OK" writes back
-// (the texts only with the box checked, and only with a valid port: else it
-// says so and the dialog stays open) and closes, "Cancel" and the close box
-// discard.
+// fields can be edited while the "Enabled" box is checked. It edits a copy
+// of the settings it is given; "OK" hands the copy back through `onOk` (the
+// texts changed only with the box checked, and only with a valid port: else
+// it says so and the dialog stays open) and closes, "Cancel" and the close
+// box discard.
 class ProxySettingsDlg : public wxDialog {
 public:
     enum {
@@ -35,8 +37,10 @@ public:
         ID_NOTETEXT = 1014,
     };
 
-    ProxySettingsDlg(wxWindow* parent, ProxySettings* ps, wxWindowID id = 1,
-                     const wxString& title = wxT("Proxy Settings"),
+    using Accepted = std::function<void(const ProxySettings&)>;
+
+    ProxySettingsDlg(wxWindow* parent, const ProxySettings& settings, Accepted onOk,
+                     wxWindowID id = 1, const wxString& title = wxT("Proxy Settings"),
                      const wxPoint& position = wxDefaultPosition,
                      const wxSize& size = wxDefaultSize,
                      long style = wxCAPTION | wxSYSTEM_MENU | wxDIALOG_NO_PARENT | wxMINIMIZE_BOX |
@@ -65,9 +69,11 @@ public:
     wxStaticText* tabSiteText = nullptr;
     wxTextCtrl* tabSiteCtrl = nullptr;
     wxStaticText* noteText = nullptr;
-    ProxySettings* ps = nullptr;
 
 private:
+    ProxySettings settings_;
+    Accepted onOk_;
+
     void EnableFields(bool enable);
 
     wxDECLARE_EVENT_TABLE();

@@ -1,22 +1,60 @@
 #include "Utilities/fetch.h"
 #include <algorithm>
-#include "Utilities/websettings.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include "Text/text.h"
 #include "Utilities/htmlentities.h"
 #include "Utilities/process.h"
-#include "Utilities/utils.h"
 
 namespace web {
 
-const char* const kPageFile = "search.html";
+namespace {
 
-wxString ProxyAddress(const ProxySettings& ps) { return ps.getProxy() + ":" + ps.getPort(); }
+// Bytes from outside as UTF-8 text: as they are when they are UTF-8, else
+// read as Windows-1252.
+std::string Utf8Text(std::string_view bytes) {
+    return IsUtf8(bytes) ? std::string(bytes) : EncodeText(DecodeText(bytes));
+}
 
-std::vector<std::string> WgetArguments(const wxString& url, bool proxyEnabled) {
-    std::vector<std::string> argv = {"wget", ToUtf8(url), "-O", kPageFile};
+bool Blank(unsigned char c) { return c < 127 && std::iswspace(c); }
+
+// Replaces every `from` by nothing, left to right, in one pass.
+void Remove(std::string& text, std::string_view from) {
+    size_t at = text.find(from);
+    if (at == std::string::npos) return;
+    std::string out(text, 0, at);
+    while (at != std::string::npos) {
+        const size_t next = text.find(from, at + from.size());
+        out.append(text, at + from.size(),
+                   (next == std::string::npos ? text.size() : next) - at - from.size());
+        at = next;
+    }
+    text = std::move(out);
+}
+
+// The number of characters in the first `bytes` bytes of UTF-8 text.
+size_t Characters(std::string_view text, size_t bytes) {
+    size_t n = 0;
+    for (size_t i = 0; i < bytes && i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::string Trimmed(std::string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && Blank(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && Blank(static_cast<unsigned char>(text[end - 1]))) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string ProxyAddress(const ProxySettings& ps) { return ps.getProxy() + ":" + ps.getPort(); }
+
+std::vector<std::string> WgetArguments(const std::string& url, bool proxyEnabled) {
+    std::vector<std::string> argv = {"wget", url, "-O", kPageFile};
     if (proxyEnabled) {
         argv.push_back("-Y");
         argv.push_back("on");
@@ -26,11 +64,11 @@ std::vector<std::string> WgetArguments(const wxString& url, bool proxyEnabled) {
 
 std::vector<std::pair<std::string, std::string>> WgetEnvironment(const ProxySettings& ps) {
     if (!ps.getEnabled()) return {};
-    const std::string value = ToUtf8(ProxyAddress(ps));
+    const std::string value = ProxyAddress(ps);
     return {{"http_proxy", value}, {"https_proxy", value}, {"HTTP_PROXY", value}};
 }
 
-wxString PageText(const std::string& bytes) { return FromFileBytes(LfLines(bytes)); }
+std::string PageText(const std::string& bytes) { return Utf8Text(LfLines(bytes)); }
 
 Error FetchBytes(const std::vector<std::string>& argv,
                  const std::vector<std::pair<std::string, std::string>>& env, std::string* bytes,
@@ -54,13 +92,13 @@ Error FetchBytes(const std::vector<std::string>& argv,
     }
     if (run.exitStatus != 0) {
         // With "-O" the page goes to the file, so all wget says is its log.
-        return Error(ToUtf8(FailureText(run.exitStatus, LastLines(run.output, 1))));
+        return Error(FailureText(run.exitStatus, LastLines(run.output, 1)));
     }
     ReadWholeFile(kPageFile, bytes);
     return Error();
 }
 
-Error FetchPage(const wxString& url, const ProxySettings& ps, wxString* page) {
+Error FetchPage(const std::string& url, const ProxySettings& ps, std::string* page) {
     page->clear();
     std::string bytes;
     if (Error e = FetchBytes(WgetArguments(url, ps.getEnabled()), WgetEnvironment(ps), &bytes))
@@ -69,89 +107,92 @@ Error FetchPage(const wxString& url, const ProxySettings& ps, wxString* page) {
     return Error();
 }
 
-wxString FailureText(int status, const std::string& lastLine) {
-    wxString text = wxString::Format(wxT("Download stopped: the tab site could not be reached.\n")
-                                         wxT("wget ended with status %d"),
-                                     status);
-    const wxString last = FromFileBytes(lastLine).Strip(wxString::both);
-    return text + (last.empty() ? wxString(wxT(".")) : wxT(": ") + last);
+std::string FailureText(int status, const std::string& lastLine) {
+    const std::string last = Trimmed(Utf8Text(lastLine));
+    return "Download stopped: the tab site could not be reached.\nwget ended with status " +
+           std::to_string(status) + (last.empty() ? "." : ": " + last);
 }
 
-wxArrayString Parse(wxString page) {
-    wxArrayString links;
-    page.Replace("\n", "");
-    while (!page.empty()) {
-        int href = page.Find("href");
-        if (href == wxNOT_FOUND) break;
-        page = page.Mid(href);
-        size_t open = page.find('"');
-        if (open == wxString::npos) break;
-        size_t close = page.find('"', open + 1);
-        if (close == wxString::npos) break;
-        links.Add(page.substr(open + 1, close - open - 1));
-        page = page.Mid(close + 1);
+std::vector<std::string> Parse(std::string_view page) {
+    std::string text(page);
+    Remove(text, "\n");
+    std::vector<std::string> links;
+    size_t at = 0;
+    for (;;) {
+        const size_t href = text.find("href", at);
+        if (href == std::string::npos) break;
+        const size_t open = text.find('"', href);
+        if (open == std::string::npos) break;
+        const size_t close = text.find('"', open + 1);
+        if (close == std::string::npos) break;
+        links.push_back(text.substr(open + 1, close - open - 1));
+        at = close + 1;
     }
     return links;
 }
 
-wxString GetLongestPRE(const wxString& page, bool* found) {
+std::string GetLongestPRE(std::string_view page, bool* found) {
     const size_t beg = page.find("<pre>");
-    if (found) *found = beg != wxString::npos;
-    if (beg == wxString::npos) {
+    if (found) *found = beg != std::string_view::npos;
+    if (beg == std::string_view::npos) {
         WriteWholeFile("pre.txt", "no occurrences of <pre>\n");
-        return wxString();
+        return std::string();
     }
     size_t end = page.find("</pre>");
     char line[80];
-    std::snprintf(line, sizeof line, "beg: %d,end: %d\n", static_cast<int>(beg),
-                  end == wxString::npos ? -1 : static_cast<int>(end));
+    std::snprintf(line, sizeof line, "beg: %d,end: %d\n", static_cast<int>(Characters(page, beg)),
+                  end == std::string_view::npos ? -1 : static_cast<int>(Characters(page, end)));
     // A stray "</pre>" before the block does not close it.
-    if (end != wxString::npos && end < beg + 5) end = page.find("</pre>", beg + 5);
-    wxString block;
-    if (end == wxString::npos) {
-        if (beg + 6 < page.length()) block = page.substr(beg + 6);
+    if (end != std::string_view::npos && end < beg + 5) end = page.find("</pre>", beg + 5);
+    std::string block;
+    if (end == std::string_view::npos) {
+        // Unclosed: from the second character after "<pre>" on.
+        size_t from = beg + 5;
+        if (from < page.size()) {
+            const size_t n = Utf8SequenceLength(
+                reinterpret_cast<const unsigned char*>(page.data()) + from,
+                reinterpret_cast<const unsigned char*>(page.data()) + page.size());
+            from += n == 0 ? 1 : n;
+            if (from < page.size()) block = page.substr(from);
+        }
     } else {
         block = page.substr(beg + 5, end - beg - 5);
     }
-    WriteWholeFile("tab.txt", ToUtf8(page));
-    WriteWholeFile("pre.txt", line + ToUtf8(block));
+    WriteWholeFile("tab.txt", page);
+    WriteWholeFile("pre.txt", line + block);
     return block;
 }
 
-wxString FilterTags(wxString text) {
-    text.Replace("<span>", "");
-    text.Replace("</span>", "");
-    text.Replace("<br>", "");
+std::string FilterTags(std::string text) {
+    Remove(text, "<span>");
+    Remove(text, "</span>");
+    Remove(text, "<br>");
     return text;
 }
 
 namespace {
 
-// The characters of the reference that starts at text[at] ('&') and ends
-// at text[end] (';'), written to `chars`; returns how many (0: none).
-int Referenced(const std::wstring& text, size_t at, size_t end, char32_t* chars) {
-    const std::wstring name = text.substr(at + 1, end - at - 1);
-    if (name.size() < 2 || name[0] != L'#') {
-        std::string ascii;
-        for (wchar_t c : name) {
-            if (c <= 0 || c >= 0x80) return 0;
-            ascii += static_cast<char>(c);
-        }
-        return NamedReference(ascii, chars);
+// The characters of the reference whose name (between "&" and ";") is
+// `name`, written to `chars`; returns how many (0: none).
+int Referenced(std::string_view name, char32_t* chars) {
+    if (name.size() < 2 || name[0] != '#') {
+        for (char c : name)
+            if (c == 0 || static_cast<unsigned char>(c) >= 0x80) return 0;
+        return NamedReference(name, chars);
     }
-    const bool hex = name[1] == L'x' || name[1] == L'X';
+    const bool hex = name[1] == 'x' || name[1] == 'X';
     const size_t first = hex ? 2 : 1;
     if (first >= name.size() || name.size() - first > 8) return 0;
     char32_t cp = 0;
     for (size_t i = first; i < name.size(); ++i) {
-        const wchar_t c = name[i];
+        const char c = name[i];
         int digit;
-        if (c >= L'0' && c <= L'9')
-            digit = c - L'0';
-        else if (hex && c >= L'a' && c <= L'f')
-            digit = c - L'a' + 10;
-        else if (hex && c >= L'A' && c <= L'F')
-            digit = c - L'A' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
         else
             return 0;
         cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(digit);
@@ -164,47 +205,50 @@ int Referenced(const std::wstring& text, size_t at, size_t end, char32_t* chars)
 
 }  // namespace
 
-wxString DecodeReferences(const wxString& text) {
-    const std::wstring in = text.ToStdWstring();
-    std::wstring out;
+std::string DecodeReferences(std::string_view in) {
+    std::string out;
     out.reserve(in.size());
     size_t i = 0;
     while (i < in.size()) {
-        const size_t amp = in.find(L'&', i);
-        if (amp == std::wstring::npos) break;
+        const size_t amp = in.find('&', i);
+        if (amp == std::string_view::npos) break;
         out.append(in, i, amp - i);
-        // Names and numbers are short; a ";" far away ends no reference.
+        // Names and numbers are short and ASCII; a ";" far away ends no
+        // reference.
         size_t semi = amp + 1;
         const size_t limit = std::min(in.size(), amp + kLongestEntityName + 2);
-        while (semi < limit && in[semi] != L';' && in[semi] != L'&') ++semi;
+        while (semi < limit && in[semi] != ';' && in[semi] != '&') ++semi;
         char32_t chars[2] = {};
-        const int n = semi < limit && in[semi] == L';' ? Referenced(in, amp, semi, chars) : 0;
+        const int n = semi < limit && in[semi] == ';'
+                          ? Referenced(in.substr(amp + 1, semi - amp - 1), chars)
+                          : 0;
         if (n != 0) {
-            for (int k = 0; k < n; ++k) out += static_cast<wchar_t>(chars[k]);
+            for (int k = 0; k < n; ++k) AppendUtf8(out, chars[k]);
             i = semi + 1;
         } else {
-            out += L'&';
+            out += '&';
             i = amp + 1;
         }
     }
-    if (i < in.size()) out.append(in, i, std::wstring::npos);
-    return wxString(out);
+    if (i < in.size()) out.append(in, i, std::string_view::npos);
+    return out;
 }
 
-wxString TabSiteAddress() {
+std::string TabSiteAddress(const std::string& configured) {
     const char* value = std::getenv("CANTOREL_TAB_SITE");
-    // The environment wins; else the address set in the window.
-    wxString base = value && *value ? wxString::FromUTF8(value) : ConfiguredTabSite();
-    while (base.EndsWith("/")) base.RemoveLast();
+    // The environment wins (when it is UTF-8 text); else the address set in
+    // the window.
+    std::string base = value && *value ? (IsUtf8(value) ? value : "") : configured;
+    while (!base.empty() && base.back() == '/') base.pop_back();
     return base;
 }
 
 namespace {
 
-wxString QueryValue(const wxString& text) {
+std::string QueryValue(std::string_view text) {
     static const char hex[] = "0123456789ABCDEF";
-    wxString out;
-    for (unsigned char c : ToUtf8(text)) {
+    std::string out;
+    for (unsigned char c : text) {
         if (c == ' ') {
             out += '+';
         } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -221,24 +265,29 @@ wxString QueryValue(const wxString& text) {
 
 }  // namespace
 
-wxString SearchQuery(const wxString& author, const wxString& title) {
+std::string SearchQuery(std::string_view author, std::string_view title) {
     return "value=" + QueryValue(author) + "+" + QueryValue(title);
 }
 
-wxString SearchURL(const wxString& base, const wxString& author, const wxString& title) {
+std::string SearchURL(const std::string& base, std::string_view author, std::string_view title) {
     return base + "/search.php?" + SearchQuery(author, title) + "&search_type=title";
 }
 
-wxArrayString FilterLinks(const wxArrayString& links, wxString author, wxString title) {
-    author.Replace(" ", "_");
-    title.Replace(" ", "_");
-    wxArrayString kept;
-    for (const wxString& link : links) {
-        if (link.Contains("search.php") || !link.StartsWith("/tabs") ||
-            link.Contains("guitar_pro") || !link.Contains("crd") || !link.Contains(author) ||
-            !link.Contains(title))
+std::vector<std::string> FilterLinks(const std::vector<std::string>& links, std::string author,
+                                     std::string title) {
+    std::replace(author.begin(), author.end(), ' ', '_');
+    std::replace(title.begin(), title.end(), ' ', '_');
+    auto contains = [](const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    };
+    // Compared as written: case counts.
+    std::vector<std::string> kept;
+    for (const std::string& link : links) {
+        if (contains(link, "search.php") || link.compare(0, 5, "/tabs") != 0 ||
+            contains(link, "guitar_pro") || !contains(link, "crd") || !contains(link, author) ||
+            !contains(link, title))
             continue;
-        kept.Add(link);
+        kept.push_back(link);
     }
     return kept;
 }

@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include <wx/arrstr.h>
 #include "Text/text.h"
+#include "Utilities/fetch.h"
 #include "Utilities/userconfig.h"
-#include "Utilities/utils.h"
 
 extern char** environ;
 
@@ -20,13 +19,11 @@ namespace web {
 
 namespace {
 
-wxString configuredTabSite;
-
 const char kFile[] = "web.conf";
 
 // One line per value: no line break may reach the file.
-std::string OneLine(const wxString& value) {
-    std::string s = ToUtf8(value);
+std::string OneLine(const std::string& value) {
+    std::string s = value;
     for (char& c : s)
         if (c == '\n' || c == '\r') c = ' ';
     return s;
@@ -106,18 +103,15 @@ std::vector<std::string> SecretAttributes(const ProxySettings& ps) {
 
 }  // namespace
 
-wxString ConfiguredTabSite() { return configuredTabSite; }
-
-void SetConfiguredTabSite(const wxString& address) {
-    configuredTabSite = address;
-    configuredTabSite.Trim(true).Trim(false);
-    while (configuredTabSite.EndsWith("/")) configuredTabSite.RemoveLast();
+std::string KeptTabSite(std::string_view address) {
+    std::string site = Trimmed(address);
+    while (!site.empty() && site.back() == '/') site.pop_back();
+    return site;
 }
 
-std::string WebSettingsText(const wxString& tabSite, const ProxySettings& ps,
-                            bool passwordInKeyring) {
+std::string WebSettingsText(const ProxySettings& ps, bool passwordInKeyring) {
     std::string text = "# Cantorel: the tab site and the proxy (the password is never kept here)\n";
-    text += "tab_site=" + OneLine(tabSite) + "\n";
+    text += "tab_site=" + OneLine(ps.getTabSite()) + "\n";
     text += std::string("proxy_enabled=") + (ps.getEnabled() ? "1" : "0") + "\n";
     text += "proxy_host=" + OneLine(ps.getProxy()) + "\n";
     text += "proxy_port=" + OneLine(ps.getPort()) + "\n";
@@ -129,13 +123,18 @@ std::string WebSettingsText(const wxString& tabSite, const ProxySettings& ps,
 void LoadWebSettings(ProxySettings& ps) {
     std::string bytes;
     if (ReadRegularFile(userconfig::File(kFile), &bytes)) return;  // none yet
-    const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (!IsUtf8(bytes)) return;  // not written by Cantorel: nothing in it counts
     bool keyring = false;
-    for (const wxString& line : wxSplit(text, '\n', '\0')) {
-        const wxString key = line.BeforeFirst('='), value = line.AfterFirst('=');
-        if (line.StartsWith("#") || !line.Contains("=")) continue;
+    for (size_t at = 0; at <= bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        const size_t eq = line.find('=');
+        if (line.compare(0, 1, "#") == 0 || eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
         if (key == "tab_site")
-            SetConfiguredTabSite(value);
+            ps.setTabSite(KeptTabSite(value));
         else if (key == "proxy_enabled")
             ps.setEnabled(value == "1");
         else if (key == "proxy_host")
@@ -151,8 +150,10 @@ void LoadWebSettings(ProxySettings& ps) {
     std::vector<std::string> args = {"lookup"};
     const std::vector<std::string> attrs = SecretAttributes(ps);
     args.insert(args.end(), attrs.begin(), attrs.end());
-    if (keyring && SecretTool(args, "", &secret))
-        ps.setPassword(wxString::FromUTF8(secret.c_str()));
+    if (keyring && SecretTool(args, "", &secret)) {
+        secret.resize(std::char_traits<char>::length(secret.c_str()));  // up to a NUL
+        ps.setPassword(IsUtf8(secret) ? secret : std::string());
+    }
 }
 
 Error SaveWebSettings(const ProxySettings& ps, bool* passwordKept) {
@@ -161,12 +162,11 @@ Error SaveWebSettings(const ProxySettings& ps, bool* passwordKept) {
         std::vector<std::string> args = {"store", "--label=Cantorel proxy password"};
         const std::vector<std::string> attrs = SecretAttributes(ps);
         args.insert(args.end(), attrs.begin(), attrs.end());
-        inKeyring = SecretTool(args, ToUtf8(ps.getPassword()), nullptr);
+        inKeyring = SecretTool(args, ps.getPassword(), nullptr);
     }
     if (passwordKept) *passwordKept = ps.getPassword().empty() || inKeyring;
     if (Error e = userconfig::MakeFolder()) return e;
-    return ReplaceFile(userconfig::File(kFile), WebSettingsText(configuredTabSite, ps, inKeyring),
-                       Links::Replace);
+    return ReplaceFile(userconfig::File(kFile), WebSettingsText(ps, inKeyring), Links::Replace);
 }
 
 }  // namespace web

@@ -4,29 +4,30 @@
 // never written there: it goes to the desktop's keyring through
 // `secret-tool` when a keyring runs (a session bus is there and the tool
 // stores it), and is otherwise kept for the run only. GUI-free.
-#include <wx/string.h>
+#include <string>
+#include <string_view>
 #include "Settings/ProxySettings.h"
 #include "Text/error.h"
 
 namespace web {
 
-// The tab site's address set in the window (empty: none). An address in
-// CANTOREL_TAB_SITE wins over it (see TabSiteAddress).
-wxString ConfiguredTabSite();
-void SetConfiguredTabSite(const wxString& address);
+// A tab site's address as it is kept: without the white space at both
+// ends and without trailing "/". An address in CANTOREL_TAB_SITE wins over
+// the one kept (see TabSiteAddress).
+std::string KeptTabSite(std::string_view address);
 
-// Reads web.conf (when there is one) into the configured tab site and `ps`,
-// with the password from the keyring when one was stored there.
+// Reads web.conf (when there is one) into `ps` (the tab site and the
+// proxy), with the password from the keyring when one was stored there.
+// What the file does not name stays as it was.
 void LoadWebSettings(ProxySettings& ps);
 
-// Writes the configured tab site and `ps` (all but the password) to
+// Writes `ps` (the tab site and the proxy, all but the password) to
 // web.conf, through a new file that replaces it; the password goes to the
 // keyring when one runs. *passwordKept tells whether it did (an empty
 // password needs no keeping: true).
 Error SaveWebSettings(const ProxySettings& ps, bool* passwordKept = nullptr);
 
 // The config file's text for these settings (no password in it).
-std::string WebSettingsText(const wxString& tabSite, const ProxySettings& ps,
-                            bool passwordInKeyring);
+std::string WebSettingsText(const ProxySettings& ps, bool passwordInKeyring);
 
 }  // namespace web

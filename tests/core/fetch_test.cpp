@@ -3,6 +3,7 @@
 // loopback proxy.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdlib>
 #include "EnvVar.h"
 #include "LoopbackHttp.h"
@@ -11,16 +12,10 @@
 
 namespace {
 
-std::vector<std::string> Strings(const wxArrayString& a) {
-    std::vector<std::string> out;
-    for (const wxString& s : a) out.push_back(s.utf8_string());
-    return out;
-}
+using Strings = std::vector<std::string>;
 
-wxArrayString Array(const std::vector<std::string>& v) {
-    wxArrayString out;
-    for (const std::string& s : v) out.Add(wxString::FromUTF8(s));
-    return out;
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 TEST(Parse, DoubleQuotedHrefValuesInOrder) {
@@ -38,7 +33,7 @@ TEST(Parse, DoubleQuotedHrefValuesInOrder) {
         {"href=\"/a\"href=\"/b\"\nhref=\"/c\"", {"/a", "/b", "/c"}},
         {"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Strings(web::Parse(c.page)), c.links) << c.page;
+    for (const Case& c : cases) EXPECT_EQ(web::Parse(c.page), c.links) << c.page;
 }
 
 TEST(GetLongestPRE, FirstBlockAndTraces) {
@@ -58,13 +53,14 @@ TEST(GetLongestPRE, FirstBlockAndTraces) {
         {"<PRE>x</PRE>", "", false, "no occurrences of <pre>\n"},
         {"<pre class=\"c\">x</pre>", "", false, "no occurrences of <pre>\n"},
         {"città<pre>è</pre>", "è", true, "beg: 5,end: 11\nè"},  // positions in characters
+        {"é<pre>èa", "a", true, "beg: 1,end: -1\na"},           // a whole character dropped
+        {"é<pre>è", "", true, "beg: 1,end: -1\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
         WriteFile("pre.txt", "an older trace that must go");
         bool found = !c.found;
-        const wxString page = wxString::FromUTF8(c.page);
-        EXPECT_EQ(web::GetLongestPRE(page, &found).utf8_string(), c.block) << c.page;
+        EXPECT_EQ(web::GetLongestPRE(c.page, &found), c.block) << c.page;
         EXPECT_EQ(found, c.found) << c.page;
         EXPECT_EQ(ReadFile("pre.txt"), c.preTrace) << c.page;
         if (c.found)
@@ -85,7 +81,7 @@ TEST(FilterTags, RemovesEachTagInOnePass) {
         {"C<br>\nla<br>", "C\nla"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(web::FilterTags(c.text).utf8_string(), c.filtered);
+    for (const Case& c : cases) EXPECT_EQ(web::FilterTags(c.text), c.filtered);
 }
 
 TEST(DecodeReferences, KnownReferencesBecomeTheirCharactersOthersStay) {
@@ -115,9 +111,7 @@ TEST(DecodeReferences, KnownReferencesBecomeTheirCharactersOthersStay) {
         {"no references", "no references"},
         {"&amp;&amp;", "&&"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(web::DecodeReferences(wxString::FromUTF8(c.text)).utf8_string(), c.decoded)
-            << c.text;
+    for (const Case& c : cases) EXPECT_EQ(web::DecodeReferences(c.text), c.decoded) << c.text;
 }
 
 TEST(SearchQuery, AuthorFirstBlanksAsPlusOthersEncoded) {
@@ -133,10 +127,7 @@ TEST(SearchQuery, AuthorFirstBlanksAsPlusOthersEncoded) {
         {"  two  ", "a~b-c_d", "value=++two+++a~b-c_d"},
         {"tab\there", "\"q\"", "value=tab%09here+%22q%22"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(web::SearchQuery(wxString::FromUTF8(c.author), wxString::FromUTF8(c.title))
-                      .utf8_string(),
-                  c.query);
+    for (const Case& c : cases) EXPECT_EQ(web::SearchQuery(c.author, c.title), c.query);
     EXPECT_EQ(web::SearchURL("http://tabs.test", "Red Band", "Blue Sky"),
               "http://tabs.test/search.php?value=Red+Band+Blue+Sky&search_type=title");
 }
@@ -144,18 +135,20 @@ TEST(SearchQuery, AuthorFirstBlanksAsPlusOthersEncoded) {
 TEST(TabSiteAddress, ReadFromTheEnvironmentAtEachCall) {
     {
         EnvVar site("CANTOREL_TAB_SITE", nullptr);
-        EXPECT_EQ(web::TabSiteAddress(), "");
+        EXPECT_EQ(web::TabSiteAddress(""), "");
+        EXPECT_EQ(web::TabSiteAddress("http://set.test/"), "http://set.test");
     }
     {
         EnvVar site("CANTOREL_TAB_SITE", "http://127.0.0.1:8080");
-        EXPECT_EQ(web::TabSiteAddress(), "http://127.0.0.1:8080");
+        EXPECT_EQ(web::TabSiteAddress(""), "http://127.0.0.1:8080");
+        EXPECT_EQ(web::TabSiteAddress("http://set.test"), "http://127.0.0.1:8080");
     }
     EnvVar site("CANTOREL_TAB_SITE", "http://tabs.test//");
-    EXPECT_EQ(web::TabSiteAddress(), "http://tabs.test");
+    EXPECT_EQ(web::TabSiteAddress(""), "http://tabs.test");
 }
 
 TEST(FilterLinks, KeepsChordSheetsOfTheSongInPageOrder) {
-    const wxArrayString links = Array({
+    const Strings links = {
         "/tabs/x/the_band/song_crd.htm",
         "/search.php?page=2",
         "/tabs/x/the_band/song_guitar_pro.htm",
@@ -167,15 +160,18 @@ TEST(FilterLinks, KeepsChordSheetsOfTheSongInPageOrder) {
         "/tabs/x/the_band/other_crd.htm",
         "/tabs/y/the_band/song_crd2.htm",
         "",
-    });
-    EXPECT_EQ(Strings(web::FilterLinks(links, "the band", "song")),
-              (std::vector<std::string>{"/tabs/x/the_band/song_crd.htm",
-                                        "/tabs/y/the_band/song_crd2.htm"}));
-    EXPECT_EQ(Strings(web::FilterLinks(
-                  Array({"/tabs/r/Red_Band/Blue_Sky_crd.htm", "/tabs/r/Red_Band/Blue_crd.htm",
-                         "/tabs/r/Red/Blue_Sky_crd.htm"}),
-                  "Red Band", "Blue Sky")),
-              (std::vector<std::string>{"/tabs/r/Red_Band/Blue_Sky_crd.htm"}));
+    };
+    EXPECT_EQ(web::FilterLinks(links, "the band", "song"),
+              (Strings{"/tabs/x/the_band/song_crd.htm", "/tabs/y/the_band/song_crd2.htm"}));
+    EXPECT_EQ(web::FilterLinks({"/tabs/r/Red_Band/Blue_Sky_crd.htm",
+                                "/tabs/r/Red_Band/Blue_crd.htm", "/tabs/r/Red/Blue_Sky_crd.htm"},
+                               "Red Band", "Blue Sky"),
+              (Strings{"/tabs/r/Red_Band/Blue_Sky_crd.htm"}));
+    // Letters beyond ASCII count as written too.
+    EXPECT_EQ(web::FilterLinks(
+                  {"/tabs/c/Città_crd.htm", "/tabs/c/CITTÀ_crd.htm", "/tabs/c/Cittá_crd.htm"}, "",
+                  "Città"),
+              (Strings{"/tabs/c/Città_crd.htm"}));
 }
 
 TEST(ChooseLink, FollowsTheUnseededGenerator) {
@@ -190,12 +186,10 @@ TEST(ChooseLink, FollowsTheUnseededGenerator) {
 TEST(Wget, ArgumentsAndEnvironmentCarryOnlyHostAndPort) {
     const ProxySettings off("proxy.test", "3128", "user", "secret", false);
     const ProxySettings on("proxy.test", "3128", "user", "secret", true);
-    const wxString url = "http://tabs.test/search.php?value=a+b&search_type=title; rm -rf x";
-    EXPECT_EQ(web::WgetArguments(url, false),
-              (std::vector<std::string>{"wget", url.utf8_string(), "-O", "search.html"}));
-    EXPECT_EQ(
-        web::WgetArguments(url, true),
-        (std::vector<std::string>{"wget", url.utf8_string(), "-O", "search.html", "-Y", "on"}));
+    const std::string url = "http://tabs.test/search.php?value=a+b&search_type=title; rm -rf x";
+    EXPECT_EQ(web::WgetArguments(url, false), (Strings{"wget", url, "-O", "search.html"}));
+    EXPECT_EQ(web::WgetArguments(url, true),
+              (Strings{"wget", url, "-O", "search.html", "-Y", "on"}));
     EXPECT_TRUE(web::WgetEnvironment(off).empty());
     using Env = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(web::WgetEnvironment(on), (Env{{"http_proxy", "proxy.test:3128"},
@@ -217,7 +211,25 @@ TEST(PageText, LineEndsBecomeSingleLineFeeds) {
         {"caf\xe9 \x93q\x94", "café “q”\n"},  // not UTF-8: Windows-1252
         {"città", "città\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(web::PageText(c.bytes).utf8_string(), c.text);
+    for (const Case& c : cases) EXPECT_EQ(web::PageText(c.bytes), c.text);
+}
+
+TEST(FailureText, StatusThenTheLastLineWithoutItsBlanks) {
+    const std::string head =
+        "Download stopped: the tab site could not be reached.\nwget ended with status ";
+    const struct {
+        int status;
+        std::string lastLine;
+        const char* said;
+    } cases[] = {
+        {4, "", "4."},
+        {4, " \t\r\n", "4."},
+        {8, "  2026-01-01 ERROR 404: Not Found.\n", "8: 2026-01-01 ERROR 404: Not Found."},
+        {8, "caf\xe9 d\xe9j\xe0\r\n", "8: café déjà"},  // not UTF-8: Windows-1252
+        {8, "città", "8: città"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(web::FailureText(c.status, c.lastLine), head + c.said) << c.lastLine;
 }
 
 // Real wget against made-up pages on loopback. The proxy variables of the
@@ -238,22 +250,22 @@ protected:
 
 TEST_F(WgetFetch, ReadsThePageBackWithLineFeeds) {
     ASSERT_NE(site_.port(), 0);
-    wxString page;
+    std::string page;
     const Error e = web::FetchPage(url("/song_crd.htm"), ProxySettings(), &page);
     ASSERT_FALSE(e) << e.message;
-    EXPECT_EQ(page.utf8_string(), "<html>\n<pre>\nC   G\nla la\n</pre>\n</html>\n");
+    EXPECT_EQ(page, "<html>\n<pre>\nC   G\nla la\n</pre>\n</html>\n");
     EXPECT_TRUE(FileExists("search.html"));
     EXPECT_EQ(site_.requestLines(), (std::vector<std::string>{"GET /song_crd.htm HTTP/1.1"}));
     EXPECT_FALSE(web::FetchPage(url("/latin1.htm"), ProxySettings(), &page));
-    EXPECT_EQ(page.utf8_string(), "<pre>café</pre>\n");
+    EXPECT_EQ(page, "<pre>café</pre>\n");
 }
 
 TEST_F(WgetFetch, EnabledProxyCarriesTheRequestsDisabledDoesNot) {
     ProxySettings ps("127.0.0.1", std::to_string(proxy_.port()), "someone", "s3cret", true);
-    wxString page;
+    std::string page;
     const Error e = web::FetchPage(url("/song_crd.htm"), ps, &page);
     ASSERT_FALSE(e) << e.message;
-    EXPECT_TRUE(page.Contains("la la"));
+    EXPECT_TRUE(Contains(page, "la la"));
     ASSERT_EQ(proxy_.requestLines(),
               (std::vector<std::string>{"GET " + url("/song_crd.htm") + " HTTP/1.1"}));
     EXPECT_EQ(proxy_.heads()[0].find("s3cret"), std::string::npos);
@@ -263,23 +275,23 @@ TEST_F(WgetFetch, EnabledProxyCarriesTheRequestsDisabledDoesNot) {
 
     ps.setEnabled(false);
     EXPECT_FALSE(web::FetchPage(url("/song_crd.htm"), ps, &page));
-    EXPECT_TRUE(page.Contains("la la"));
+    EXPECT_TRUE(Contains(page, "la la"));
     EXPECT_EQ(proxy_.requestLines().size(), 1u);
     EXPECT_EQ(site_.requestLines().size(), 2u);  // once from the proxy, once direct
 }
 
 TEST_F(WgetFetch, DisabledProxyLeavesTheUsersOwnSettingAlone) {
     EnvVar own("http_proxy", proxy_.address().c_str());
-    wxString page;
+    std::string page;
     web::FetchPage(url("/song_crd.htm"), ProxySettings("10.0.0.1", "1", "", "", false), &page);
     EXPECT_EQ(proxy_.requestLines().size(), 1u);
 }
 
 TEST_F(WgetFetch, NeverReturnsAnEarlierPage) {
     WriteFile("search.html", "<pre>an older song</pre>");
-    wxString page = "stale";
+    std::string page = "stale";
     EXPECT_TRUE(web::FetchPage(url("/missing.htm"), ProxySettings(), &page));
-    EXPECT_FALSE(page.Contains("older"));
+    EXPECT_FALSE(Contains(page, "older"));
 
     WriteFile("search.html", "<pre>an older song</pre>");
     page = "stale";
@@ -288,7 +300,7 @@ TEST_F(WgetFetch, NeverReturnsAnEarlierPage) {
 }
 
 TEST_F(WgetFetch, FailedFetchSaysTheSiteCouldNotBeReachedWithWgetsStatusAndLastLine) {
-    wxString page;
+    std::string page;
     EXPECT_FALSE(web::FetchPage(url("/song_crd.htm"), ProxySettings(), &page));
 
     loopback::Listener refusing(
@@ -308,18 +320,18 @@ TEST_F(WgetFetch, FailedFetchSaysTheSiteCouldNotBeReachedWithWgetsStatusAndLastL
          4, "refused"},
     };
     for (const auto& c : cases) {
-        wxString page = "stale";
+        std::string page = "stale";
         const Error e = web::FetchPage(c.url, c.ps, &page);
-        const wxString text = wxString::FromUTF8(e.message.c_str());
+        const std::string& text = e.message;
         EXPECT_EQ(page, "") << c.what;
-        EXPECT_TRUE(text.StartsWith("Download stopped: the tab site could not be reached.\n"))
-            << c.what << ": " << text;
+        const std::string head = "Download stopped: the tab site could not be reached.\n";
+        EXPECT_EQ(text.compare(0, head.size(), head), 0) << c.what << ": " << text;
         // wget's status, then the last line of its messages, on one line.
-        const wxString last = text.AfterFirst('\n');
-        EXPECT_TRUE(last.StartsWith(wxString::Format("wget ended with status %d: ", c.status)))
-            << c.what << ": " << text;
-        EXPECT_TRUE(last.Contains(c.lastLinePart)) << c.what << ": " << text;
-        EXPECT_FALSE(last.Contains('\n')) << c.what;
+        const std::string last = text.substr(std::min(text.size(), head.size()));
+        const std::string status = "wget ended with status " + std::to_string(c.status) + ": ";
+        EXPECT_EQ(last.compare(0, status.size(), status), 0) << c.what << ": " << text;
+        EXPECT_TRUE(Contains(last, c.lastLinePart)) << c.what << ": " << text;
+        EXPECT_FALSE(Contains(last, "\n")) << c.what;
     }
     EXPECT_EQ(refusing.requestLines().size(), 1u);
 }
@@ -328,7 +340,7 @@ TEST_F(WgetFetch, MissingWgetIsReportedAndTheOldPageIsGone) {
     mkdir("empty-bin", 0700);
     EnvVar path("PATH", (dir_.path() + "/empty-bin").c_str());
     WriteFile("search.html", "<pre>an older song</pre>");
-    wxString page = "stale";
+    std::string page = "stale";
     const Error e = web::FetchPage(url("/song_crd.htm"), ProxySettings(), &page);
     EXPECT_EQ(e.message.rfind("Could not start wget (", 0), 0u) << e.message;
     EXPECT_EQ(page, "");

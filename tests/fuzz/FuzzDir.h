@@ -3,10 +3,8 @@
 // its scratch and trace files into the working directory.
 #include <cstdlib>
 #include <unistd.h>
-#include <wx/init.h>
 
 inline void EnterFuzzDir() {
-    static wxInitializer wx;
     // Memory-backed when there is one: every run writes a few small files.
     char shm[] = "/dev/shm/cantorel-fuzz-XXXXXX";
     char tmp[] = "/tmp/cantorel-fuzz-XXXXXX";

@@ -21,22 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ImportedSongs got = ImportSongText(DecodeFileText(bytes), "fuzz", true);
     if (got.refusal || got.songs.empty()) return 0;
 
-    BookSettings book = FreshBookSettings();
-    book.textLines = true;
-    book.extended = true;
-    std::vector<Song> songs(got.songs.begin(), got.songs.end());
-    if (CheckSavable(BookOf(book, songs))) return 0;
-    const std::string saved = ProjectBytes(BookOf(book, songs));
-    BookSettings book2;
-    std::vector<Song> songs2;
-    if (LoadInto(saved, book2, songs2)) std::abort();
-    if (songs2.size() != songs.size()) std::abort();
+    Songbook book{FreshBookSettings(), got.songs};
+    book.settings.textLines = true;
+    book.settings.extended = true;
+    if (CheckSavable(book)) return 0;
+    const std::string saved = ProjectBytes(book);
+    Songbook book2;
+    if (LoadProjectBytes(saved, book2)) std::abort();
+    if (book2.songs.size() != book.songs.size()) std::abort();
 
-    for (const auto& song : songs2) {
-        const std::string cho = ExportChordPro(*song, book2);
+    for (const Song& song : book2.songs) {
+        const std::string cho = ExportChordPro(song, book2.settings);
         // A sheet line "SONG_END " comes back trimmed and is refused then,
         // with a message: only crashes and runaway runs are faults here.
-        ImportSongText(DecodeText(cho), song.title, book2.extended);
+        ImportSongText(DecodeText(cho), song.title, book2.settings.extended);
     }
     return 0;
 }

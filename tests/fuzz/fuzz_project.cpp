@@ -12,15 +12,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BookSettings opts;
-    std::vector<Song> songs;
+    Songbook book;
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (LoadInto(bytes, opts, songs) || songs.empty()) return 0;
-    if (CheckSavable(BookOf(opts, songs))) return 0;
-    std::string saved = ProjectBytes(BookOf(opts, songs));
-    BookSettings opts2;
-    std::vector<Song> songs2;
-    if (LoadInto(saved, opts2, songs2)) std::abort();
-    if (ProjectBytes(BookOf(opts2, songs2)) != saved) std::abort();
+    if (LoadProjectBytes(bytes, book) || book.songs.empty()) return 0;
+    if (CheckSavable(book)) return 0;
+    std::string saved = ProjectBytes(book);
+    Songbook again;
+    if (LoadProjectBytes(saved, again)) std::abort();
+    if (ProjectBytes(again) != saved) std::abort();
     return 0;
 }

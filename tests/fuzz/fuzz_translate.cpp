@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6) return 0;
     EffectiveOptions opt;
-    opt.ch = data[0] & 1;
-    opt.onlyW = (data[0] >> 1) & 1;
-    opt.onlyC = (data[0] >> 2) & 1;
+    opt.figures = data[0] & 1;
+    opt.textLines = (data[0] >> 1) & 1;
+    opt.chordLines = (data[0] >> 2) & 1;
     opt.extended = (data[0] >> 3) & 1;
     const int notes = (data[0] >> 4) % 3;
     opt.notes = notes == 1   ? NoteNames::Solfege
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* rest = reinterpret_cast<const char*>(data + 6);
     size_t restLen = size - 6;
     if (dictLen > restLen) dictLen = restLen;
-    if (opt.ch == 1) {
+    if (opt.figures) {
         if (FILE* f = std::fopen("chords.txt", "wb")) {
             std::fwrite(rest, 1, dictLen, f);
             std::fclose(f);

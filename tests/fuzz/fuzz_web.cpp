@@ -1,6 +1,8 @@
-// Fetched pages: link extraction, the preformatted block and the tag filter.
+// Fetched pages: link extraction, the preformatted block, the tag filter and
+// the character references.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "FuzzDir.h"
 #include "Utilities/fetch.h"
 
@@ -12,11 +14,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     using namespace web;
-    wxString page = PageText(bytes);
-    wxArrayString links = Parse(page);
-    FilterLinks(links, wxString::FromUTF8("the band"), wxString::FromUTF8("song"));
+    const std::string page = PageText(bytes);
+    const std::vector<std::string> links = Parse(page);
+    FilterLinks(links, "the band", "song");
     bool found = false;
     GetLongestPRE(page, &found);
-    FilterTags(page);
+    DecodeReferences(FilterTags(page));
     return 0;
 }

@@ -189,8 +189,8 @@ TEST_F(KeyPresses, EscapeAndEnterInTheProxyDialogAndTheProgressWindow) {
     sim.Text("proxy.test");
     Press(WXK_ESCAPE);
     EXPECT_TRUE(OpenWindows<ProxySettingsDlg>().empty());
-    EXPECT_FALSE(ps.getEnabled());
-    EXPECT_EQ(ps.getProxy(), "");
+    EXPECT_FALSE(frame->proxySettings().getEnabled());
+    EXPECT_EQ(frame->proxySettings().getProxy(), "");
 
     proxy = Opened<ProxySettingsDlg>(ID_PROXY);
     ASSERT_NE(proxy, nullptr);
@@ -204,14 +204,14 @@ TEST_F(KeyPresses, EscapeAndEnterInTheProxyDialogAndTheProgressWindow) {
     wxTEST_DIALOG(Press(WXK_RETURN), ExpectMessage(&refused));
     EXPECT_EQ(refused.message, "The port must be a number from 1 to 65535.");
     ASSERT_EQ(OpenWindows<ProxySettingsDlg>().size(), 1u);
-    EXPECT_FALSE(ps.getEnabled());
+    EXPECT_FALSE(frame->proxySettings().getEnabled());
     proxy->portCtrl->SetValue("3128");
     FocusOn(proxy, proxy->portCtrl);
     Press(WXK_RETURN);
     EXPECT_TRUE(OpenWindows<ProxySettingsDlg>().empty());
-    EXPECT_TRUE(ps.getEnabled());
-    EXPECT_EQ(ps.getProxy(), "proxy.test");
-    EXPECT_EQ(ps.getPort(), "3128");
+    EXPECT_TRUE(frame->proxySettings().getEnabled());
+    EXPECT_EQ(frame->proxySettings().getProxy(), "proxy.test");
+    EXPECT_EQ(frame->proxySettings().getPort(), "3128");
 
     // The progress window has no "Ok": Enter leaves it open, Escape closes it.
     ProgressDialog* progress = new ProgressDialog();

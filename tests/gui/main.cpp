@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <algorithm>
 #include <wx/app.h>
-#include "Utilities/websettings.h"
 
 class TestApp : public wxApp {
 public:
@@ -91,8 +90,6 @@ void FrameTest::SetUp() {
     stateVar = std::make_unique<EnvVar>("XDG_STATE_HOME", state);
     // The recent projects and the tab site's settings go there too.
     configVar = std::make_unique<EnvVar>("XDG_CONFIG_HOME", (stateHome + "/config").c_str());
-    ps = ProxySettings();
-    web::SetConfiguredTabSite("");
     frame = new CantorelFrm(nullptr);
     frame->Show();
     Flush();

@@ -142,7 +142,8 @@ TEST_F(WebImport, EnabledProxyIsShownAndCarriesBothRequests) {
         std::string(kResults) + "<a href=\"/tabs/r/Red_Band/Blue_Sky_crd2.htm\">v2</a>";
     pages["/tabs/r/Red_Band/Blue_Sky_crd2.htm"] = kSheetPage;
     Serve();
-    ps = ProxySettings("127.0.0.1", std::to_string(proxy.port()), "someone", "s3cret", true);
+    frame->setProxySettings(
+        ProxySettings("127.0.0.1", std::to_string(proxy.port()), "someone", "s3cret", true));
     Ask("Blue Sky", "Red Band", "");
 
     const std::string kept[] = {kSheet, "/tabs/r/Red_Band/Blue_Sky_crd2.htm"};
@@ -164,7 +165,9 @@ TEST_F(WebImport, EnabledProxyIsShownAndCarriesBothRequests) {
                                                               "GET " + Url(chosen) + " HTTP/1.1"}));
     for (const std::string& head : proxy.heads()) EXPECT_EQ(head.find("s3cret"), std::string::npos);
 
-    ps.setEnabled(false);
+    ProxySettings off = frame->proxySettings();
+    off.setEnabled(false);
+    frame->setProxySettings(off);
     wxTEST_DIALOG(Download(frame), ExpectBox(&done));
     EXPECT_EQ(proxy.requestLines().size(), 2u);
     EXPECT_EQ(site->requestLines().size(), 4u);
@@ -215,14 +218,15 @@ TEST_F(WebImport, UnreachableSiteSaysWhyAndKeepsTheSongField) {
         {"no search page", [this] { pages.erase(kSearch); }, nullptr, 8, "404", 0},
         {"no song page", [this] { pages.erase(kSheet); }, nullptr, 8, "404", 0},
         {"refusing proxy",
-         [&refusing] {
-             ps = ProxySettings("127.0.0.1", std::to_string(refusing.port()), "", "", true);
+         [this, &refusing] {
+             frame->setProxySettings(
+                 ProxySettings("127.0.0.1", std::to_string(refusing.port()), "", "", true));
          },
          nullptr, 8, "403", 1},
     };
     for (const Case& c : cases) {
         pages = {{kSearch, kResults}, {kSheet, kSheetPage}};
-        ps = ProxySettings();
+        frame->setProxySettings(ProxySettings());
         c.prepare();
         Serve();
         EnvVar address("CANTOREL_TAB_SITE", c.site ? c.site : std::getenv("CANTOREL_TAB_SITE"));
@@ -274,7 +278,8 @@ ProgressDialog* DownloadWindow() {
 // limit is given up the same way.
 TEST_F(WebImport, SilentProxyLeavesTheWindowAnsweringAndCancelOrTheTimeLimitEndsIt) {
     Silent silent;
-    ps = ProxySettings("127.0.0.1", std::to_string(silent.listener().port()), "", "", true);
+    frame->setProxySettings(
+        ProxySettings("127.0.0.1", std::to_string(silent.listener().port()), "", "", true));
     Ask("Blue Sky", "Red Band", "my own\ntext");
     bool answered = false, cancelled = false;
     Moment proxyBox, said;
@@ -410,8 +415,11 @@ protected:
         return {dlg->proxyCtrl->GetValue(), dlg->portCtrl->GetValue(), dlg->userCtrl->GetValue(),
                 dlg->passCtrl->GetValue()};
     }
-    static std::vector<wxString> Stored() {
-        return {ps.getProxy(), ps.getPort(), ps.getUsername(), ps.getPassword()};
+    // The window's proxy as the dialog handed it back.
+    const ProxySettings& ps() const { return frame->proxySettings(); }
+    std::vector<wxString> Stored() const {
+        return {wxString::FromUTF8(ps().getProxy()), wxString::FromUTF8(ps().getPort()),
+                wxString::FromUTF8(ps().getUsername()), wxString::FromUTF8(ps().getPassword())};
     }
 };
 
@@ -507,33 +515,35 @@ TEST_F(ProxyDialog, OkKeepsTheTabSiteAndProxyForTheNextStartButNotThePassword) {
 
     dlg->tabSiteCtrl->SetValue("http://tabs.test/");
     SetBox(dlg, true);
-    Type(dlg, "proxy.test", "3128", "me", "s3cret");
+    Type(dlg, "proxy.test", "3128", "", "s3cret");
+    dlg->userCtrl->SetValue(wxString::FromUTF8("J\u00FCrgen"));
     EXPECT_NO_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON));
     Flush();
-    EXPECT_EQ(web::TabSiteAddress(), "http://tabs.test");
+    EXPECT_EQ(web::TabSiteAddress(ps().getTabSite()), "http://tabs.test");
     std::string conf;
     ASSERT_FALSE(ReadRegularFile(stateHome + "/config/cantorel/web.conf", &conf));
     EXPECT_NE(conf.find("tab_site=http://tabs.test\n"), std::string::npos) << conf;
     EXPECT_NE(conf.find("proxy_host=proxy.test\n"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("proxy_user=J\u00FCrgen\n"), std::string::npos) << conf;  // UTF-8
     EXPECT_EQ(conf.find("s3cret"), std::string::npos) << conf;
-    EXPECT_EQ(ps.getPassword(), "s3cret");  // for this run
+    EXPECT_EQ(ps().getPassword(), "s3cret");  // for this run
 
     // The next start.
-    ps = ProxySettings();
-    web::SetConfiguredTabSite("");
+    frame->setProxySettings(ProxySettings());
     frame->initProxy();
-    EXPECT_TRUE(ps.getEnabled());
-    EXPECT_EQ(Stored(), (std::vector<wxString>{"proxy.test", "3128", "me", ""}));
-    EXPECT_EQ(web::TabSiteAddress(), "http://tabs.test");
+    EXPECT_TRUE(ps().getEnabled());
+    EXPECT_EQ(Stored(),
+              (std::vector<wxString>{"proxy.test", "3128", wxString::FromUTF8("J\u00FCrgen"), ""}));
+    EXPECT_EQ(web::TabSiteAddress(ps().getTabSite()), "http://tabs.test");
     {
         EnvVar site("CANTOREL_TAB_SITE", "http://other.test");
-        EXPECT_EQ(web::TabSiteAddress(), "http://other.test");
+        EXPECT_EQ(web::TabSiteAddress(ps().getTabSite()), "http://other.test");
     }
     dlg = Open();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->tabSiteCtrl->GetValue(), "http://tabs.test");
+    EXPECT_EQ(dlg->userCtrl->GetValue(), wxString::FromUTF8("J\u00FCrgen"));
     dlg->Close();
-    web::SetConfiguredTabSite("");
 }
 
 TEST_F(ProxyDialog, OkStoresTheTextsOnlyWithTheBoxChecked) {
@@ -545,7 +555,7 @@ TEST_F(ProxyDialog, OkStoresTheTextsOnlyWithTheBoxChecked) {
     Click(dlg, ProxySettingsDlg::ID_OKBUTTON);
     Flush();
     EXPECT_TRUE(OpenWindows<ProxySettingsDlg>().empty());
-    EXPECT_TRUE(ps.getEnabled());
+    EXPECT_TRUE(ps().getEnabled());
     EXPECT_EQ(Stored(), (std::vector<wxString>{"proxy.test", "3128", "me", "pa ss"}));
 
     // Reopened: checked, filled in, and the fields can be edited.
@@ -563,7 +573,7 @@ TEST_F(ProxyDialog, OkStoresTheTextsOnlyWithTheBoxChecked) {
     EXPECT_EQ(FieldsEnabled(dlg), std::vector<bool>(4, false));
     Click(dlg, ProxySettingsDlg::ID_OKBUTTON);
     Flush();
-    EXPECT_FALSE(ps.getEnabled());
+    EXPECT_FALSE(ps().getEnabled());
     EXPECT_EQ(Stored(), (std::vector<wxString>{"proxy.test", "3128", "me", "pa ss"}));
 
     // Texts are stored as typed, empty ones too (but the port).
@@ -572,12 +582,12 @@ TEST_F(ProxyDialog, OkStoresTheTextsOnlyWithTheBoxChecked) {
     Type(dlg, "", "08080", "", "");
     Click(dlg, ProxySettingsDlg::ID_OKBUTTON);
     Flush();
-    EXPECT_TRUE(ps.getEnabled());
+    EXPECT_TRUE(ps().getEnabled());
     EXPECT_EQ(Stored(), (std::vector<wxString>{"", "08080", "", ""}));
 }
 
 TEST_F(ProxyDialog, OkRefusesAPortThatIsNoNumberFrom1To65535) {
-    ps = ProxySettings("kept.test", "3128", "", "", false);
+    frame->setProxySettings(ProxySettings("kept.test", "3128", "", "", false));
     for (const char* port : {"abc", "", "0", "65536", "99999", "-1", "+80", " 80", "80 ", "8o80",
                              "3128:1", "100000"}) {
         ProxySettingsDlg* dlg = Open();
@@ -589,7 +599,7 @@ TEST_F(ProxyDialog, OkRefusesAPortThatIsNoNumberFrom1To65535) {
         Flush();
         EXPECT_EQ(said.message, "The port must be a number from 1 to 65535.") << port;
         EXPECT_EQ(OpenWindows<ProxySettingsDlg>().size(), 1u) << port;  // stays open
-        EXPECT_FALSE(ps.getEnabled()) << port;
+        EXPECT_FALSE(ps().getEnabled()) << port;
         EXPECT_EQ(Stored(), (std::vector<wxString>{"kept.test", "3128", "", ""})) << port;
         EXPECT_EQ(dlg->portCtrl->GetValue(), port);
         dlg->Close();
@@ -602,7 +612,7 @@ TEST_F(ProxyDialog, OkRefusesAPortThatIsNoNumberFrom1To65535) {
         EXPECT_NO_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON));
         Flush();
         EXPECT_TRUE(OpenWindows<ProxySettingsDlg>().empty()) << port;
-        EXPECT_EQ(ps.getPort(), port);
+        EXPECT_EQ(ps().getPort(), port);
     }
     // With the box unchecked the port is not looked at: only the flag changes.
     ProxySettingsDlg* dlg = Open();
@@ -610,12 +620,12 @@ TEST_F(ProxyDialog, OkRefusesAPortThatIsNoNumberFrom1To65535) {
     dlg->portCtrl->SetValue("abc");
     EXPECT_NO_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON));
     Flush();
-    EXPECT_FALSE(ps.getEnabled());
-    EXPECT_EQ(ps.getPort(), "65535");
+    EXPECT_FALSE(ps().getEnabled());
+    EXPECT_EQ(ps().getPort(), "65535");
 }
 
 TEST_F(ProxyDialog, CancelAndCloseBoxDiscardTheLastOkWins) {
-    ps = ProxySettings("kept.test", "1", "u", "p", false);
+    frame->setProxySettings(ProxySettings("kept.test", "1", "u", "p", false));
     for (int how = 0; how < 2; ++how) {
         ProxySettingsDlg* dlg = Open();
         ASSERT_NE(dlg, nullptr);
@@ -627,7 +637,7 @@ TEST_F(ProxyDialog, CancelAndCloseBoxDiscardTheLastOkWins) {
             dlg->Close();
         Flush();
         EXPECT_TRUE(OpenWindows<ProxySettingsDlg>().empty()) << how;
-        EXPECT_FALSE(ps.getEnabled()) << how;
+        EXPECT_FALSE(ps().getEnabled()) << how;
         EXPECT_EQ(Stored(), (std::vector<wxString>{"kept.test", "1", "u", "p"})) << how;
     }
 
@@ -642,8 +652,30 @@ TEST_F(ProxyDialog, CancelAndCloseBoxDiscardTheLastOkWins) {
     Click(second, ProxySettingsDlg::ID_OKBUTTON);
     Click(first, ProxySettingsDlg::ID_OKBUTTON);
     Flush();
-    EXPECT_EQ(ps.getProxy(), "first.test");
-    EXPECT_EQ(ps.getPort(), "1111");
+    EXPECT_EQ(ps().getProxy(), "first.test");
+    EXPECT_EQ(ps().getPort(), "1111");
+}
+
+// The dialog has no parent: it may stay open after the main window has
+// closed, and its "OK" then still keeps the settings for the next start.
+TEST_F(ProxyDialog, OkAfterTheMainWindowClosedKeepsTheSettingsForTheNextStart) {
+    EnvVar noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    ProxySettingsDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    frame->Close();
+    Flush();
+    ASSERT_TRUE(OpenWindows<CantorelFrm>().empty());
+    ASSERT_EQ(OpenWindows<ProxySettingsDlg>().size(), 1u);
+    SetBox(dlg, true);
+    Type(dlg, "late.test", "8080", "", "");
+    EXPECT_NO_DIALOG(Click(dlg, ProxySettingsDlg::ID_OKBUTTON));
+    Flush();
+    EXPECT_TRUE(OpenWindows<ProxySettingsDlg>().empty());
+    ProxySettings next;
+    web::LoadWebSettings(next);
+    EXPECT_TRUE(next.getEnabled());
+    EXPECT_EQ(next.getProxy(), "late.test");
+    EXPECT_EQ(next.getPort(), "8080");
 }
 
 }  // namespace

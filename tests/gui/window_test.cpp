@@ -23,7 +23,7 @@ TEST_F(MainWindow, StartsEmptyWithTheSongbookDefaults) {
     EXPECT_FALSE(book.textLines);
     EXPECT_EQ(book.name, "songbook.tex");
     EXPECT_EQ(book.transposition, 0);
-    EXPECT_FALSE(ps.getEnabled());
+    EXPECT_FALSE(frame->proxySettings().getEnabled());
 
     // Chord lines stay over their lyric lines only with a fixed pitch.
     wxFont font = frame->songCtrl->GetFont();
