@@ -1,8 +1,9 @@
 # Checks the include graph of src/ against the floors of the house (README.md):
-#   ground      Settings/ and Text/ (Text/ without any toolkit header)
+#   ground      Settings/ and Text/ (no toolkit header)
 #   then        chords/ (no toolkit header either)
-#   then        Utilities/ (no window header) and Dialogs/
-#   top         the window (src/*) and cli/
+#   then        Utilities/ (no toolkit header but in utils.*, the window's
+#               conversions) and Dialogs/
+#   top         the window (src/*) and cli/ (no toolkit header)
 # A folder includes from itself and the floors beneath it; Dialogs/ may also
 # use Utilities/, never the other way round.
 # Run: cmake -DSRC=path/to/src -P include_layers.cmake
@@ -19,9 +20,9 @@ set(allowed_Utilities Utilities chords Settings Text)
 set(allowed_Dialogs Dialogs Utilities chords Settings Text)
 set(allowed_cli cli Utilities chords Settings Text)
 set(allowed_top top Dialogs Utilities chords Settings Text)
-set(no_toolkit Text chords)
-# Headers of the window toolkit that the GUI-free folders must not use.
-set(window_headers "wx/wx.h|wx/frame.h|wx/dialog.h|wx/window.h|wx/button.h|wx/msgdlg.h|wx/textctrl.h")
+set(no_toolkit Text chords Settings Utilities cli)
+# The one file pair of Utilities/ whose job is the toolkit's strings.
+set(toolkit_edge "Utilities/utils.h|Utilities/utils.cpp")
 
 file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
 set(faults "")
@@ -51,11 +52,8 @@ foreach(f IN LISTS files)
     elseif(line MATCHES "#[ \t]*include[ \t]*<(wx/[^>]+)>")
       set(target "${CMAKE_MATCH_1}")
       list(FIND no_toolkit "${floor}" bare)
-      if(NOT bare EQUAL -1)
+      if(NOT bare EQUAL -1 AND NOT f MATCHES "^(${toolkit_edge})$")
         string(APPEND faults "\n  ${f}: includes <${target}>; ${floor}/ uses no toolkit")
-      elseif((floor STREQUAL "Utilities" OR floor STREQUAL "Settings" OR floor STREQUAL "cli")
-             AND target MATCHES "^(${window_headers})$")
-        string(APPEND faults "\n  ${f}: includes the window header <${target}>")
       endif()
     endif()
   endforeach()

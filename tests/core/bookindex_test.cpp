@@ -11,7 +11,7 @@
 #include "TempDir.h"
 #include "Utilities/bookindex.h"
 #include "Utilities/songbook.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 
 namespace {
 

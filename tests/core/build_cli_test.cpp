@@ -9,7 +9,7 @@
 #include "Books.h"
 #include "TempDir.h"
 #include "Utilities/project.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 
 namespace {
 

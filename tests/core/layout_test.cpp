@@ -11,7 +11,7 @@
 #include "Utilities/chordpro.h"
 #include "Utilities/project.h"
 #include "Utilities/songfile.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 #include "chords/layout.h"
 
 namespace {

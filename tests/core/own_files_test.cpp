@@ -16,7 +16,7 @@
 #include "TempDir.h"
 #include "Text/text.h"
 #include "Utilities/project.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "TempDir.h"
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 
 namespace {
 

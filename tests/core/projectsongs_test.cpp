@@ -5,7 +5,7 @@
 
 #include "ProjectOutcome.h"
 #include "Utilities/projectsongs.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "Utilities/engine.h"
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Books.h"
 #include "TempDir.h"
 #include "Utilities/songbook.h"
-#include "Utilities/utils.h"
+#include "Text/text.h"
 #include "chords/trace.h"
 
 namespace {
