@@ -21,7 +21,6 @@
 #include "Utilities/utils.h"
 #include "Utilities/websettings.h"
 
-
 namespace {
 
 // Every message of the window: caption "Message", OK, centred, no parent.

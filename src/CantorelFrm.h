@@ -60,7 +60,6 @@ enum {
 // (another run uses the folder) and returns false.
 bool FolderLocked(const FolderLock& lock);
 
-
 class CantorelFrm : public wxFrame {
 public:
     CantorelFrm(wxWindow* parent, wxWindowID id = 1, const wxString& title = wxT("Cantorel"),

@@ -74,9 +74,7 @@ struct Songbook {
     BookSettings settings;
     std::vector<Song> songs;
 
-    bool operator==(const Songbook& o) const {
-        return settings == o.settings && songs == o.songs;
-    }
+    bool operator==(const Songbook& o) const { return settings == o.settings && songs == o.songs; }
     bool operator!=(const Songbook& o) const { return !(*this == o); }
 };
 

@@ -789,8 +789,7 @@ std::string ExportChordPro(const Song& song, const BookSettings& book) {
         // The sheet's own lines, in NFC as the song file reads them.
         const std::string nfc =
             sheet::scan_form(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-        LayoutLines(eff.transposition, book.extended, ChordNotation(book.notes), out)
-            .Write(nfc);
+        LayoutLines(eff.transposition, book.extended, ChordNotation(book.notes), out).Write(nfc);
         return out;
     }
     auto translation = std::make_unique<Translation>();

@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-enum class Engine { Pdflatex, Lualatex };
+#include "chords/latexwriter.h"
 
 // The program: "pdflatex" or "lualatex".
 const char* EngineProgram(Engine engine);
@@ -20,15 +19,6 @@ const char* EngineProgram(Engine engine);
 // "™"...). False at the first other character (another script, a combining
 // mark on its own, an emoji) and at bytes that are no UTF-8.
 bool PdflatexPrints(std::string_view bytes);
-
-// The lines of a lualatex master document after the songbook package and
-// its paper lines: fontspec; Latin Modern (the look of pdflatex's books)
-// with a chain of Noto fonts behind it for every other script, shaped by
-// HarfBuzz; runs of right-to-left letters set right to left (a line that
-// begins with them from the right margin, its brackets turned as such text
-// shows them); the T1 groups of the song files
-// taken in Unicode fonts; copied text of Arabic as its letters.
-extern const char* const kLualatexSetup;
 
 // The progress line while lualatex builds its font cache (its first run on
 // a computer, which takes minutes).
@@ -61,3 +51,7 @@ std::string DescribeLatexError(const LatexError& error);
 // At most `shown` errors as DescribeLatexError gives them, then "and N more"
 // when there are more.
 std::vector<std::string> SummarizeLatexErrors(const LatexErrors& errors, size_t shown = 5);
+
+// The engine that a song file needs: lualatex when it holds a character
+// that pdflatex does not print (PdflatexPrints).
+Engine EngineOfFile(const std::string& file);

@@ -80,8 +80,8 @@ BuildResult RunLatex(const std::string& master, Engine engine, const ProgressFn&
         progress("Cannot make a folder for the files of " + (program) + ": " + why);
         progress("\n");
         r.status = BuildStatus::PdfFailed;
-        r.error = Error("The PDF was not made: the folder " + quoted(folder) + " for the files of " +
-                        program + " could not be made (" + why + ").");
+        r.error = Error("The PDF was not made: the folder " + quoted(folder) +
+                        " for the files of " + program + " could not be made (" + why + ").");
         return r;
     }
     const std::vector<std::string> argv = {program, "-interaction=nonstopmode",
@@ -131,8 +131,8 @@ BuildResult RunLatex(const std::string& master, Engine engine, const ProgressFn&
     std::string problem;
     if (run.error) {
         const std::string& why = run.error.message;
-        problem = (program) + " could not be started (" + why +
-                  "): is it installed and on the PATH?";
+        problem =
+            (program) + " could not be started (" + why + "): is it installed and on the PATH?";
         progress("Cannot run " + command + ": " + why);
     } else {
         if (run.exitStatus != 0)
@@ -140,8 +140,8 @@ BuildResult RunLatex(const std::string& master, Engine engine, const ProgressFn&
         else if (!regularFile(made + ".pdf"))
             problem = (program) + " wrote no PDF " + quoted(pdf);
         else if (std::rename((made + ".pdf").c_str(), pdf.c_str()) != 0)
-            problem = "the new PDF could not replace " + quoted(pdf) + " (" +
-                      (SystemError(errno)) + ")";
+            problem =
+                "the new PDF could not replace " + quoted(pdf) + " (" + (SystemError(errno)) + ")";
         else
             r.pdf = AbsolutePath(pdf);
         // Characters that no font has are left out of the page: said, as
@@ -198,4 +198,20 @@ BuildResult RunLatex(const std::string& master, Engine engine, const ProgressFn&
 BuildResult RunPdflatex(const std::string& master, const ProgressFn& progress, const StopFlag* stop,
                         const PagesFn& pages) {
     return RunLatex(master, Engine::Pdflatex, progress, stop, pages);
+}
+
+int PageCounter::Feed(const char* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (open_ && c >= '0' && c <= '9' && digits_.size() < 9) {
+            digits_ += c;
+            continue;
+        }
+        // Pages come in order: only the next number counts, so that other
+        // brackets of the output ("[]", "[10pt]") count nothing.
+        if (open_ && !digits_.empty() && std::stoi(digits_) == pages_ + 1) ++pages_;
+        open_ = c == '[';
+        digits_.clear();
+    }
+    return pages_;
 }

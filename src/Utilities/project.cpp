@@ -97,21 +97,20 @@ constexpr ProjectKey<Song> SongSwitch(const char* key) {
 }
 
 // A song's own transposition: -1 when it follows the songbook.
-const ProjectKey<Song> kSongTransposition = {
-    "TRANSP:",
-    [](const Song& r, std::string& out) {
-        AppendNumber(out, r.transposition.value_or(-1));
-        return true;
-    },
-    [](Song& r, const ProjectValue& v) {
-        const int n = v.Number();
-        if (n == -1)
-            r.transposition.reset();
-        else
-            r.transposition = n;
-        return true;
-    },
-    nullptr};
+const ProjectKey<Song> kSongTransposition = {"TRANSP:",
+                                             [](const Song& r, std::string& out) {
+                                                 AppendNumber(out, r.transposition.value_or(-1));
+                                                 return true;
+                                             },
+                                             [](Song& r, const ProjectValue& v) {
+                                                 const int n = v.Number();
+                                                 if (n == -1)
+                                                     r.transposition.reset();
+                                                 else
+                                                     r.transposition = n;
+                                                 return true;
+                                             },
+                                             nullptr};
 
 // A text of a song's heading.
 template <std::string SongHeader::*Field>
@@ -163,33 +162,32 @@ bool SameLetters(std::string_view a, const char* b) {
 }
 
 // "PAPER:a4" or "PAPER:a5"; nothing for Letter.
-const ProjectKey<BookSettings> kPaperKey = {
-    "PAPER:",
-    [](const BookSettings& o, std::string& out) {
-        switch (o.paper) {
-            case Paper::A4:
-                out += "a4";
-                return true;
-            case Paper::A5:
-                out += "a5";
-                return true;
-            case Paper::Letter:
-                break;
-        }
-        return false;
-    },
-    [](BookSettings& o, const ProjectValue& v) {
-        if (SameLetters(v.bytes, "a4"))
-            o.paper = Paper::A4;
-        else if (SameLetters(v.bytes, "a5"))
-            o.paper = Paper::A5;
-        else if (SameLetters(v.bytes, "letter"))
-            o.paper = Paper::Letter;
-        else
-            return false;
-        return true;
-    },
-    [](BookSettings& o) { o.paper = Paper::Letter; }};
+const ProjectKey<BookSettings> kPaperKey = {"PAPER:",
+                                            [](const BookSettings& o, std::string& out) {
+                                                switch (o.paper) {
+                                                    case Paper::A4:
+                                                        out += "a4";
+                                                        return true;
+                                                    case Paper::A5:
+                                                        out += "a5";
+                                                        return true;
+                                                    case Paper::Letter:
+                                                        break;
+                                                }
+                                                return false;
+                                            },
+                                            [](BookSettings& o, const ProjectValue& v) {
+                                                if (SameLetters(v.bytes, "a4"))
+                                                    o.paper = Paper::A4;
+                                                else if (SameLetters(v.bytes, "a5"))
+                                                    o.paper = Paper::A5;
+                                                else if (SameLetters(v.bytes, "letter"))
+                                                    o.paper = Paper::Letter;
+                                                else
+                                                    return false;
+                                                return true;
+                                            },
+                                            [](BookSettings& o) { o.paper = Paper::Letter; }};
 
 }  // namespace
 
@@ -208,28 +206,27 @@ bool ParseNoteNames(std::string_view text, NoteNames* names) {
 namespace {
 
 // "NOTES:solfege" or "NOTES:german"; nothing for the letters.
-const ProjectKey<BookSettings> kNotesKey = {
-    "NOTES:",
-    [](const BookSettings& o, std::string& out) {
-        switch (o.notes) {
-            case NoteNames::Solfege:
-                out += "solfege";
-                return true;
-            case NoteNames::German:
-                out += "german";
-                return true;
-            case NoteNames::Letters:
-                break;
-        }
-        return false;
-    },
-    [](BookSettings& o, const ProjectValue& v) {
-        NoteNames n;
-        if (!ParseNoteNames(v.bytes, &n)) return false;
-        o.notes = n;
-        return true;
-    },
-    [](BookSettings& o) { o.notes = NoteNames::Letters; }};
+const ProjectKey<BookSettings> kNotesKey = {"NOTES:",
+                                            [](const BookSettings& o, std::string& out) {
+                                                switch (o.notes) {
+                                                    case NoteNames::Solfege:
+                                                        out += "solfege";
+                                                        return true;
+                                                    case NoteNames::German:
+                                                        out += "german";
+                                                        return true;
+                                                    case NoteNames::Letters:
+                                                        break;
+                                                }
+                                                return false;
+                                            },
+                                            [](BookSettings& o, const ProjectValue& v) {
+                                                NoteNames n;
+                                                if (!ParseNoteNames(v.bytes, &n)) return false;
+                                                o.notes = n;
+                                                return true;
+                                            },
+                                            [](BookSettings& o) { o.notes = NoteNames::Letters; }};
 
 // "FIG:play", "FIG:ukulele" or "FIG:left"; nothing for the diagrams as
 // specified.
@@ -489,7 +486,8 @@ std::string ProjectBytes(const Songbook& book) {
 
 Error CheckSavable(const Songbook& book) {
     auto refuse = [](const std::string& what) {
-        return Error(what + " The project file keeps each value on one line, so nothing was saved.");
+        return Error(what +
+                     " The project file keeps each value on one line, so nothing was saved.");
     };
     if (HasLineBreak(book.settings.name)) return refuse("The songbook name holds a line break.");
     int position = 0;
@@ -497,10 +495,10 @@ Error CheckSavable(const Songbook& book) {
         ++position;
         const SongHeader& h = song.header;
         const std::pair<const char*, const std::string*> fields[] = {
-            {"title", &song.title},           {"author", &song.author},
-            {"header title", &h.title},       {"key", &h.key},
-            {"copyright", &h.copyright},      {"header authors", &h.authors},
-            {"scriptures", &h.scriptures},    {"licensing", &h.licensing},
+            {"title", &song.title},        {"author", &song.author},
+            {"header title", &h.title},    {"key", &h.key},
+            {"copyright", &h.copyright},   {"header authors", &h.authors},
+            {"scriptures", &h.scriptures}, {"licensing", &h.licensing},
         };
         std::string shown = song.title;
         for (char& c : shown)

@@ -63,9 +63,8 @@ std::string WithoutEndMarkers(const std::string& text) {
     size_t start = 0;
     for (;;) {
         const size_t end = lf.find('\n', start);
-        const std::string_view line =
-            std::string_view(lf).substr(start, end == std::string::npos ? std::string::npos
-                                                                         : end - start);
+        const std::string_view line = std::string_view(lf).substr(
+            start, end == std::string::npos ? std::string::npos : end - start);
         out += line;
         if (line == "SONG_END") out += ' ';
         if (end == std::string::npos) break;
@@ -132,8 +131,7 @@ void MakeWritable(Songbook& book) {
     }
 }
 
-Error Save(const Songbook& book, const std::string& folder, std::time_t when,
-           std::string* saved) {
+Error Save(const Songbook& book, const std::string& folder, std::time_t when, std::string* saved) {
     if (const std::string why = LinkedFolder(folder); !why.empty()) return Error(why, folder);
     if (const int err = MakeFolders(folder, 0700))
         return Error("cannot make the folder " + folder + ": " + std::strerror(err), folder);

@@ -1,6 +1,8 @@
 #pragma once
 // The whole songbook: one song file per song, the master document that
-// includes them, and the pdflatex run. GUI-free, so that "Generate Songbook"
+// includes them, and the engine run. File names are in filenames.h, the
+// checks of what a build may write in namecheck.h, the LaTeX text in
+// chords/latexwriter.h. GUI-free, so that "Generate Songbook"
 // and `cantorel-cli build` write the same files and report the same progress
 // lines.
 #include <functional>
@@ -11,100 +13,14 @@
 #include <vector>
 #include "Settings/Songbook.h"
 #include "Text/error.h"
-#include "Utilities/bookindex.h"
 #include "Utilities/engine.h"
+#include "Utilities/filenames.h"
+#include "Utilities/namecheck.h"
 #include "Utilities/process.h"
-
-// `text` as a file name part: control characters, path separators and the
-// characters that LaTeX file names cannot hold (/ \ : * ? " < > | % # { } ~ ^
-// & $) become "_", and so does a leading ".".
-std::string SafeFileName(const std::string& text);
-
-// The master document's file name: the songbook name kept inside the working
-// directory (control characters and path separators become "_", and so does a
-// leading "." or "-", which pdflatex would read as an option).
-std::string MasterDocumentName(const std::string& songbookName);
-
-// Song file names of one build: author + " - " + title + ".tex", made safe
-// and fit for TeX. In the author and in the title, runs of blanks become one
-// blank and blanks at the start and end go (TeX cannot open a name with two
-// blanks in a row or one that starts with a blank); an empty author or title
-// becomes "_". A name over 200 bytes is cut at a character boundary. A name
-// given earlier in the same build (or reserved) gets " (2)", " (3)", ...
-// before ".tex".
-class SongFileNames {
-public:
-    explicit SongFileNames(const std::string& reserved = std::string());
-    std::string Next(const std::string& author, const std::string& title);
-
-    // The longest name before " (n)" and ".tex", in UTF-8 bytes.
-    static const size_t kMaxBytes = 200;
-
-private:
-    std::set<std::string> used_;
-    std::map<std::string, int> last_;  // the last number given to each name
-};
-
-// Checks, before anything is written, that the master document does not
-// replace a file that the build did not make: the project file being built,
-// the chord dictionary "chords.txt", a scratch or trace file, or a song file
-// of the same build; and that no song file would replace the project file.
-// Feed it every song, in build order.
-class MasterNameCheck {
-public:
-    // `master` as MasterDocumentName gives it; `project` the project file's
-    // path, or empty when there is none.
-    MasterNameCheck(const std::string& master, const std::string& project);
-    void AddSong(const Song& song);
-    // Why the build may not write the master document, or empty.
-    std::string Refusal() const;
-
-private:
-    std::string master_, project_;
-    SongFileNames names_;
-    size_t songs_ = 0, clash_ = 0;  // clash_: the song (from 1) whose file it is
-    // The project file, and the first song (from 1) whose song file it is.
-    bool projectExists_ = false;
-    unsigned long long projectDev_ = 0, projectIno_ = 0;
-    size_t projectSong_ = 0;
-    std::string projectSongFile_;
-};
-
-// Why a single song file may not be written at `out` (a path of the
-// working folder or elsewhere): it is the chord sheet `sheet` itself (also
-// through a link), the chord dictionary "chords.txt", a scratch or trace
-// file, or the folder's lock file ".cantorel.lock". Empty when it may.
-std::string SongOutputRefusal(const std::string& out, const std::string& sheet);
-
-// The songs of a build, one at a time and in order: a source calls the
-// visitor for each song until it returns false. It may be gone through more
-// than once, so that a build of a project file holds one song at a time.
-using SongVisitor = std::function<bool(const Song&)>;
-using SongSource = std::function<void(const SongVisitor&)>;
-// The songs of a book as a source.
-SongSource SongsOf(const Songbook& book);
-
-// MasterNameCheck over every song.
-std::string SongsRefusal(const BookSettings& book, const SongSource& songs,
-                         const std::string& project);
-std::string MasterNameRefusal(const Songbook& book, const std::string& project);
 
 // Whether the master document loads the chord-figure packages: the
 // songbook has chord figures on, or some song has them on for itself.
 bool UsesFigures(const Songbook& book);
-
-// The pieces of the master document. On A4 and A5 the songbook package
-// gets the paper's option, and the page takes the paper's size; Letter
-// leaves both to the package and the engine as they are. For lualatex the
-// head also sets up the fonts of every script (kLualatexSetup).
-std::string MasterHead(bool figures, Paper paper = Paper::Letter, Engine engine = Engine::Pdflatex);
-std::string MasterInclude(const std::string& songFile);
-extern const char* const kMasterTail;
-
-// pdflatex's output files for a master document: "songbook.tex" gives
-// "songbook.pdf" and "songbook.log".
-std::string PdfFileName(const std::string& master);
-std::string LogFileName(const std::string& master);
 
 enum class BuildStatus {
     Ok,
@@ -126,7 +42,7 @@ struct BuildResult {
     BuildStatus status = BuildStatus::Ok;
     std::string master;  // the master document's file name
     Error error;
-    std::string pdf;                      // the PDF's full path when the engine wrote one in this run
+    std::string pdf;                   // the PDF's full path when the engine wrote one in this run
     Engine engine = Engine::Pdflatex;  // what the master document was written for
     bool ok() const { return status == BuildStatus::Ok; }
     const std::string& message() const { return error.message; }
@@ -202,10 +118,6 @@ BuildResult WriteSongs(const BookSettings& book, const SongSource& songs,
 BuildResult WriteSongbook(const Songbook& book, const ProgressFn& progress,
                           const std::string& project = std::string(),
                           const StopFlag* stop = nullptr);
-
-// The engine that a song file needs: lualatex when it holds a character
-// that pdflatex does not print (PdflatexPrints).
-Engine EngineOfFile(const std::string& file);
 
 // Runs "ENGINE -interaction=nonstopmode -output-directory=DIR MASTER" in the
 // current directory, DIR a new folder of its own ("STEM.run"), so

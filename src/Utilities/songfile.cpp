@@ -39,65 +39,6 @@ chordname::Notation ChordNotation(NoteNames n) {
 
 namespace {
 
-// A header field as typed: old projects escape the characters that LaTeX
-// reserves themselves ("\&" meant "&"), and that backslash goes, so that
-// they print as they did; control characters (a one-line field holds no
-// line break) are spaces.
-std::string AsTyped(const std::string& text) {
-    std::string typed;
-    typed.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() &&
-            std::strchr("&%$#_{}", text[i + 1]) != nullptr)
-            continue;
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        typed += c < 0x20 || c == 0x7F ? ' ' : text[i];
-    }
-    return typed;
-}
-
-}  // namespace
-
-std::string TypedHeaderText(const std::string& text) { return AsTyped(text); }
-
-std::string HeaderField(const std::string& text, bool figure) {
-    return latex_lyric(AsTyped(text), figure);
-}
-
-std::string KeyField(const std::string& text, bool figure) {
-    // The songbook package reads a key a token at a time, to print "b" and
-    // "#" as flat and sharp signs, and drops the blanks: a blank, and a
-    // character written as more than one byte (an escape, or a character
-    // beyond ASCII), is kept whole in a group of its own.
-    const std::string typed = AsTyped(text);
-    std::string key;
-    key.reserve(typed.size() * 2);
-    unsigned char before = 0;
-    for (size_t i = 0; i < typed.size();) {
-        const unsigned char c = static_cast<unsigned char>(typed[i]);
-        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        const std::string form = latex_lyric(typed.substr(i, len), figure);
-        // A character that TeX would join with the one before ("--") is
-        // kept apart in a group too.
-        const bool joined = sheet::joins(before, c);
-        before = c;
-        if (form.size() == 1 && form[0] != ' ' && !joined)
-            key += form;
-        else
-            key += "{" + form + "}";
-        i += len;
-    }
-    return key;
-}
-
-std::string HeaderLine(const SongHeader& h, bool figure) {
-    return "{" + HeaderField(h.title, figure) + "}{" + KeyField(h.key, figure) + "}{" +
-           HeaderField(h.copyright, figure) + "}{" + HeaderField(h.authors, figure) + "}{" +
-           HeaderField(h.scriptures, figure) + "}{" + HeaderField(h.licensing, figure) + "}";
-}
-
-namespace {
-
 // Rewrites the song file at `path` with every "#" escaped, through a new
 // file that replaces it.
 Error RewriteHashes(const std::string& path) {
@@ -224,8 +165,9 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
             *leftOut = left_out_counts(songName, translation->layout_left_out().first,
                                        translation->layout_left_out().second);
         else
-            *leftOut = left_out_report(translation->lines(), songName, opt.textLines, opt.chordLines,
-                                       opt.extended || opt.notes != NoteNames::Letters);
+            *leftOut =
+                left_out_report(translation->lines(), songName, opt.textLines, opt.chordLines,
+                                opt.extended || opt.notes != NoteNames::Letters);
         // So is each chord drawn without a diagram, when the dictionary
         // holds something (otherwise its warning says so for all of them).
         if (opt.figures && translation->dictionary().chords)

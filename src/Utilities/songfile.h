@@ -8,25 +8,10 @@
 #include "Settings/Songbook.h"
 #include "Text/error.h"
 #include "chords/chordname.h"
+#include "chords/latexwriter.h"
 
 // The note names of the chord code.
 chordname::Notation ChordNotation(NoteNames n);
-
-// One header field as LaTeX prints it: every character as typed, where old
-// projects' "\&", "\%", "\$", "\#", "\_", "\{" and "\}" stand for the
-// character alone. "#" stays bare in figure mode (the "#" rewrite escapes
-// it).
-std::string HeaderField(const std::string& text, bool figure);
-// The text that HeaderField prints, before it is written as LaTeX.
-std::string TypedHeaderText(const std::string& text);
-
-// The key field: as HeaderField writes it, with every character of more
-// than one byte in braces, which the songbook package's key reading needs.
-std::string KeyField(const std::string& text, bool figure);
-
-// "{title}{key}{copyright}{authors}{scriptures}{licensing}" in UTF-8, each
-// field as HeaderField writes it.
-std::string HeaderLine(const SongHeader& header, bool figure = false);
 
 // Writes `text` plus a line feed to "input.txt" (a copy that nothing reads
 // back) and translates the same text into the song file `path`, with chord

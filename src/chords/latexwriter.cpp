@@ -1,4 +1,9 @@
 #include "chords/latexwriter.h"
+#include <utf8proc.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include "chords/charclass.h"
 #include "chords/chordgrammar.h"
 #include "chords/chords.h"
@@ -248,9 +253,388 @@ void LatexParagraph::put_chord(std::string_view c) {
     out_.put(c.substr(run));
 }
 
-int process(const token* chordLine, const token* wordLine, FILE* out, int ch) {
-    BufferedWriter w(out);
-    write_paragraph(w, chordLine, wordLine, ch, FigureSource{}, nullptr);
-    w.flush();
-    return 0;
+// ---------------------------------------------------------------------------
+// The song's opening and closing lines and its heading
+
+const char* const kSongBegin = "\\begin{song}";
+const char* const kSongEnd = "\n\\end{song}";
+
+namespace {
+
+// A header field as typed: old projects escape the characters that LaTeX
+// reserves themselves ("\&" meant "&"), and that backslash goes, so that
+// they print as they did; control characters (a one-line field holds no
+// line break) are spaces.
+std::string AsTyped(const std::string& text) {
+    std::string typed;
+    typed.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() &&
+            std::strchr("&%$#_{}", text[i + 1]) != nullptr)
+            continue;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        typed += c < 0x20 || c == 0x7F ? ' ' : text[i];
+    }
+    return typed;
+}
+
+}  // namespace
+
+std::string TypedHeaderText(const std::string& text) { return AsTyped(text); }
+
+std::string HeaderField(const std::string& text, bool figure) {
+    return latex_lyric(AsTyped(text), figure);
+}
+
+std::string KeyField(const std::string& text, bool figure) {
+    // The songbook package reads a key a token at a time, to print "b" and
+    // "#" as flat and sharp signs, and drops the blanks: a blank, and a
+    // character written as more than one byte (an escape, or a character
+    // beyond ASCII), is kept whole in a group of its own.
+    const std::string typed = AsTyped(text);
+    std::string key;
+    key.reserve(typed.size() * 2);
+    unsigned char before = 0;
+    for (size_t i = 0; i < typed.size();) {
+        const unsigned char c = static_cast<unsigned char>(typed[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        const std::string form = latex_lyric(typed.substr(i, len), figure);
+        // A character that TeX would join with the one before ("--") is
+        // kept apart in a group too.
+        const bool joined = sheet::joins(before, c);
+        before = c;
+        if (form.size() == 1 && form[0] != ' ' && !joined)
+            key += form;
+        else
+            key += "{" + form + "}";
+        i += len;
+    }
+    return key;
+}
+
+std::string HeaderLine(const SongHeader& h, bool figure) {
+    return "{" + HeaderField(h.title, figure) + "}{" + KeyField(h.key, figure) + "}{" +
+           HeaderField(h.copyright, figure) + "}{" + HeaderField(h.authors, figure) + "}{" +
+           HeaderField(h.scriptures, figure) + "}{" + HeaderField(h.licensing, figure) + "}";
+}
+
+// ---------------------------------------------------------------------------
+// The master document
+
+const char* const kMasterTail = "\\end{document}";
+
+// The Lua part is written for \directlua: no comments (the lines are joined),
+// and none of the characters that TeX reads specially there (hash, percent,
+// tilde, backslash).
+const char* const kLualatexSetup = R"TEX(\usepackage{fontspec}
+\directlua{
+local function chain(name, family, style)
+  local fonts = {}
+  for _, f in ipairs(family) do
+    table.insert(fonts, "[" .. f[1] .. "-" .. style .. "." .. (f[3] or "ttf") .. "]:mode=harf;" .. (f[2] and ("script=" .. f[2] .. ";") or ""))
+  end
+  luaotfload.add_fallback(name, fonts)
+end
+local serif = {{"NotoSerif"}, {"NotoSerifHebrew", "hebr"}, {"NotoNaskhArabic", "arab"},
+  {"NotoSerifArmenian", "armn"}, {"NotoSerifGeorgian", "geor"}, {"NotoSansDevanagari", "dev2"},
+  {"NotoSerifThai", "thai"}, {"NotoSerifCJK", nil, "ttc"}}
+local sans = {{"NotoSans"}, {"NotoSansHebrew", "hebr"}, {"NotoSansArabic", "arab"},
+  {"NotoSansArmenian", "armn"}, {"NotoSansGeorgian", "geor"}, {"NotoSansDevanagari", "dev2"},
+  {"NotoSansThai", "thai"}, {"NotoSansCJK", nil, "ttc"}}
+chain("cantorelserif", serif, "Regular")
+chain("cantorelserifbold", serif, "Bold")
+chain("cantorelsans", sans, "Regular")
+chain("cantorelsansbold", sans, "Bold")
+local glyph_id, hlist_id, vlist_id = node.id("glyph"), node.id("hlist"), node.id("vlist")
+local dir_id, localpar_id = node.id("dir"), node.id("local_par")
+local function class(c)
+  if (c >= 0x0590 and c <= 0x08FF) or (c >= 0xFB1D and c <= 0xFDFF) or (c >= 0xFE70 and c <= 0xFEFE)
+    or (c >= 0x10800 and c <= 0x10FFF) or (c >= 0x1E800 and c <= 0x1EFFF) then return "R" end
+  if c >= 0x30 and c <= 0x39 then return "D" end
+  if (c >= 0x41 and c <= 0x5A) or (c >= 0x61 and c <= 0x7A) or (c >= 0xC0 and c <= 0x24F and not (c == 0xD7 or c == 0xF7))
+    or (c >= 0x250 and c <= 0x2AF) or (c >= 0x370 and c <= 0x58F) or (c >= 0x900 and c <= 0x1FFF)
+    or (c >= 0x2C00 and c <= 0x2DFF) or (c >= 0x3040 and c <= 0xD7FF) or (c >= 0xF900 and c <= 0xFAFF)
+    or (c >= 0xFF21 and c <= 0xFFDC) or c >= 0x10000 then return "L" end
+  return nil
+end
+local function first_strong(head, depth)
+  for n in node.traverse(head) do
+    local id = n.id
+    if id == glyph_id then
+      local k = class(n.char)
+      if k == "R" or k == "L" then return k end
+    elseif (id == hlist_id or id == vlist_id) and depth < 8 and n.head then
+      local k = first_strong(n.head, depth + 1)
+      if k then return k end
+    elseif id == dir_id then
+      if n.dir == "+TRT" then return "R" end
+      if n.dir == "+TLT" then return "L" end
+    end
+  end
+  return nil
+end
+local function kind(n)
+  local id = n.id
+  if id == glyph_id then return class(n.char) end
+  if (id == hlist_id or id == vlist_id) and n.head and n.shift == 0 then return first_strong(n.head, 1) end
+  if id == dir_id then return "X" end
+  return nil
+end
+local function wrap(head, first, last, dir)
+  local open, close = node.new(dir_id), node.new(dir_id)
+  open.dir, close.dir = "+" .. dir, "-" .. dir
+  head = node.insert_before(head, first, open)
+  node.insert_after(head, last, close)
+  return head
+end
+local function runs(head, from, to, want, stop, dir, digits)
+  local first, last = nil, nil
+  local n = from
+  while n do
+    local k = kind(n)
+    if want[k] then
+      first = first or n
+      last = n
+    elseif k == stop and first then
+      if digits then head = runs(head, first, last, {D = true}, "R", "TLT") end
+      head = wrap(head, first, last, dir)
+      first, last = nil, nil
+    end
+    if n == to then break end
+    n = n.next
+  end
+  if first then
+    if digits then head = runs(head, first, last, {D = true}, "R", "TLT") end
+    head = wrap(head, first, last, dir)
+  end
+  return head
+end
+local mirrored = {[0x28] = 0x29, [0x29] = 0x28, [0x5B] = 0x5D, [0x5D] = 0x5B, [0x7B] = 0x7D,
+  [0x7D] = 0x7B, [0x3C] = 0x3E, [0x3E] = 0x3C, [0xAB] = 0xBB, [0xBB] = 0xAB, [0x2039] = 0x203A,
+  [0x203A] = 0x2039}
+local function mirror(head)
+  local levels, depth = {}, 0
+  for n in node.traverse(head) do
+    if n.id == dir_id then
+      if n.dir == "+TRT" or n.dir == "+TLT" then
+        depth = depth + 1
+        levels[depth] = n.dir
+      elseif depth > 0 then
+        depth = depth - 1
+      end
+    elseif n.id == glyph_id and depth > 0 and levels[depth] == "+TRT" and mirrored[n.char] then
+      n.char = mirrored[n.char]
+    end
+  end
+end
+local function bidi(head)
+  local base, rtl = nil, false
+  for n in node.traverse(head) do
+    local k = kind(n)
+    if k == "X" then return head end
+    if k == "R" then rtl = true end
+    if not base and (k == "R" or k == "L") then base = k end
+  end
+  if not rtl then return head end
+  if base == "R" then
+    local first = head
+    if first.id == localpar_id then first = first.next end
+    if not first then return head end
+    local last = node.tail(head)
+    head = runs(head, first, last, {L = true, D = true}, "R", "TLT")
+    if first.prev and first.prev.id == dir_id then first = first.prev end
+    if last.next then last = last.next end
+    head = wrap(head, first, last, "TRT")
+  else
+    head = runs(head, head, nil, {R = true}, "L", "TRT", true)
+  end
+  mirror(head)
+  return head
+end
+luatexbase.add_to_callback("pre_linebreak_filter", function(head) return bidi(head) end, "cantorel.bidi")
+luatexbase.add_to_callback("hpack_filter", function(head) return bidi(head) end, "cantorel.bidi")
+luatexbase.declare_callback_rule("pre_linebreak_filter", "cantorel.bidi", "before", "luaotfload.node_processor")
+luatexbase.declare_callback_rule("hpack_filter", "cantorel.bidi", "before", "luaotfload.node_processor")
+local function text_of_glyphs()
+  local done = {}
+  for fid, f in font.each() do
+    local shared = f.hb and f.hb.shared
+    if shared and shared.unicodes and shared.nominals and shared.glyphs then
+      local nominals = shared.nominals
+      if not done[shared] then
+        done[shared] = true
+        for uni, gid in pairs(shared.unicodes) do
+          local now = nominals[gid]
+          if now == nil or uni < now then nominals[gid] = uni end
+        end
+      end
+      local chars, new, off = f.characters, {}, shared.gid_offset
+      for gid, g in pairs(shared.glyphs) do
+        local c = chars[gid + off]
+        if g.used and c then
+          local u = nominals[gid]
+          c.tounicode = g.tounicode or u or "FFFD"
+          new[gid + off] = c
+          if u then new[u] = c end
+        end
+      end
+      font.addcharacters(fid, {characters = new})
+    end
+  end
+end
+luatexbase.add_to_callback("finish_pdffile", text_of_glyphs, "cantorel.text")
+luatexbase.declare_callback_rule("finish_pdffile", "cantorel.text", "before", "luaotfload.harf.finalize_unicode")
+}
+\setmainfont{lmroman10-regular.otf}[BoldFont=lmroman10-bold.otf, ItalicFont=lmroman10-italic.otf,
+  BoldItalicFont=lmroman10-bolditalic.otf, SlantedFont=lmromanslant10-regular.otf,
+  RawFeature={fallback=cantorelserif}, BoldFeatures={RawFeature={fallback=cantorelserifbold}},
+  BoldItalicFeatures={RawFeature={fallback=cantorelserifbold}}]
+\setsansfont{lmsans10-regular.otf}[BoldFont=lmsans10-bold.otf, ItalicFont=lmsans10-oblique.otf,
+  BoldItalicFont=lmsans10-boldoblique.otf, FontFace={sbc}{n}{lmsansdemicond10-regular.otf},
+  RawFeature={fallback=cantorelsans}, BoldFeatures={RawFeature={fallback=cantorelsansbold}},
+  BoldItalicFeatures={RawFeature={fallback=cantorelsansbold}}]
+\setmonofont{lmmono10-regular.otf}[RawFeature={fallback=cantorelsans}]
+\makeatletter
+\NewCommandCopy\cantorel@fontencoding\fontencoding
+\def\cantorel@tone{T1}
+\DeclareRobustCommand\fontencoding[1]{\edef\cantorel@encoding{#1}%
+  \ifx\cantorel@encoding\cantorel@tone\cantorel@fontencoding{TU}\else\cantorel@fontencoding{#1}\fi}
+\makeatother
+)TEX";
+
+namespace {
+
+// lualatex names the page size \pagewidth and \pageheight.
+std::string PaperSize(const char* width, const char* height, Engine engine) {
+    const std::string page = engine == Engine::Lualatex ? "\\page" : "\\pdfpage";
+    return std::string("\\setlength{\\paperwidth}{") + width + "}\\setlength{\\paperheight}{" +
+           height + "}\\setlength{" + page + "width}{\\paperwidth}\\setlength{" + page +
+           "height}{\\paperheight}\\PassOptionsToPackage{pass}{geometry}\n";
+}
+
+}  // namespace
+
+std::string MasterHead(bool figures, Paper paper, Engine engine) {
+    std::string head = "\\documentclass{book}\n";
+    switch (paper) {
+        case Paper::Letter:
+            head += "\\usepackage[chordbk]{songbook}\n";
+            break;
+        // The package sets the text block for the paper, and the page takes
+        // the paper's size (pdflatex's own may be another). The geometry
+        // package of chord figures keeps its hands off: its own margins,
+        // with the package's offsets, would push the text off the page.
+        case Paper::A4:
+            head +=
+                "\\usepackage[chordbk,a4paper]{songbook}\n" + PaperSize("210mm", "297mm", engine);
+            break;
+        case Paper::A5:
+            head +=
+                "\\usepackage[chordbk,a5paper]{songbook}\n" + PaperSize("148mm", "210mm", engine);
+            break;
+    }
+    if (figures)
+        head += "\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n\n";
+    if (engine == Engine::Lualatex) head += kLualatexSetup;
+    head += "\\begin{document}\n\n";
+    return head;
+}
+
+std::string MasterInclude(const std::string& songFile) {
+    return "\\input{\"" + songFile + "\"}\n\n";
+}
+
+// ---------------------------------------------------------------------------
+// The index pages
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A text as the index prints it.
+std::string Printed(const std::string& text) { return latex_lyric(Trimmed(text), false); }
+
+struct Sorted {
+    std::string key, text;
+    int number;
+    size_t entry;
+};
+
+bool Before(const Sorted& a, const Sorted& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.text != b.text) return a.text < b.text;
+    return a.number < b.number;
+}
+
+// Leaders from the text to the number at the right margin. The number
+// follows the leaders closely, so that a PDF reader's text keeps it on the
+// title's line.
+std::string Leaders(int number) {
+    return "\\dotfill\\nobreak\\hspace{0.5em}" + std::to_string(number) + "\\par\n";
+}
+
+}  // namespace
+
+std::string CollationKey(const std::string& text) {
+    const std::string trimmed = Trimmed(text);
+    utf8proc_uint8_t* folded = nullptr;
+    const utf8proc_ssize_t n =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(trimmed.data()),
+                     static_cast<utf8proc_ssize_t>(trimmed.size()), &folded,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE |
+                                                    UTF8PROC_CASEFOLD | UTF8PROC_STRIPMARK));
+    if (n == UTF8PROC_ERROR_NOMEM) throw std::bad_alloc();
+    if (n < 0) return trimmed;  // not UTF-8: the bytes themselves
+    std::string key(reinterpret_cast<const char*>(folded), static_cast<size_t>(n));
+    std::free(folded);
+    return key;
+}
+
+bool CollatesBefore(const std::string& a, const std::string& b) {
+    return Before({CollationKey(a), Trimmed(a), 0, 0}, {CollationKey(b), Trimmed(b), 0, 0});
+}
+
+std::string IndexPages(const std::vector<IndexEntry>& entries) {
+    if (entries.empty()) return std::string();
+    std::vector<Sorted> titles;
+    titles.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        titles.push_back(
+            {CollationKey(entries[i].title), Trimmed(entries[i].title), entries[i].number, i});
+    std::sort(titles.begin(), titles.end(), Before);
+
+    std::string out =
+        "\\clearpage\n\\markboth{Index}{Index}\n\\begingroup\n"
+        "\\setlength{\\parindent}{0pt}\\setlength{\\parskip}{0pt}\n"
+        "\\section*{Index of titles}\n";
+    for (const Sorted& t : titles) {
+        const IndexEntry& e = entries[t.entry];
+        out += "\\hangindent=1.5em\\hangafter=1 " + Printed(e.title);
+        if (!Trimmed(e.author).empty()) out += "\\quad{\\itshape " + Printed(e.author) + "}";
+        out += Leaders(e.number);
+    }
+
+    // Each author once, with their titles in the order above.
+    std::vector<Sorted> authors;
+    for (const Sorted& t : titles) {
+        const std::string author = Trimmed(entries[t.entry].author);
+        if (!author.empty()) authors.push_back({CollationKey(author), author, 0, t.entry});
+    }
+    std::stable_sort(authors.begin(), authors.end(), [](const Sorted& a, const Sorted& b) {
+        return a.key != b.key ? a.key < b.key : a.text < b.text;
+    });
+    if (!authors.empty()) out += "\\section*{Index of authors}\n";
+    for (size_t i = 0; i < authors.size(); ++i) {
+        if (i == 0 || authors[i].text != authors[i - 1].text)
+            out += "\\medskip{\\bfseries " + Printed(authors[i].text) + "}\\par\\nopagebreak\n";
+        const IndexEntry& e = entries[authors[i].entry];
+        out +=
+            "\\hangindent=3em\\hangafter=1\\hspace*{1.5em}" + Printed(e.title) + Leaders(e.number);
+    }
+    out += "\\endgroup\n";
+    return out;
 }

@@ -1,9 +1,13 @@
 #pragma once
-// The song LaTeX writer: paragraphs as "\Ch" chords over their words, or as
-// chord diagrams in figure mode.
+// The LaTeX writer: everything the program writes as LaTeX. A song's
+// paragraphs ("\Ch" chords over their words, or chord diagrams in figure
+// mode), its heading, the master document that includes the songs, and the
+// index pages. What the files are called and where they go is the build's
+// business (Utilities/).
 #include <string>
 #include <string_view>
 #include <vector>
+#include "Settings/Songbook.h"
 #include "Text/text.h"
 #include "chords/arena.h"
 #include "chords/fingerpos.h"
@@ -91,6 +95,64 @@ void write_paragraph(BufferedWriter& out, const Line* chordLine, const Line* wor
     out.lit("\n\n");
 }
 
-// Writes one paragraph, chords as scanned and no diagram drawn from a
-// fingering, to `out`. Returns 0.
-int process(const token* chordLine, const token* wordLine, FILE* out, int ch);
+// What opens a song, before its heading, and what closes it:
+// "\begin{song}", and a line end with "\end{song}".
+extern const char* const kSongBegin;
+extern const char* const kSongEnd;
+
+// One header field as LaTeX prints it: every character as typed, where old
+// projects' "\&", "\%", "\$", "\#", "\_", "\{" and "\}" stand for the
+// character alone. "#" stays bare in figure mode (the "#" rewrite escapes
+// it).
+std::string HeaderField(const std::string& text, bool figure);
+// The text that HeaderField prints, before it is written as LaTeX.
+std::string TypedHeaderText(const std::string& text);
+
+// The key field: as HeaderField writes it, with every character of more
+// than one byte in braces, which the songbook package's key reading needs.
+std::string KeyField(const std::string& text, bool figure);
+
+// "{title}{key}{copyright}{authors}{scriptures}{licensing}" in UTF-8, each
+// field as HeaderField writes it.
+std::string HeaderLine(const SongHeader& header, bool figure = false);
+
+// The program that sets a master document.
+enum class Engine { Pdflatex, Lualatex };
+
+// The lines of a lualatex master document after the songbook package and
+// its paper lines: fontspec; Latin Modern (the look of pdflatex's books)
+// with a chain of Noto fonts behind it for every other script, shaped by
+// HarfBuzz; runs of right-to-left letters set right to left (a line that
+// begins with them from the right margin, its brackets turned as such text
+// shows them); the T1 groups of the song files
+// taken in Unicode fonts; copied text of Arabic as its letters.
+extern const char* const kLualatexSetup;
+
+// The pieces of the master document. On A4 and A5 the songbook package
+// gets the paper's option, and the page takes the paper's size; Letter
+// leaves both to the package and the engine as they are. For lualatex the
+// head also sets up the fonts of every script (kLualatexSetup).
+std::string MasterHead(bool figures, Paper paper = Paper::Letter, Engine engine = Engine::Pdflatex);
+std::string MasterInclude(const std::string& songFile);
+extern const char* const kMasterTail;
+
+// One song as its heading prints it.
+struct IndexEntry {
+    std::string title;   // the header title as typed (UTF-8)
+    std::string author;  // the header authors as typed (UTF-8)
+    int number = 0;      // the number its heading prints
+};
+
+// The key that orders index entries: the text with case and accents
+// ignored (Unicode case folding, marks stripped) and blanks at either end
+// dropped. Equal keys are ordered by the text itself.
+std::string CollationKey(const std::string& text);
+
+// Whether `a` comes before `b` in the index: by CollationKey, then by the
+// text itself.
+bool CollatesBefore(const std::string& a, const std::string& b);
+
+// The LaTeX of the index pages, from a new page: the titles in collation
+// order, each with its author, leaders and its number; then the authors in
+// collation order, each with their titles. Empty for a book without songs.
+std::string IndexPages(const std::vector<IndexEntry>& entries);

@@ -193,7 +193,7 @@ private:
             song_.put(before_);
         }
         if (opt_.escape_hashes) song_.set_filter(&escaper_);
-        song_.lit("\\begin{song}");
+        song_.put(kSongBegin);
         song_.put(header_);
         song_.lit("\n\n");
         return true;
@@ -201,7 +201,7 @@ private:
 
     // Writes the end and closes the file.
     Error close() {
-        song_.lit("\n\\end{song}");
+        song_.put(kSongEnd);
         song_.put(after_);
         if (opt_.escape_hashes) {
             song_.set_filter(nullptr);  // what was written so far goes through it

@@ -113,8 +113,7 @@ int cmd_import(int argc, char** argv) {
             std::fprintf(stderr, "cantorel-cli: %s: the file is empty; skipped\n", file.c_str());
             continue;
         }
-        const ImportedSongs got =
-            ImportSongText(text, Stem(file), opts.extended, opts.layout);
+        const ImportedSongs got = ImportSongText(text, Stem(file), opts.extended, opts.layout);
         for (const SheetNote& note : got.notes)
             std::fprintf(stderr, "cantorel-cli: %s:%d: %s\n", file.c_str(), note.line,
                          note.text.c_str());

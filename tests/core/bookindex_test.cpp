@@ -9,7 +9,7 @@
 
 #include "Books.h"
 #include "TempDir.h"
-#include "Utilities/bookindex.h"
+#include "chords/latexwriter.h"
 #include "Utilities/songbook.h"
 #include "Text/text.h"
 
@@ -107,8 +107,8 @@ TEST(IndexOrder, IndexPagesListTitlesThenAuthors) {
 TEST_F(BookIndex, MasterDocumentEndsWithTheIndex) {
     TempDir tmp;
     std::vector<Song> songs{MakeSong("Trad.", "Zebra", "C\nla"),
-                   MakeSong("Anon", "Rock_n_Roll \\& more", "D\nla"),
-                   MakeSong("Trad.", std::string("\xC3\xA9t\xC3\xA9"), "E\nla")};
+                            MakeSong("Anon", "Rock_n_Roll \\& more", "D\nla"),
+                            MakeSong("Trad.", std::string("\xC3\xA9t\xC3\xA9"), "E\nla")};
     BookSettings book = Book("book.tex");
     book.index = true;
     const BuildResult r = WriteSongbook(BookOf(book, songs), [](const std::string&) {});

@@ -164,8 +164,7 @@ TEST(CliBuild, OddTitlesMakeSongFilesThatTexOpens) {
     for (int i = 0; i < 150; ++i) longTitle += std::string("à");  // 300 bytes
     WriteBook("odd.ctp", "odd.tex", 0,
               {MakeSong("The  Band", "Hey  Jude", "C\nfirstsong"),
-               MakeSong(" Anon", " Leading", "C\nsecondsong"),
-               MakeSong("", "", "C\nthirdsong"),
+               MakeSong(" Anon", " Leading", "C\nsecondsong"), MakeSong("", "", "C\nthirdsong"),
                MakeSong("Anon", longTitle, "C\nfourthsong"),
                MakeSong("Anon", longTitle, "C\nfifthsong")});
     const CliRun r = RunCli("build odd.ctp");
@@ -183,8 +182,7 @@ TEST(CliBuild, OddTitlesMakeSongFilesThatTexOpens) {
 TEST(CliBuild, FiveThousandSongsOfOneNameEachGetTheirFile) {
     TempDir tmp;
     std::vector<Song> songs;
-    for (int k = 1; k <= 5000; ++k)
-        songs.push_back(MakeSong("A", "T", Fmt("C\nsong%d", k)));
+    for (int k = 1; k <= 5000; ++k) songs.push_back(MakeSong("A", "T", Fmt("C\nsong%d", k)));
     WriteBook("many.ctp", "many.tex", 0, songs);
     const CliRun r = RunCli("build many.ctp --no-pdf");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -203,8 +201,7 @@ TEST(CliBuild, FiveThousandSongsOfOneNameEachGetTheirFile) {
 TEST(CliLimits, FileSizeAndMemoryLimitsAreReported) {
     TempDir tmp;
     std::vector<Song> forty;
-    for (int k = 1; k <= 40; ++k)
-        forty.push_back(MakeSong("Anon", Fmt("Song %d", k), "C\nla"));
+    for (int k = 1; k <= 40; ++k) forty.push_back(MakeSong("Anon", Fmt("Song %d", k), "C\nla"));
     WriteBook("forty.ctp", "book.tex", 0, forty);
     std::string sheet;
     while (sheet.size() < 6000) sheet += "Am      C       G\nla la la la la la la la\n";
@@ -214,8 +211,7 @@ TEST(CliLimits, FileSizeAndMemoryLimitsAreReported) {
     huge.reserve(30u << 20);
     while (huge.size() < (30u << 20)) huge += sheet;
     WriteFile("huge.txt", huge);
-    WriteBook("huge.ctp", "huge.tex", 0,
-              {MakeSong("A", "T", std::string(huge.c_str()))});
+    WriteBook("huge.ctp", "huge.tex", 0, {MakeSong("A", "T", std::string(huge.c_str()))});
     huge.clear();
     huge.shrink_to_fit();
 
@@ -254,8 +250,7 @@ TEST(CliLimits, FileSizeAndMemoryLimitsAreReported) {
 TEST(CliBuild, MissingDictionaryInFigureModeIsSaid) {
     TempDir tmp;
     WriteBook("fig.ctp", "fig.tex", 1,
-              {MakeSong("A", "One", "Am\nla"),
-               MakeSong("A", "Two", "G\nla")});
+              {MakeSong("A", "One", "Am\nla"), MakeSong("A", "Two", "G\nla")});
     WriteFile("sheet.txt", "Am\nla\n");
     const std::string warning =
         "Warning: the chord dictionary \"chords.txt\" is missing; the chord diagrams are left "

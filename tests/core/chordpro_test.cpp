@@ -193,8 +193,7 @@ TEST_F(ChordProImport, WhatIsChordPro) {
         {"[Verse 1]\n{not a directive\n", false},
         {"Am   G\nla la\n", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsChordPro(DecodeText(c.text)), c.chordPro) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(IsChordPro(DecodeText(c.text)), c.chordPro) << c.text;
 
     const std::string sheet = "[Chorus]\r\nAm   G\r\n\tla la\r\n";
     const ImportedSongs got = Import(sheet, "my-song");
@@ -564,8 +563,7 @@ TEST_F(ChordProExport, CliRoundTrip) {
     std::vector<Song> songs;
     BookMaker make(7);
     for (int k = 0; k < 4; ++k)
-        songs.push_back(MakeSong("Ann", Fmt("Song %d", k),
-                                 std::string(make.Sheet().c_str())));
+        songs.push_back(MakeSong("Ann", Fmt("Song %d", k), std::string(make.Sheet().c_str())));
     songs.push_back(MakeSong("Ann", "Song 0", "C   G\nla la"));  // a second name
     // With the values of a book that the import creates.
     BookSettings book = Book();
@@ -708,8 +706,7 @@ TEST_F(ChordProExport, ChordiiReadsTheExampleSongbook) {
 
     SongFileNames names;
     for (const auto& song : songs) {
-        const std::string file =
-            "out/" + ChordProFileName(names.Next(song.author, song.title));
+        const std::string file = "out/" + ChordProFileName(names.Next(song.author, song.title));
         SCOPED_TRACE(file);
         const std::string cmd = "chordii -o song.ps '" + file + "' >chordii.out 2>chordii.err";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile("chordii.err");

@@ -74,8 +74,7 @@ TEST(History, UnchangedSongsAreSharedBetweenSteps) {
     ASSERT_TRUE(h.Record(book));
     const SongbookState first = h.Now();
     EXPECT_NE(first.songs[0], before.songs[0]);
-    for (size_t i = 1; i < book.songs.size(); ++i)
-        ASSERT_EQ(first.songs[i], before.songs[i]) << i;
+    for (size_t i = 1; i < book.songs.size(); ++i) ASSERT_EQ(first.songs[i], before.songs[i]) << i;
 
     book.songs.insert(book.songs.begin(), MakeSong("New"));
     ASSERT_TRUE(h.Record(book));

@@ -322,9 +322,8 @@ namespace {
 // error, and still succeeds.
 TEST_F(ExtendedChords, BuildSaysWhatIsLeftOut) {
     std::vector<Song> songs;
-    songs.push_back(
-        MakeSong("Ann", "La citt\u00E0",
-                 "C   G\nla la\n\nsecond verse\nno chords\n\nDm7 Bb F2\nla la la\n"));
+    songs.push_back(MakeSong("Ann", "La citt\u00E0",
+                             "C   G\nla la\n\nsecond verse\nno chords\n\nDm7 Bb F2\nla la la\n"));
     songs.push_back(MakeSong("Ann", "Whole", "C   G\nla la\n"));
     WriteFile("book.ctp", ProjectBytes(BookOf(Book(), songs)));
     const CliRun r = RunCli("build book.ctp --no-pdf");

@@ -106,8 +106,7 @@ TEST(FolderLock, TwoBuildsAtOnceNeverMixTheirSongs) {
     TempDir tmp;
     for (const char* book : {"alpha", "beta"}) {
         std::vector<Song> songs;
-        for (int k = 1; k <= 150; ++k)
-            songs.push_back(MakeSong("A", "T", Fmt("C\n%s%d", book, k)));
+        for (int k = 1; k <= 150; ++k) songs.push_back(MakeSong("A", "T", Fmt("C\n%s%d", book, k)));
         WriteFile(std::string(book) + ".ctp", ProjectBytes(BookOf(Book(), songs)));
     }
     for (int round = 0; round < 3; ++round) {

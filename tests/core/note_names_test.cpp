@@ -360,8 +360,7 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
              {"PAPER:a5\nNOTES:letters\n", ::NoteNames::Letters}}) {
         BookSettings book;
         std::vector<::Song> songs;
-        ASSERT_EQ(ReadInto(head + ok.first + "OPTIONS_END\n" + song, book, songs),
-                  ProjectRead::Ok)
+        ASSERT_EQ(ReadInto(head + ok.first + "OPTIONS_END\n" + song, book, songs), ProjectRead::Ok)
             << ok.first;
         EXPECT_EQ(book.notes, ok.second) << ok.first;
     }

@@ -101,9 +101,7 @@ TEST_F(OwnFiles, BuildRefusesAMasterNameThatWouldReplaceAnotherFile) {
 TEST_F(OwnFiles, BuildReplacesItsOwnMasterDocumentNeverThroughALink) {
     WriteBook("book.ctp", "Book.TEX", kOneSong);
     ASSERT_EQ(Cli("build book.ctp --no-pdf").status, 0);
-    WriteBook(
-        "book.ctp", "Book.TEX",
-        {MakeSong("A", "T", "C\nla"), MakeSong("B", "U", "G\nli")});
+    WriteBook("book.ctp", "Book.TEX", {MakeSong("A", "T", "C\nla"), MakeSong("B", "U", "G\nli")});
     CliRun r = Cli("build book.ctp --no-pdf");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ReadFile("Book.TEX").find("\\input{\"B - U.tex\"}"), std::string::npos);
@@ -145,8 +143,7 @@ TEST_F(OwnFiles, BuildWritesNoFileThroughALink) {
 // A project file whose name is the song file of one of its songs is never
 // written over: the build refuses, naming both.
 TEST_F(OwnFiles, BuildRefusesAProjectNamedLikeOneOfItsSongFiles) {
-    const std::vector<Song> songs{MakeSong("One", "X", "D\nla"),
-                         MakeSong("A", "T", "C\nla")};
+    const std::vector<Song> songs{MakeSong("One", "X", "D\nla"), MakeSong("A", "T", "C\nla")};
     WriteBook("A - T.tex", "book.tex", songs);
     const std::string project = ReadFile("A - T.tex");
     const auto before = Entries();
@@ -353,9 +350,7 @@ TEST_F(OwnFiles, WideSheetsSayWhatIsLeftOutOrAreRefused) {
 // ---- export ----
 
 TEST_F(OwnFiles, ExportNeverWritesThroughALinkAndAsksBeforeReplacing) {
-    WriteBook(
-        "book.ctp", "book.tex",
-        {MakeSong("A", "T", "C\nla"), MakeSong("B", "U", "G\nli")});
+    WriteBook("book.ctp", "book.tex", {MakeSong("A", "T", "C\nla"), MakeSong("B", "U", "G\nli")});
     mkdir("out", 0777);
     ASSERT_EQ(symlink("../outside/victim.txt", "out/A - T.cho"), 0);
     WriteFile("out/B - U.cho", "my own edit\n");

@@ -104,17 +104,16 @@ const char* const kDictionary =
 std::vector<Song> PrintSongs() {
     auto specials = MakeSong("Simon & Garfunkel", "100% Love {#1} $5 ~ ^_^ \\o/",
                              std::string("Am         D/F#   G/B\n"
-                                                "«ciao» città, perché? 50% & more\n"
-                                                "Bb/Ab     C#m7/G#\n"
-                                                "“quotes” ‘single’ – dash — long… €5 ™\n"
-                                                "E\n"
-                                                "a_b c#d {x} $y$ ~z ^w \\v <u> |t|\n"));
+                                         "«ciao» città, perché? 50% & more\n"
+                                         "Bb/Ab     C#m7/G#\n"
+                                         "“quotes” ‘single’ – dash — long… €5 ™\n"
+                                         "E\n"
+                                         "a_b c#d {x} $y$ ~z ^w \\v <u> |t|\n"));
     specials.header.key = std::string("D\\#m / Ré ~^_{}$&%\\<>| «x»");
     specials.header.copyright = std::string("© 2026 Ærø <ß> | \\&");
     specials.header.scriptures = std::string("Ps 1,2 – «è» ~");
     specials.header.licensing = std::string("CC–BY ½ ¿sí? 10%");
-    auto letters = MakeSong("Anon", "Letters",
-                            std::string("C\n" + Latin1AndExtendedA() + "\n"));
+    auto letters = MakeSong("Anon", "Letters", std::string("C\n" + Latin1AndExtendedA() + "\n"));
     // The ASCII underscore, caret and tilde, not a rule or an accent.
     auto ascii = MakeSong("x^2", "Rock_n_Roll", "G\nla Rock_n_Roll x^2 ~ 5 min\n");
     ascii.header.copyright = "~ 5 min";
@@ -257,8 +256,9 @@ TEST(PrintOtherScripts, LualatexPrintsThemAndSaysWhatNoFontHas) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     TempDir tmp;
     WriteFile("book.ctp",
-              ProjectBytes(BookOf(Book("book.tex", 0), {MakeSong("Anon", "Greek",
-                                     std::string("Am\nΚαλημέρα κόσμε 🎸 hello\n"))})));
+              ProjectBytes(BookOf(
+                  Book("book.tex", 0),
+                  {MakeSong("Anon", "Greek", std::string("Am\nΚαλημέρα κόσμε 🎸 hello\n"))})));
     CliRun r = RunCli("build book.ctp");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("executing lualatex on book.tex..."), std::string::npos) << r.out;
@@ -276,8 +276,8 @@ TEST(PrintOtherScripts, LualatexPrintsThemAndSaysWhatNoFontHas) {
 TEST(PrintHostileHeaders, HeaderCommandsPrintLiterally) {
     if (!HasPdflatex()) GTEST_SKIP() << "pdflatex is not installed";
     TempDir tmp;
-    auto song = MakeSong("\\immediate\\write18{touch pwned}", "\\input{/etc/hostname}",
-                         "Am\nla la\n");
+    auto song =
+        MakeSong("\\immediate\\write18{touch pwned}", "\\input{/etc/hostname}", "Am\nla la\n");
     song.header.copyright = "\\openout5=book.ctp";
     song.header.licensing = "\\immediate\\openout5=written.txt\\immediate\\write5{x}";
     const std::string project = ProjectBytes(BookOf(Book("book.tex", 0), {song}));

@@ -126,7 +126,8 @@ TEST(ProjectFile, WritesTheHymnExampleByteForByte) {
 
     std::string message;
     // A path with an accent is a UTF-8 file name.
-    ASSERT_TRUE(WriteProject(std::string("inn\xC3\xAC.ctp"), BookOf(DefaultBook(), songs), &message))
+    ASSERT_TRUE(
+        WriteProject(std::string("inn\xC3\xAC.ctp"), BookOf(DefaultBook(), songs), &message))
         << message;
     EXPECT_EQ(ReadFile("inn\xC3\xAC.ctp"), expected);
 }
@@ -135,10 +136,10 @@ TEST(ProjectFile, ReadsTheHymnExample) {
     BookSettings book;
     std::vector<Song> songs{TitledSong("old", "old", "old")};
     int line = -1;
-    ASSERT_EQ(ReadFileInto(std::string(kFixtures + "hymn.ctp"), book, songs, &line), ProjectRead::Ok);
+    ASSERT_EQ(ReadFileInto(std::string(kFixtures + "hymn.ctp"), book, songs, &line),
+              ProjectRead::Ok);
     EXPECT_EQ(line, 0);
-    ExpectSameProject(DefaultBook(), {TitledSong("Hymn", "Anon", "C G\nla la")}, book,
-                      songs);
+    ExpectSameProject(DefaultBook(), {TitledSong("Hymn", "Anon", "C G\nla la")}, book, songs);
 }
 
 TEST(ProjectFile, ReadingRules) {
@@ -326,8 +327,10 @@ TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
         BookSettings book;
         book.extended = true;
         std::vector<Song> list;
-        ASSERT_EQ(ReadInto(Replace(kHead, "TRANSP:5\n", "TRANSP:5\nEXT:0\n" + p.first + "\n") + songs, book, list),
-                  ProjectRead::Ok)
+        ASSERT_EQ(
+            ReadInto(Replace(kHead, "TRANSP:5\n", "TRANSP:5\nEXT:0\n" + p.first + "\n") + songs,
+                     book, list),
+            ProjectRead::Ok)
             << p.first;
         EXPECT_EQ(book.paper, p.second) << p.first;
         EXPECT_FALSE(book.extended);
@@ -350,7 +353,8 @@ TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
         BookSettings book;
         std::vector<Song> list;
         int line = -1;
-        EXPECT_EQ(ReadInto(Replace(kHead, "TRANSP:5\n", "TRANSP:5\n" + b.first) + songs, book, list, &line),
+        EXPECT_EQ(ReadInto(Replace(kHead, "TRANSP:5\n", "TRANSP:5\n" + b.first) + songs, book, list,
+                           &line),
                   ProjectRead::FormatError);
         EXPECT_EQ(line, b.second);
         EXPECT_EQ(book.transposition, 5);
@@ -380,7 +384,8 @@ TEST(ProjectFile, NumbersAreReadAsAtoiDoes) {
         const std::string bytes =
             Replace(kHead + Record("n", "x") + "PROJECT_END\n", "TRANSP:5", "TRANSP:" + c.first);
         ASSERT_EQ(ReadInto(Replace(bytes, "CH:1\nONLYC:0\nONLYW:1\nTRANSP:2",
-                                           "CH:" + c.first + "\nONLYC:0\nONLYW:1\nTRANSP:2"), book, songs),
+                                   "CH:" + c.first + "\nONLYC:0\nONLYW:1\nTRANSP:2"),
+                           book, songs),
                   ProjectRead::Ok);
         EXPECT_EQ(book.transposition, c.second);
         ASSERT_EQ(songs.size(), 1u);
@@ -473,37 +478,29 @@ TEST(ProjectFile, RefusesValuesThatWouldNotReadBack) {
         Edit edit;
         const char* field;  // in the message
     } cases[] = {
-        {"songbook name", [](BookSettings& b, Song&) { b.name = "a\nb.tex"; },
-         "songbook name"},
+        {"songbook name", [](BookSettings& b, Song&) { b.name = "a\nb.tex"; }, "songbook name"},
         {"title", [](BookSettings&, Song& s) { s.title = "Second\rpart"; }, "its title"},
         {"author", [](BookSettings&, Song& s) { s.author = "A\r\nB"; }, "its author"},
-        {"header title", [](BookSettings&, Song& s) { s.header.title = "x\n"; },
-         "header title"},
+        {"header title", [](BookSettings&, Song& s) { s.header.title = "x\n"; }, "header title"},
         {"key", [](BookSettings&, Song& s) { s.header.key = "\nG"; }, "key"},
-        {"copyright", [](BookSettings&, Song& s) { s.header.copyright = "c\r"; },
-         "copyright"},
-        {"header authors",
-         [](BookSettings&, Song& s) { s.header.authors = "a\nb"; },
+        {"copyright", [](BookSettings&, Song& s) { s.header.copyright = "c\r"; }, "copyright"},
+        {"header authors", [](BookSettings&, Song& s) { s.header.authors = "a\nb"; },
          "header authors"},
-        {"scriptures",
-         [](BookSettings&, Song& s) { s.header.scriptures = "Ps\n23"; },
+        {"scriptures", [](BookSettings&, Song& s) { s.header.scriptures = "Ps\n23"; },
          "scriptures"},
-        {"licensing", [](BookSettings&, Song& s) { s.header.licensing = "l\r\n"; },
-         "licensing"},
-        {"SONG_END line", [](BookSettings&, Song& s) { s.sheet = "a\nSONG_END\nb"; },
+        {"licensing", [](BookSettings&, Song& s) { s.header.licensing = "l\r\n"; }, "licensing"},
+        {"SONG_END line", [](BookSettings&, Song& s) { s.sheet = "a\nSONG_END\nb"; }, "SONG_END"},
+        {"SONG_END line with CR LF", [](BookSettings&, Song& s) { s.sheet = "a\r\nSONG_END\r\n"; },
          "SONG_END"},
-        {"SONG_END line with CR LF",
-         [](BookSettings&, Song& s) { s.sheet = "a\r\nSONG_END\r\n"; }, "SONG_END"},
-        {"SONG_END line with lone CR",
-         [](BookSettings&, Song& s) { s.sheet = "SONG_END\rb"; }, "SONG_END"},
-        {"SONG_END as the whole text",
-         [](BookSettings&, Song& s) { s.sheet = "SONG_END"; }, "SONG_END"},
+        {"SONG_END line with lone CR", [](BookSettings&, Song& s) { s.sheet = "SONG_END\rb"; },
+         "SONG_END"},
+        {"SONG_END as the whole text", [](BookSettings&, Song& s) { s.sheet = "SONG_END"; },
+         "SONG_END"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         BookSettings book = DefaultBook();
-        std::vector<Song> songs{TitledSong("First", "a", "x"),
-                       TitledSong("Second", "b", "y")};
+        std::vector<Song> songs{TitledSong("First", "a", "x"), TitledSong("Second", "b", "y")};
         c.edit(book, songs.back());
         WriteFile("p.ctp", "earlier");
         std::string checked, written;
@@ -605,9 +602,9 @@ public:
         songs.clear();
         for (int n = Pick(5); n > 0; --n) {
             Song song;
-            for (std::string* v : {&song.header.title, &song.header.key, &song.header.copyright,
-                                   &song.header.authors, &song.header.scriptures,
-                                   &song.header.licensing})
+            for (std::string* v :
+                 {&song.header.title, &song.header.key, &song.header.copyright,
+                  &song.header.authors, &song.header.scriptures, &song.header.licensing})
                 *v = Value();
             // -1 follows the songbook; chord figures are on only at 1.
             const int figures = Number(), chordLines = Number(), textLines = Number();

@@ -31,9 +31,8 @@ std::string Describe(ProjectRead result, int line, BookSettings& opts,
     for (const Song& s : songs) {
         const SongHeader& h = s.header;
         out += s.title + "|" + s.author + "|" + s.sheet + "|" + h.title + h.key + h.copyright +
-               h.authors + h.scriptures + h.licensing + "|" + Own(s.figures) +
-               Own(s.chordLines) + Own(s.textLines) +
-               (s.transposition ? std::to_string(*s.transposition) : "-") + "\n";
+               h.authors + h.scriptures + h.licensing + "|" + Own(s.figures) + Own(s.chordLines) +
+               Own(s.textLines) + (s.transposition ? std::to_string(*s.transposition) : "-") + "\n";
     }
     return out;
 }
@@ -87,8 +86,7 @@ TEST(ProjectSongs, ReadsEveryFileAsTheWholeFileReader) {
                                                        return true;
                                                    }),
                                 &partLine);
-        EXPECT_EQ(Describe(b, partLine, partOpts, parts),
-                  Describe(a, wholeLine, wholeOpts, whole))
+        EXPECT_EQ(Describe(b, partLine, partOpts, parts), Describe(a, wholeLine, wholeOpts, whole))
             << "file " << i;
     }
 }
@@ -97,7 +95,6 @@ TEST(ProjectSongs, StopsWhenAsked) {
     const std::string file = kHead + Record("One", "C") + Record("Two", "D") + "PROJECT_END\n";
     BookSettings opts;
     int seen = 0;
-    EXPECT_FALSE(
-        ForEachProjectSong(file, opts, [&](Song&) { return ++seen < 1; }));
+    EXPECT_FALSE(ForEachProjectSong(file, opts, [&](Song&) { return ++seen < 1; }));
     EXPECT_EQ(seen, 1);
 }

@@ -92,7 +92,7 @@ TEST_F(Recovery, SavedSongbookReadsBackExactlyUnderItsTimeName) {
     BookSettings book = Book("mine.tex", 1);
     book.transposition = 3;
     std::vector<Song> songs = {MakeSong("Anon", "Hymn", "C G\nla la"),
-                      MakeSong("Bard", "Città", "Am\nsole\n\n", 1)};
+                               MakeSong("Bard", "Città", "Am\nsole\n\n", 1)};
     songs.back().header.key = "A minor";
 
     const std::time_t when = At(2024, 3, 9, 14, 5, 7);
@@ -139,8 +139,7 @@ TEST_F(Recovery, RefusedValuesAreSavedWithBlanksAndTheRecordsStayAsTheyWere) {
 
 TEST_F(Recovery, TwentyNewestStayAndOtherFilesAreLeftAlone) {
     ASSERT_EQ(std::system(("mkdir -p '" + folder_ + "'").c_str()), 0);
-    for (int i = 0; i < 25; ++i)
-        WriteFile(folder_ + Fmt("/2023-01-01_00-00-%02d.ctp", i), "x");
+    for (int i = 0; i < 25; ++i) WriteFile(folder_ + Fmt("/2023-01-01_00-00-%02d.ctp", i), "x");
     WriteFile(folder_ + "/my notes.txt", "kept");
     WriteFile(folder_ + "/2000-01-01_00-00-00.ctp.bak", "kept");
 
@@ -167,8 +166,7 @@ TEST_F(Recovery, ALinkedFolderIsNeitherWrittenNorPruned) {
     ASSERT_EQ(
         std::system(("mkdir -p '" + elsewhere + "' '" + dir_.path() + "/state/cantorel'").c_str()),
         0);
-    for (int i = 0; i < 25; ++i)
-        WriteFile(elsewhere + Fmt("/2023-01-01_00-00-%02d.ctp", i), "x");
+    for (int i = 0; i < 25; ++i) WriteFile(elsewhere + Fmt("/2023-01-01_00-00-%02d.ctp", i), "x");
     ASSERT_EQ(symlink(elsewhere.c_str(), folder_.c_str()), 0);
     const Error e =
         recovery::Save(BookOf(Book(), {MakeSong("A", "T", "x")}), folder_, At(2024, 1, 1, 0, 0, 0));

@@ -195,8 +195,7 @@ TEST(ScriptsBook, ExampleBuildsWithLualatexAndEveryWordComesBack) {
             }
         }
         for (const std::string& w : words)
-            EXPECT_NE(text.find(w), std::string::npos)
-                << "\"" << w << "\" of " << song.title;
+            EXPECT_NE(text.find(w), std::string::npos) << "\"" << w << "\" of " << song.title;
     }
     EXPECT_EQ(songs, 12);
 

@@ -67,8 +67,7 @@ TEST(SongbookNames, SongFileNamesAreSafeAndUnique) {
     };
     SongFileNames names("My - Book.tex");
     for (const Case& c : cases)
-        EXPECT_EQ(names.Next(std::string(c.author), std::string(c.title)),
-                  c.expected)
+        EXPECT_EQ(names.Next(std::string(c.author), std::string(c.title)), c.expected)
             << c.author << " / " << c.title;
 }
 
@@ -124,8 +123,8 @@ TEST(SongbookNames, FigurePackagesFollowTheSongbookOrAnySongsOwnValue) {
         std::vector<Song> songs;
         for (int ch : c.songs) {
             // -1 and -2 (a song of no settings of its own) follow the book.
-            songs.push_back(MakeSong("A", "T", "C\nla",
-                                     ch < 0 ? std::nullopt : std::optional<bool>(ch == 1)));
+            songs.push_back(
+                MakeSong("A", "T", "C\nla", ch < 0 ? std::nullopt : std::optional<bool>(ch == 1)));
         }
         EXPECT_EQ(UsesFigures(BookOf(Book("b.tex", c.book), songs)), c.figures)
             << "book ch " << c.book << ", " << c.songs.size() << " songs";
@@ -137,8 +136,7 @@ TEST(SongbookNames, FigurePackagesFollowTheSongbookOrAnySongsOwnValue) {
 
 TEST_F(SongbookBuild, TwoSongsGiveTheMasterDocumentAndProgressByteForByte) {
     TempDir tmp;
-    std::vector<Song> songs{MakeSong("Anon", "Song", "C G\nla la"),
-                   MakeSong("B", "T", "Am\nsole")};
+    std::vector<Song> songs{MakeSong("Anon", "Song", "C G\nla la"), MakeSong("B", "T", "Am\nsole")};
     Lines lines;
     BuildResult r = WriteSongbook(BookOf(Book(), songs), lines.fn());
     ASSERT_TRUE(r.ok()) << r.message();
@@ -167,11 +165,9 @@ TEST_F(SongbookBuild, EmptyListWritesNothing) {
 // Song 3 of 5 cannot be written: a folder holds its file name.
 TEST_F(SongbookBuild, StopsAtTheFirstFailedSong) {
     TempDir tmp;
-    std::vector<Song> songs{MakeSong("A", "One", "C\nla"),
-                   MakeSong("A", "Two", "D\nla"),
-                   MakeSong("A", "Three", "G\nla", 1),
-                   MakeSong("A", "Four", "E\nla"),
-                   MakeSong("A", "Five", "F\nla")};
+    std::vector<Song> songs{MakeSong("A", "One", "C\nla"), MakeSong("A", "Two", "D\nla"),
+                            MakeSong("A", "Three", "G\nla", 1), MakeSong("A", "Four", "E\nla"),
+                            MakeSong("A", "Five", "F\nla")};
     ASSERT_EQ(mkdir("A - Three.tex", 0755), 0);
     Lines lines;
     BuildResult r = BuildSongbook(BookOf(Book("book.tex"), songs), true, lines.fn());
@@ -190,16 +186,16 @@ TEST_F(SongbookBuild, StopsAtTheFirstFailedSong) {
 // keeps what it holds, without its closing line.
 TEST_F(SongbookBuild, StopAskedDuringASongEndsTheBuildAfterIt) {
     TempDir tmp;
-    std::vector<Song> songs{MakeSong("A", "One", "C\nla"),
-                   MakeSong("A", "Two", "D\nla"),
-                   MakeSong("A", "Three", "G\nla")};
+    std::vector<Song> songs{MakeSong("A", "One", "C\nla"), MakeSong("A", "Two", "D\nla"),
+                            MakeSong("A", "Three", "G\nla")};
     StopFlag stop{false};
     Lines lines;
     ProgressFn progress = [&](const std::string& line) {
         lines.all.push_back(line);
         if (line.rfind("[2/3]", 0) == 0) stop = true;
     };
-    BuildResult r = BuildSongbook(BookOf(Book("book.tex"), songs), true, progress, std::string(), &stop);
+    BuildResult r =
+        BuildSongbook(BookOf(Book("book.tex"), songs), true, progress, std::string(), &stop);
     EXPECT_EQ(r.status, BuildStatus::Stopped);
     EXPECT_EQ(lines.joined(),
               "started generation of songbook: book.tex...\n"
@@ -219,7 +215,8 @@ TEST_F(SongbookBuild, MasterDocumentThatCannotBeCreatedIsReported) {
     TempDir tmp;
     ASSERT_EQ(mkdir("songbook.tex", 0755), 0);
     Lines lines;
-    BuildResult r = BuildSongbook(BookOf(Book(), std::vector<Song>{MakeSong("A", "T", "C\nla")}), true, lines.fn());
+    BuildResult r = BuildSongbook(BookOf(Book(), std::vector<Song>{MakeSong("A", "T", "C\nla")}),
+                                  true, lines.fn());
     EXPECT_EQ(r.status, BuildStatus::Refused);
     EXPECT_NE(r.message().find("\"songbook.tex\""), std::string::npos);
     EXPECT_TRUE(lines.all.empty());
@@ -233,8 +230,7 @@ TEST_F(SongbookBuild, MasterNameThatWouldReplaceAnotherFileIsRefused) {
     WriteFile("book.ctp", "the project");
     WriteFile("chords.txt", "m | 1 3b 5\n");
     ASSERT_EQ(symlink("chords.txt", "dict.tex"), 0);
-    const std::vector<Song> songs{MakeSong("A", "T", "C\nla"),
-                         MakeSong("A", "T", "D\nla")};
+    const std::vector<Song> songs{MakeSong("A", "T", "C\nla"), MakeSong("A", "T", "D\nla")};
     const struct {
         const char* name;
         const char* named;  // the file the message names
@@ -271,7 +267,7 @@ TEST_F(SongbookBuild, MasterNameThatWouldReplaceAnotherFileIsRefused) {
 TEST_F(SongbookBuild, UnusableDictionaryIsSaidOnceAndTheSongsAreWritten) {
     TempDir tmp;
     const std::vector<Song> songs{MakeSong("A", "One", "C\nla", 1),
-                         MakeSong("A", "Two", "G\nla", 1)};
+                                  MakeSong("A", "Two", "G\nla", 1)};
     const struct {
         const char* dictionary;  // nullptr: none; "/": a folder
         const char* said;
