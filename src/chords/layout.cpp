@@ -1,6 +1,7 @@
 #include "chords/layout.h"
 #include <utf8proc.h>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include "chords/charclass.h"
 #include "chords/chordgrammar.h"
@@ -20,19 +21,97 @@ struct Piece {
     size_t b, e;
 };
 
-void pieces_of(const std::vector<Cell>& cells, std::vector<Piece>& out) {
-    out.clear();
-    for (size_t i = 0; i < cells.size();) {
-        if (cells[i].blank) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < cells.size() && !cells[j].blank) ++j;
-        out.push_back({i, j});
-        i = j;
+// What a cell of an ASCII character holds besides its place: its length,
+// width and class, copied into the cell as one block.
+struct AsciiCell {
+    unsigned char len, width;
+    bool blank, word;
+};
+static_assert(offsetof(Cell, width) == offsetof(Cell, len) + 1 &&
+                  offsetof(Cell, blank) == offsetof(Cell, len) + 2 &&
+                  offsetof(Cell, word) == offsetof(Cell, len) + 3,
+              "a cell's length, width and class lie as in AsciiCell");
+
+struct AsciiCells {
+    AsciiCell c[128] = {};
+    constexpr AsciiCells() {
+        for (int i = 0; i < 128; ++i)
+            c[i] = {1, 1, sheet::kAscii.cls[i] == sheet::BLANK,
+                    sheet::kAscii.cls[i] == sheet::WORD};
     }
+};
+constexpr AsciiCells kAsciiCells{};
+
+// The number of bytes from p on (up to e) that are printable ASCII
+// characters (the space to "~"), eight at a time where they can.
+size_t printable_run(const uchar* p, const uchar* e) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uchar* q = p;
+    while (e - q >= 8) {
+        uint64_t v;
+        std::memcpy(&v, q, 8);
+        // The high bit of a byte set where it is under 0x20, or from 0x7F on.
+        const uint64_t below = (v - kOnes * 0x20) & ~v;
+        const uint64_t above = (v + kOnes) | v;
+        if ((below | above) & kHigh) break;
+        q += 8;
+    }
+    while (q < e && *q >= 0x20 && *q < 0x7F) ++q;
+    return static_cast<size_t>(q - p);
 }
+
+}  // namespace
+
+bool cells_of(std::string_view text, Cells& out) {
+    // At most one cell a byte: written in place (growing the room writes
+    // nothing), then cut to size.
+    out.resize(text.size());
+    Cell* cells = out.data();
+    const uchar* b = bytes(text);
+    const uchar* p = b;
+    const uchar* e = b + text.size();
+    int col = 1;
+    Cell* c = cells;
+    bool spaces = true;  // every blank is a space
+    while (p < e) {
+        // A run of printable ASCII characters: a byte and a column each.
+        const size_t run = printable_run(p, e);
+        const unsigned off = static_cast<unsigned>(p - b);
+        for (size_t i = 0; i < run; ++i) {
+            c[i].off = off + static_cast<unsigned>(i);
+            c[i].col = col + static_cast<int>(i);
+            std::memcpy(&c[i].len, &kAsciiCells.c[p[i]], sizeof(AsciiCell));
+        }
+        p += run;
+        c += run;
+        col += static_cast<int>(run);
+        if (p == e) break;
+        const uchar ch = *p;
+        c->off = static_cast<unsigned>(p - b);
+        c->col = col;
+        if (ch < 0x80) {
+            std::memcpy(&c->len, &kAsciiCells.c[ch], sizeof(AsciiCell));
+            if (ch == '\t') c->width = static_cast<unsigned char>(after_tab(col) - col);
+        } else {
+            size_t len;
+            const uint32_t cp = sheet::decode(p, &len);
+            const sheet::CharClass k = sheet::char_class(cp);
+            c->len = static_cast<unsigned char>(len);
+            c->blank = k == sheet::BLANK;
+            c->word = k == sheet::WORD;
+            c->width = static_cast<unsigned char>(c->blank ? 1 : width_of(cp));
+        }
+        spaces = spaces && !c->blank;
+        col += c->width;
+        p += c->len;
+        ++c;
+    }
+    out.resize(static_cast<size_t>(c - cells));
+    return spaces;
+}
+
+namespace {
 
 // A repeat mark at p (up to e): "x2", "2x", "X3", "×4", "(x2)", "(2x)";
 // its length in bytes, or 0.
@@ -68,40 +147,45 @@ size_t repeat_mark(const uchar* p, const uchar* e) {
     return static_cast<size_t>(r - p);
 }
 
+// Whether a repeat mark may start with the byte c.
+inline bool may_repeat(uchar c) {
+    return c == '(' || c == 'x' || c == 'X' || c == 0xC3 || (c >= '0' && c <= '9');
+}
+
 // A mark of a chord line at p (up to e): its length in bytes, or 0.
 size_t mark_at(const uchar* p, const uchar* e) {
-    if (const size_t n = repeat_mark(p, e)) return n;
+    if (const size_t n = may_repeat(*p) ? repeat_mark(p, e) : 0) return n;
     // Those of the sheets people write, and the arrows, dashes and stray
     // signs of the same lines (a lone "x" or count of a repeat "x 2").
-    static const char* const kMarks[] = {"...",
-                                         "\xE2\x80\xA6",
-                                         "||",
-                                         "|:",
-                                         ":|",
-                                         "|",
-                                         "/",
-                                         "%",
-                                         "-",
-                                         "(",
-                                         ")",
-                                         "[",
-                                         "]",
-                                         ",",
-                                         "}",
-                                         "{",
-                                         "*",
-                                         ".",
-                                         ":",
-                                         "~",
-                                         "+",
-                                         ">",
-                                         "<",
-                                         "=",
-                                         "x",
-                                         "X",
-                                         "\xE2\x80\x93",
-                                         "\xE2\x80\x94",
-                                         "\xE2\x86\x92"};
+    static constexpr std::string_view kMarks[] = {"...",
+                                                  "\xE2\x80\xA6",
+                                                  "||",
+                                                  "|:",
+                                                  ":|",
+                                                  "|",
+                                                  "/",
+                                                  "%",
+                                                  "-",
+                                                  "(",
+                                                  ")",
+                                                  "[",
+                                                  "]",
+                                                  ",",
+                                                  "}",
+                                                  "{",
+                                                  "*",
+                                                  ".",
+                                                  ":",
+                                                  "~",
+                                                  "+",
+                                                  ">",
+                                                  "<",
+                                                  "=",
+                                                  "x",
+                                                  "X",
+                                                  "\xE2\x80\x93",
+                                                  "\xE2\x80\x94",
+                                                  "\xE2\x86\x92"};
     if (*p >= '0' && *p <= '9') {
         const uchar* q = p;
         while (q < e && *q >= '0' && *q <= '9') ++q;
@@ -109,30 +193,41 @@ size_t mark_at(const uchar* p, const uchar* e) {
     }
     // Letters (but "x") and digits start no other mark.
     if (*p < 0x80 && sheet::kAscii.cls[*p] == sheet::WORD && *p != 'x' && *p != 'X') return 0;
-    for (const char* m : kMarks) {
+    const size_t room = static_cast<size_t>(e - p);
+    for (std::string_view m : kMarks) {
         if (static_cast<unsigned char>(m[0]) != *p) continue;
-        const size_t n = std::strlen(m);
-        if (static_cast<size_t>(e - p) >= n && std::memcmp(p, m, n) == 0) return n;
+        if (room >= m.size() && std::memcmp(p, m.data(), m.size()) == 0) return m.size();
     }
     return 0;
 }
 
-// The chords and marks of the pieces from `first` on, when every piece is
-// made of them alone and (with needChord) at least one chord is among them.
-bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t first, bool extended,
-                      chordname::Notation notation, std::vector<Item>& items,
-                      bool needChord = true) {
+// The first piece from the cell i on (empty at the end of the line when
+// there is none).
+Piece piece_from(const Cells& c, size_t i) {
+    while (i < c.size() && c[i].blank) ++i;
+    size_t j = i;
+    while (j < c.size() && !c[j].blank) ++j;
+    return {i, j};
+}
+
+// The chords and marks of the pieces from the cell `from` on, when every
+// piece is made of them alone and (with needChord) at least one chord is
+// among them.
+bool chords_and_marks(const Line& l, size_t from, bool extended, chordname::Notation notation,
+                      std::vector<Item>& items, bool needChord = true) {
     items.clear();
     bool chord = false;
     const uchar* base = bytes(l.text);
     const uchar* lineEnd = base + l.text.size();
-    for (size_t k = first; k < pieces.size(); ++k) {
-        const Cell& last = l.cells[pieces[k].e - 1];
-        const uchar* p = base + l.cells[pieces[k].b].off;
+    for (Piece piece = piece_from(l.cells, from); piece.b < piece.e;
+         piece = piece_from(l.cells, piece.e)) {
+        const Cell& last = l.cells[piece.e - 1];
+        size_t cell = piece.b;  // the cell of p
+        const uchar* p = base + l.cells[cell].off;
         const uchar* e = base + last.off + last.len;
         while (p < e) {
             const unsigned off = static_cast<unsigned>(p - base);
-            size_t n = repeat_mark(p, e);
+            size_t n = may_repeat(*p) ? repeat_mark(p, e) : 0;
             bool mark = n > 0;
             if (!n) {
                 size_t chars = 0;
@@ -154,9 +249,8 @@ bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t fi
             }
             if (!n) return false;
             // The column of the item: that of its first cell.
-            auto cell = std::lower_bound(l.cells.begin(), l.cells.end(), off,
-                                         [](const Cell& c, unsigned o) { return c.off < o; });
-            items.push_back({off, static_cast<unsigned>(n), cell->col, mark});
+            while (cell + 1 < piece.e && l.cells[cell].off < off) ++cell;
+            items.push_back({off, static_cast<unsigned>(n), l.cells[cell].col, mark});
             p += n;
         }
     }
@@ -167,7 +261,7 @@ bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t fi
 // rest mostly "-", digits and "|".
 bool is_tab(const Line& l) {
     size_t i = 0;
-    const std::vector<Cell>& c = l.cells;
+    const Cells& c = l.cells;
     while (i < c.size() && c[i].blank) ++i;
     if (i + 2 >= c.size()) return false;
     const char name = l.text[c[i].off];
@@ -189,7 +283,7 @@ bool is_tab(const Line& l) {
 }
 
 // The label names of the common languages, lower case, without ":".
-const char* const kLabelNames[] = {
+constexpr std::string_view kLabelNames[] = {
     // English
     "verse",
     "chorus",
@@ -283,23 +377,29 @@ const char* const kLabelNames[] = {
     "вступ",
 };
 
-std::string lower(std::string_view s) {
-    std::string out;
+// The characters of s in lower case into out (room for 4 bytes a
+// character); their length.
+size_t lower(std::string_view s, char* out) {
+    size_t n = 0;
     const uchar* p = bytes(s);
     const uchar* e = p + s.size();
     while (p < e) {
-        utf8proc_int32_t cp;
-        const utf8proc_ssize_t n = utf8proc_iterate(p, e - p, &cp);
-        if (n <= 0) {
-            out += static_cast<char>(*p++);
+        if (*p < 0x80) {
+            out[n++] = static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p + ('a' - 'A') : *p);
+            ++p;
             continue;
         }
-        uint8_t buf[4];
-        const utf8proc_ssize_t m = utf8proc_encode_char(utf8proc_tolower(cp), buf);
-        out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(m));
-        p += n;
+        utf8proc_int32_t cp;
+        const utf8proc_ssize_t len = utf8proc_iterate(p, e - p, &cp);
+        if (len <= 0) {
+            out[n++] = static_cast<char>(*p++);
+            continue;
+        }
+        n += static_cast<size_t>(
+            utf8proc_encode_char(utf8proc_tolower(cp), reinterpret_cast<uint8_t*>(out + n)));
+        p += len;
     }
-    return out;
+    return n;
 }
 
 std::string_view trim(std::string_view s) {
@@ -325,9 +425,11 @@ bool section_number(std::string_view w) {
 
 bool is_label_name(std::string_view s) {
     // No name has more than 20 bytes ("вступление").
-    if (s.size() > 20) return false;
-    const std::string l = lower(s);
-    for (const char* n : kLabelNames)
+    constexpr size_t kLongest = 20;
+    if (s.size() > kLongest) return false;
+    char buf[4 * kLongest];
+    const std::string_view l(buf, lower(s, buf));
+    for (std::string_view n : kLabelNames)
         if (l == n) return true;
     return false;
 }
@@ -349,39 +451,6 @@ int width_of(uint32_t cp) {
     const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
     if (p->category == UTF8PROC_CATEGORY_MN || p->category == UTF8PROC_CATEGORY_ME) return 0;
     return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)) == 2 ? 2 : 1;
-}
-
-void cells_of(std::string_view text, std::vector<Cell>& out) {
-    // At most one cell a byte: filled in place, then cut to size.
-    if (out.size() < text.size()) out.resize(text.size());
-    const uchar* b = bytes(text);
-    const uchar* p = b;
-    const uchar* e = b + text.size();
-    int col = 1;
-    size_t n = 0;
-    while (p < e) {
-        Cell& c = out[n++];
-        c.off = static_cast<unsigned>(p - b);
-        c.col = col;
-        if (*p < 0x80) {
-            c.len = 1;
-            const sheet::CharClass k = sheet::kAscii.cls[*p];
-            c.blank = k == sheet::BLANK;
-            c.word = k == sheet::WORD;
-            c.width = *p == '\t' ? after_tab(col) - col : 1;
-        } else {
-            size_t len;
-            const uint32_t cp = sheet::decode(p, &len);
-            c.len = static_cast<unsigned>(len);
-            const sheet::CharClass k = sheet::char_class(cp);
-            c.blank = k == sheet::BLANK;
-            c.word = k == sheet::WORD;
-            c.width = c.blank ? 1 : width_of(cp);
-        }
-        col += c.width;
-        p += c.len;
-    }
-    out.resize(n);
 }
 
 bool is_label(std::string_view s) {
@@ -419,10 +488,10 @@ void classify(std::string_view text, bool extended, Line& out, chordname::Notati
     out.items.clear();
     out.units.clear();
     out.labelBegin = out.labelEnd = 0;
-    cells_of(text, out.cells);
-    static thread_local std::vector<Piece> pieces;
-    pieces_of(out.cells, pieces);
-    if (pieces.empty()) {
+    out.spaces = cells_of(text, out.cells);
+    const Cells& c = out.cells;
+    const Piece firstPiece = piece_from(c, 0);
+    if (firstPiece.b == c.size()) {
         out.kind = Kind::Empty;
         return;
     }
@@ -430,34 +499,36 @@ void classify(std::string_view text, bool extended, Line& out, chordname::Notati
         out.kind = Kind::Tab;
         return;
     }
-    if (chords_and_marks(out, pieces, 0, extended, notation, out.items)) {
+    if (chords_and_marks(out, 0, extended, notation, out.items)) {
         out.kind = Kind::Chords;
         return make_units(out);
     }
-    const unsigned first = out.cells[pieces.front().b].off;
-    auto piece_end = [&](size_t k) {
-        const Cell& c = out.cells[pieces[k].e - 1];
-        return c.off + c.len;
-    };
+    const unsigned first = c[firstPiece.b].off;
+    // The last piece.
+    size_t lastEnd = c.size();
+    while (c[lastEnd - 1].blank) --lastEnd;
+    size_t lastBegin = lastEnd;
+    while (lastBegin > 0 && !c[lastBegin - 1].blank) --lastBegin;
     if (is_label(text)) {
         out.kind = Kind::Label;
         out.labelBegin = first;
-        out.labelEnd = piece_end(pieces.size() - 1);
+        out.labelEnd = c[lastEnd - 1].off + c[lastEnd - 1].len;
         return;
     }
     // A label, then chords and marks: the label is the shortest run of
     // pieces that is a label or ends in ":". Most lines end in a word, which
     // tells at once that they are none.
     static thread_local std::vector<Item> tail;
-    if (!chords_and_marks(out, pieces, pieces.size() - 1, extended, notation, tail, false)) {
+    if (!chords_and_marks(out, lastBegin, extended, notation, tail, false)) {
         out.kind = Kind::Text;
         return;
     }
-    for (size_t k = 0; k + 1 < pieces.size() && k < 4; ++k) {
-        const unsigned end = piece_end(k);
+    Piece piece = firstPiece;
+    for (size_t k = 0; piece.e < lastEnd && k < 4; ++k, piece = piece_from(c, piece.e)) {
+        const unsigned end = c[piece.e - 1].off + c[piece.e - 1].len;
         const std::string_view label = text.substr(first, end - first);
         if (label.back() != ':' && !is_label(label)) continue;
-        if (chords_and_marks(out, pieces, k + 1, extended, notation, out.items)) {
+        if (chords_and_marks(out, piece.e, extended, notation, out.items)) {
             out.kind = Kind::LabelledChords;
             out.labelBegin = first;
             out.labelEnd = end;
@@ -471,14 +542,14 @@ void classify(std::string_view text, bool extended, Line& out, chordname::Notati
 
 void anchors(const Line& chords, const Line& lyric, std::vector<Anchor>& out) {
     out.clear();
-    const std::vector<Cell>& c = lyric.cells;
+    const Cells& c = lyric.cells;
     const size_t n = c.size();
     size_t scan = 0;  // the cell under the column, for columns in order
     size_t next = 0;  // the first cell a chord may take
     for (size_t i = 0; i < chords.units.size(); ++i) {
         const int col = chords.units[i].col;
         // A tab or a wide character takes more than one column.
-        while (scan < n && c[scan].col + std::max(c[scan].width, 1) <= col) ++scan;
+        while (scan < n && c[scan].col + std::max<int>(c[scan].width, 1) <= col) ++scan;
         size_t k = scan;
         // A chord on the blank right before a word goes with that word.
         if (k + 1 < n && c[k].blank && !c[k + 1].blank) ++k;
@@ -538,7 +609,9 @@ void Writer::write_text(const Line& l, size_t from, size_t to) {
     while (i < to && l.cells[i].blank) ++i;
     while (to > i && l.cells[to - 1].blank) --to;
     if (i < to && (l.text[l.cells[i].off] == '[' || l.text[l.cells[i].off] == '*')) out_.lit("{}");
-    std::string spaced;
+    // Each blank as a space.
+    std::string& spaced = spaced_;
+    spaced.clear();
     for (; i < to; ++i) {
         const Cell& c = l.cells[i];
         if (c.blank)
@@ -564,7 +637,7 @@ void Writer::write_chords_alone(const Line& l) {
 void Writer::write_pair(const Line& chords, const Line& lyric) {
     anchors(chords, lyric, anchors_);
     LatexParagraph latex(out_, ch_, figures_);
-    const std::vector<Cell>& c = lyric.cells;
+    const Cells& c = lyric.cells;
     size_t a = 0;
     auto alone_before = [&](size_t cell) {
         for (; a < anchors_.size() && anchors_[a].alone && anchors_[a].cell <= cell; ++a)
@@ -575,9 +648,22 @@ void Writer::write_pair(const Line& chords, const Line& lyric) {
     size_t end = c.size();
     while (end > i && c[end - 1].blank) --end;
     if (i < end && (lyric.text[c[i].off] == '[' || lyric.text[c[i].off] == '*')) out_.lit("{}");
-    std::string part;
+    // The end of the text before the cell k, in bytes.
+    auto byte_end = [&](size_t k) { return k < c.size() ? c[k].off : lyric.text.size(); };
     while (i < end) {
         alone_before(i);
+        if (lyric.spaces) {
+            // The words and spaces up to the next chord's word, or the
+            // chord alone, are lyrics alone: written at once.
+            size_t stop = a < anchors_.size() ? std::min(anchors_[a].cell, end) : end;
+            if (stop < end && !c[stop].blank)
+                while (stop > i && !c[stop - 1].blank) --stop;  // its word's start
+            if (stop > i) {
+                latex.lyric(lyric.text.substr(c[i].off, byte_end(stop) - c[i].off));
+                i = stop;
+                continue;
+            }
+        }
         if (c[i].blank) {
             out_.put(' ');
             ++i;
@@ -596,8 +682,8 @@ void Writer::write_pair(const Line& chords, const Line& lyric) {
                 if (!anchors_[b].alone && anchors_[b].cell < w) upto = anchors_[b].cell;
                 break;
             }
-            part.assign(lyric.text.data() + c[at].off,
-                        c[upto - 1].off + c[upto - 1].len - c[at].off);
+            const std::string_view part =
+                lyric.text.substr(c[at].off, c[upto - 1].off + c[upto - 1].len - c[at].off);
             if (chorded) {
                 latex.chord_part(pieces(chords, chords.units[anchors_[a].unit]), part, first,
                                  upto == w);
