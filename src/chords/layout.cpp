@@ -1,6 +1,7 @@
 #include "chords/layout.h"
 #include <utf8proc.h>
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include "chords/charclass.h"
@@ -63,7 +64,29 @@ size_t printable_run(const uchar* p, const uchar* e) {
 
 }  // namespace
 
-bool cells_of(std::string_view text, Cells& out) {
+namespace {
+
+// The cells of n printable ASCII characters at p, the first at byte off and
+// column col.
+void fill_printable(Cell* c, const uchar* p, size_t n, unsigned off, int col) {
+    auto fill = [&](size_t i) {
+        c[i].off = off + static_cast<unsigned>(i);
+        c[i].col = col + static_cast<int>(i);
+        std::memcpy(&c[i].len, &kAsciiCells.c[p[i]], sizeof(AsciiCell));
+    };
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        fill(i);
+        fill(i + 1);
+        fill(i + 2);
+        fill(i + 3);
+    }
+    for (; i < n; ++i) fill(i);
+}
+
+// The cells of a line (see cells_of); whether every blank is a space, and
+// whether every character takes one column.
+void scan_cells(std::string_view text, Cells& out, bool* spaces, bool* single) {
     // At most one cell a byte: written in place (growing the room writes
     // nothing), then cut to size.
     out.resize(text.size());
@@ -73,16 +96,11 @@ bool cells_of(std::string_view text, Cells& out) {
     const uchar* e = b + text.size();
     int col = 1;
     Cell* c = cells;
-    bool spaces = true;  // every blank is a space
+    *spaces = *single = true;
     while (p < e) {
         // A run of printable ASCII characters: a byte and a column each.
         const size_t run = printable_run(p, e);
-        const unsigned off = static_cast<unsigned>(p - b);
-        for (size_t i = 0; i < run; ++i) {
-            c[i].off = off + static_cast<unsigned>(i);
-            c[i].col = col + static_cast<int>(i);
-            std::memcpy(&c[i].len, &kAsciiCells.c[p[i]], sizeof(AsciiCell));
-        }
+        fill_printable(c, p, run, static_cast<unsigned>(p - b), col);
         p += run;
         c += run;
         col += static_cast<int>(run);
@@ -102,12 +120,20 @@ bool cells_of(std::string_view text, Cells& out) {
             c->word = k == sheet::WORD;
             c->width = static_cast<unsigned char>(c->blank ? 1 : width_of(cp));
         }
-        spaces = spaces && !c->blank;
+        *spaces = *spaces && !c->blank;
+        *single = *single && c->width == 1;
         col += c->width;
         p += c->len;
         ++c;
     }
     out.resize(static_cast<size_t>(c - cells));
+}
+
+}  // namespace
+
+bool cells_of(std::string_view text, Cells& out) {
+    bool spaces, single;
+    scan_cells(text, out, &spaces, &single);
     return spaces;
 }
 
@@ -201,30 +227,63 @@ size_t mark_at(const uchar* p, const uchar* e) {
     return 0;
 }
 
-// The first piece from the cell i on (empty at the end of the line when
-// there is none).
-Piece piece_from(const Cells& c, size_t i) {
-    while (i < c.size() && c[i].blank) ++i;
+// The characters of a line as the rules below read them: its cells.
+struct CellChars {
+    const Line& l;
+    size_t size() const { return l.cells.size(); }
+    bool blank(size_t k) const { return l.cells[k].blank; }
+    unsigned len(size_t k) const { return l.cells[k].len; }
+    unsigned off(size_t k) const { return l.cells[k].off; }
+    int col(size_t k) const { return l.cells[k].col; }
+};
+
+// The same for a line of printable ASCII alone, before its cells are made:
+// character k is byte k, at column k + 1, and a blank when it is a space.
+struct ByteChars {
+    const Line& l;
+    size_t size() const { return l.text.size(); }
+    bool blank(size_t k) const { return l.text[k] == ' '; }
+    unsigned len(size_t) const { return 1; }
+    unsigned off(size_t k) const { return static_cast<unsigned>(k); }
+    int col(size_t k) const { return static_cast<int>(k) + 1; }
+};
+
+// The first piece from the character i on (empty at the end of the line
+// when there is none).
+template <class Chars>
+Piece piece_from(const Chars& c, size_t i) {
+    const size_t n = c.size();
+    if (c.l.narrow && c.l.spaces) {
+        // A blank is a space byte: blanks are skipped eight at a time.
+        const char* t = c.l.text.data();
+        constexpr uint64_t kSpaces = 0x2020202020202020ull;
+        uint64_t v;
+        while (i + 8 <= n && (std::memcpy(&v, t + i, 8), v == kSpaces)) i += 8;
+        while (i < n && t[i] == ' ') ++i;
+        size_t j = i;
+        while (j < n && t[j] != ' ') ++j;
+        return {i, j};
+    }
+    while (i < n && c.blank(i)) ++i;
     size_t j = i;
-    while (j < c.size() && !c[j].blank) ++j;
+    while (j < n && !c.blank(j)) ++j;
     return {i, j};
 }
 
-// The chords and marks of the pieces from the cell `from` on, when every
-// piece is made of them alone and (with needChord) at least one chord is
-// among them.
-bool chords_and_marks(const Line& l, size_t from, bool extended, chordname::Notation notation,
+// The chords and marks of the pieces from the character `from` on, when
+// every piece is made of them alone and (with needChord) at least one chord
+// is among them.
+template <class Chars>
+bool chords_and_marks(const Chars& c, size_t from, bool extended, chordname::Notation notation,
                       std::vector<Item>& items, bool needChord = true) {
     items.clear();
     bool chord = false;
-    const uchar* base = bytes(l.text);
-    const uchar* lineEnd = base + l.text.size();
-    for (Piece piece = piece_from(l.cells, from); piece.b < piece.e;
-         piece = piece_from(l.cells, piece.e)) {
-        const Cell& last = l.cells[piece.e - 1];
-        size_t cell = piece.b;  // the cell of p
-        const uchar* p = base + l.cells[cell].off;
-        const uchar* e = base + last.off + last.len;
+    const uchar* base = bytes(c.l.text);
+    const uchar* lineEnd = base + c.l.text.size();
+    for (Piece piece = piece_from(c, from); piece.b < piece.e; piece = piece_from(c, piece.e)) {
+        size_t cell = piece.b;  // the character of p
+        const uchar* p = base + c.off(cell);
+        const uchar* e = base + c.off(piece.e - 1) + c.len(piece.e - 1);
         while (p < e) {
             const unsigned off = static_cast<unsigned>(p - base);
             size_t n = may_repeat(*p) ? repeat_mark(p, e) : 0;
@@ -240,7 +299,9 @@ bool chords_and_marks(const Line& l, size_t from, bool extended, chordname::Nota
                 if (n) {
                     chord = true;
                     // "N.C." and repeat marks are written as they stand.
-                    mark = chordgrammar::is_verbatim({reinterpret_cast<const char*>(p), n});
+                    // (Those start with "N", "x" or a digit.)
+                    mark = (*p == 'N' || *p == 'x' || (*p >= '0' && *p <= '9')) &&
+                           chordgrammar::is_verbatim({reinterpret_cast<const char*>(p), n});
                 }
             }
             if (!n) {
@@ -248,9 +309,9 @@ bool chords_and_marks(const Line& l, size_t from, bool extended, chordname::Nota
                 mark = true;
             }
             if (!n) return false;
-            // The column of the item: that of its first cell.
-            while (cell + 1 < piece.e && l.cells[cell].off < off) ++cell;
-            items.push_back({off, static_cast<unsigned>(n), l.cells[cell].col, mark});
+            // The column of the item: that of its first character.
+            while (cell + 1 < piece.e && c.off(cell) < off) ++cell;
+            items.push_back({off, static_cast<unsigned>(n), c.col(cell), mark});
             p += n;
         }
     }
@@ -259,21 +320,21 @@ bool chords_and_marks(const Line& l, size_t from, bool extended, chordname::Nota
 
 // Whether the line is tablature: a string name, then "|" or "-", and the
 // rest mostly "-", digits and "|".
-bool is_tab(const Line& l) {
+template <class Chars>
+bool is_tab(const Chars& c) {
+    const std::string_view t = c.l.text;
     size_t i = 0;
-    const Cells& c = l.cells;
-    while (i < c.size() && c[i].blank) ++i;
+    while (i < c.size() && c.blank(i)) ++i;
     if (i + 2 >= c.size()) return false;
-    const char name = l.text[c[i].off];
-    if (!std::strchr("eBGDAEbgda", name) || c[i].len != 1) return false;
+    const char name = t[c.off(i)];
+    if (!std::strchr("eBGDAEbgda", name) || c.len(i) != 1) return false;
     size_t j = i + 1;
-    if (j < c.size() && c[j].len == 1 && (l.text[c[j].off] == '#' || l.text[c[j].off] == 'b')) ++j;
-    if (j >= c.size() || c[j].len != 1 || (l.text[c[j].off] != '|' && l.text[c[j].off] != '-'))
-        return false;
+    if (j < c.size() && c.len(j) == 1 && (t[c.off(j)] == '#' || t[c.off(j)] == 'b')) ++j;
+    if (j >= c.size() || c.len(j) != 1 || (t[c.off(j)] != '|' && t[c.off(j)] != '-')) return false;
     size_t staff = 0, other = 0;
     for (size_t k = j; k < c.size(); ++k) {
-        if (c[k].blank) continue;
-        const char ch = c[k].len == 1 ? l.text[c[k].off] : '?';
+        if (c.blank(k)) continue;
+        const char ch = c.len(k) == 1 ? t[c.off(k)] : '?';
         if (ch == '-' || ch == '|' || (ch >= '0' && ch <= '9'))
             ++staff;
         else
@@ -427,9 +488,17 @@ bool is_label_name(std::string_view s) {
     // No name has more than 20 bytes ("вступление").
     constexpr size_t kLongest = 20;
     if (s.size() > kLongest) return false;
+    // The names by their length.
+    static const auto kByLength = [] {
+        std::array<std::vector<std::string_view>, kLongest + 1> t;
+        for (std::string_view n : kLabelNames)
+            if (n.size() <= kLongest) t[n.size()].push_back(n);
+        return t;
+    }();
     char buf[4 * kLongest];
     const std::string_view l(buf, lower(s, buf));
-    for (std::string_view n : kLabelNames)
+    if (l.size() > kLongest) return false;
+    for (std::string_view n : kByLength[l.size()])
         if (l == n) return true;
     return false;
 }
@@ -488,20 +557,44 @@ void classify(std::string_view text, bool extended, Line& out, chordname::Notati
     out.items.clear();
     out.units.clear();
     out.labelBegin = out.labelEnd = 0;
-    out.spaces = cells_of(text, out.cells);
+    // A line of printable ASCII alone is read from its bytes: a line of
+    // chords keeps no cells (Writer makes them where it needs them).
+    Piece firstPiece;
+    bool tab;
+    if (printable_run(bytes(text), bytes(text) + text.size()) == text.size()) {
+        out.spaces = out.single = out.narrow = true;
+        const ByteChars b{out};
+        firstPiece = piece_from(b, 0);
+        tab = is_tab(b);
+        if (firstPiece.b < text.size() && !tab &&
+            chords_and_marks(b, firstPiece.b, extended, notation, out.items)) {
+            out.cells.clear();
+            out.kind = Kind::Chords;
+            return make_units(out);
+        }
+        out.cells.resize(text.size());
+        fill_printable(out.cells.data(), bytes(text), text.size(), 0, 1);
+    } else {
+        scan_cells(text, out.cells, &out.spaces, &out.single);
+        out.narrow = out.single && out.cells.size() == text.size();
+        const CellChars cc{out};
+        firstPiece = piece_from(cc, 0);
+        tab = is_tab(cc);
+        if (firstPiece.b < out.cells.size() && !tab &&
+            chords_and_marks(cc, firstPiece.b, extended, notation, out.items)) {
+            out.kind = Kind::Chords;
+            return make_units(out);
+        }
+    }
     const Cells& c = out.cells;
-    const Piece firstPiece = piece_from(c, 0);
+    const CellChars cc{out};
     if (firstPiece.b == c.size()) {
         out.kind = Kind::Empty;
         return;
     }
-    if (is_tab(out)) {
+    if (tab) {
         out.kind = Kind::Tab;
         return;
-    }
-    if (chords_and_marks(out, 0, extended, notation, out.items)) {
-        out.kind = Kind::Chords;
-        return make_units(out);
     }
     const unsigned first = c[firstPiece.b].off;
     // The last piece.
@@ -519,16 +612,16 @@ void classify(std::string_view text, bool extended, Line& out, chordname::Notati
     // pieces that is a label or ends in ":". Most lines end in a word, which
     // tells at once that they are none.
     static thread_local std::vector<Item> tail;
-    if (!chords_and_marks(out, lastBegin, extended, notation, tail, false)) {
+    if (!chords_and_marks(cc, lastBegin, extended, notation, tail, false)) {
         out.kind = Kind::Text;
         return;
     }
     Piece piece = firstPiece;
-    for (size_t k = 0; piece.e < lastEnd && k < 4; ++k, piece = piece_from(c, piece.e)) {
+    for (size_t k = 0; piece.e < lastEnd && k < 4; ++k, piece = piece_from(cc, piece.e)) {
         const unsigned end = c[piece.e - 1].off + c[piece.e - 1].len;
         const std::string_view label = text.substr(first, end - first);
         if (label.back() != ':' && !is_label(label)) continue;
-        if (chords_and_marks(out, piece.e, extended, notation, out.items)) {
+        if (chords_and_marks(cc, piece.e, extended, notation, out.items)) {
             out.kind = Kind::LabelledChords;
             out.labelBegin = first;
             out.labelEnd = end;
@@ -549,7 +642,10 @@ void anchors(const Line& chords, const Line& lyric, std::vector<Anchor>& out) {
     for (size_t i = 0; i < chords.units.size(); ++i) {
         const int col = chords.units[i].col;
         // A tab or a wide character takes more than one column.
-        while (scan < n && c[scan].col + std::max<int>(c[scan].width, 1) <= col) ++scan;
+        if (lyric.single)
+            scan = std::max(scan, std::min(n, static_cast<size_t>(col - 1)));
+        else
+            while (scan < n && c[scan].col + std::max<int>(c[scan].width, 1) <= col) ++scan;
         size_t k = scan;
         // A chord on the blank right before a word goes with that word.
         if (k + 1 < n && c[k].blank && !c[k + 1].blank) ++k;
@@ -603,21 +699,28 @@ void Writer::end_tab() {
     inTab_ = false;
 }
 
-void Writer::write_text(const Line& l, size_t from, size_t to) {
+void Writer::write_text(const Line& l) {
     LatexParagraph latex(out_, ch_, figures_);
-    size_t i = from;
-    while (i < to && l.cells[i].blank) ++i;
-    while (to > i && l.cells[to - 1].blank) --to;
-    if (i < to && (l.text[l.cells[i].off] == '[' || l.text[l.cells[i].off] == '*')) out_.lit("{}");
+    // A line of chords may keep no cells (classify): they are made here.
+    const Cells* cells = &l.cells;
+    if (l.cells.empty() && !l.text.empty()) {
+        cells_of(l.text, cells_);
+        cells = &cells_;
+    }
+    const Cells& c = *cells;
+    size_t i = 0;
+    size_t to = c.size();
+    while (i < to && c[i].blank) ++i;
+    while (to > i && c[to - 1].blank) --to;
+    if (i < to && (l.text[c[i].off] == '[' || l.text[c[i].off] == '*')) out_.lit("{}");
     // Each blank as a space.
     std::string& spaced = spaced_;
     spaced.clear();
     for (; i < to; ++i) {
-        const Cell& c = l.cells[i];
-        if (c.blank)
+        if (c[i].blank)
             spaced += ' ';
         else
-            spaced.append(l.text.data() + c.off, c.len);
+            spaced.append(l.text.data() + c[i].off, c[i].len);
     }
     latex.lyric(spaced);
 }
@@ -762,7 +865,7 @@ void Writer::step(const Line& l, const Line* next) {
                 write_chords_alone(l);
             } else if (w_opt_) {
                 begin_item();
-                write_text(l, 0, l.cells.size());
+                write_text(l);
             } else {
                 ++chordOut_;
             }
@@ -770,7 +873,7 @@ void Writer::step(const Line& l, const Line* next) {
         case Kind::Text:
             if (w_opt_) {
                 begin_item();
-                write_text(l, 0, l.cells.size());
+                write_text(l);
             } else {
                 ++textOut_;
             }

@@ -91,8 +91,12 @@ struct Line {
     std::vector<Unit> units;
     unsigned labelBegin = 0;  // bytes of the label of Label and LabelledChords
     unsigned labelEnd = 0;
+    // The characters with their columns: of every line but a line of chords
+    // that is printable ASCII alone, which keeps none (cells_of makes them).
     Cells cells;
     bool spaces = true;  // every blank of the line is a space
+    bool single = true;  // each character one column (cell k at column k + 1)
+    bool narrow = true;  // and one byte (cell k is byte k)
     std::string_view item_text(const Item& i) const { return text.substr(i.off, i.len); }
 };
 
@@ -139,7 +143,7 @@ private:
     void begin_item();
     void end_verse();
     void end_tab();
-    void write_text(const Line& l, size_t from, size_t to);
+    void write_text(const Line& l);
     void write_tag(const Line& l);
     void write_chords_alone(const Line& l);
     void write_pair(const Line& chords, const Line& lyric);
@@ -159,6 +163,7 @@ private:
     std::vector<Anchor> anchors_;
     std::vector<LatexParagraph::Piece> pieces_;
     std::string spaced_;  // a text line, each blank a space
+    Cells cells_;         // those of a line of chords written as text
 };
 
 // A song header ("{title}{key}{copyright}...") in a layout-as-written song:

@@ -149,6 +149,10 @@ TEST_F(Layout, SheetTable) {
          {}},
         // Left out as the switches say.
         {"text lines off", "la la\nC\nlo\n", "\\noindent \\Ch{C}{lo}\n\n", {0, 0}},
+        {"chord lines off: a line of chords as text",
+         "  C   G/B  | x2\n\nla  \t  C\n",
+         "\\noindent C   G/B  \\textbar{} x2\n\n\\medskip\\noindent la     C\n\n",
+         {1, 0}},
     };
     WriteFile("chords.txt", "");
     for (const Case& c : cases) EXPECT_EQ(BodyOf(SongFile(c.sheet, c.s)), c.body) << c.what;
