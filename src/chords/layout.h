@@ -94,9 +94,10 @@ struct Line {
     // The characters with their columns: of every line but a line of chords
     // that is printable ASCII alone, which keeps none (cells_of makes them).
     Cells cells;
-    bool spaces = true;  // every blank of the line is a space
-    bool single = true;  // each character one column (cell k at column k + 1)
-    bool narrow = true;  // and one byte (cell k is byte k)
+    // What classify found of the characters (each false until it looks):
+    bool spaces = false;  // every blank of the line is a space
+    bool single = false;  // each character one column (cell k at column k + 1)
+    bool narrow = false;  // and one byte (cell k is byte k)
     std::string_view item_text(const Item& i) const { return text.substr(i.off, i.len); }
 };
 
