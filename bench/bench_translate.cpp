@@ -69,10 +69,13 @@ Run Spawn(std::vector<std::string> args) {
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
     pid_t pid = 0;
-    // What the program writes to its standard output goes nowhere.
+    // What the program writes to its standard output goes nowhere, and so
+    // do its notes on standard error ("... lines without chords are not
+    // printed"): a run that fails says so by its exit status.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const double start = Now();
     const int spawned =
         posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);

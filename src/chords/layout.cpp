@@ -1,6 +1,8 @@
 #include "chords/layout.h"
 #include <utf8proc.h>
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include "chords/charclass.h"
 #include "chords/chordgrammar.h"
@@ -20,19 +22,122 @@ struct Piece {
     size_t b, e;
 };
 
-void pieces_of(const std::vector<Cell>& cells, std::vector<Piece>& out) {
-    out.clear();
-    for (size_t i = 0; i < cells.size();) {
-        if (cells[i].blank) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < cells.size() && !cells[j].blank) ++j;
-        out.push_back({i, j});
-        i = j;
+// What a cell of an ASCII character holds besides its place: its length,
+// width and class, copied into the cell as one block.
+struct AsciiCell {
+    unsigned char len, width;
+    bool blank, word;
+};
+static_assert(offsetof(Cell, width) == offsetof(Cell, len) + 1 &&
+                  offsetof(Cell, blank) == offsetof(Cell, len) + 2 &&
+                  offsetof(Cell, word) == offsetof(Cell, len) + 3,
+              "a cell's length, width and class lie as in AsciiCell");
+
+struct AsciiCells {
+    AsciiCell c[128] = {};
+    constexpr AsciiCells() {
+        for (int i = 0; i < 128; ++i)
+            c[i] = {1, 1, sheet::kAscii.cls[i] == sheet::BLANK,
+                    sheet::kAscii.cls[i] == sheet::WORD};
     }
+};
+constexpr AsciiCells kAsciiCells{};
+
+// The number of bytes from p on (up to e) that are printable ASCII
+// characters (the space to "~"), eight at a time where they can.
+size_t printable_run(const uchar* p, const uchar* e) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uchar* q = p;
+    while (e - q >= 8) {
+        uint64_t v;
+        std::memcpy(&v, q, 8);
+        // The high bit of a byte set where it is under 0x20, or from 0x7F on.
+        const uint64_t below = (v - kOnes * 0x20) & ~v;
+        const uint64_t above = (v + kOnes) | v;
+        if ((below | above) & kHigh) break;
+        q += 8;
+    }
+    while (q < e && *q >= 0x20 && *q < 0x7F) ++q;
+    return static_cast<size_t>(q - p);
 }
+
+}  // namespace
+
+namespace {
+
+// The cells of n printable ASCII characters at p, the first at byte off and
+// column col.
+void fill_printable(Cell* c, const uchar* p, size_t n, unsigned off, int col) {
+    auto fill = [&](size_t i) {
+        c[i].off = off + static_cast<unsigned>(i);
+        c[i].col = col + static_cast<int>(i);
+        std::memcpy(&c[i].len, &kAsciiCells.c[p[i]], sizeof(AsciiCell));
+    };
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        fill(i);
+        fill(i + 1);
+        fill(i + 2);
+        fill(i + 3);
+    }
+    for (; i < n; ++i) fill(i);
+}
+
+// The cells of a line (see cells_of); whether every blank is a space, and
+// whether every character takes one column.
+void scan_cells(std::string_view text, Cells& out, bool* spaces, bool* single) {
+    // At most one cell a byte: written in place (growing the room writes
+    // nothing), then cut to size.
+    out.resize(text.size());
+    Cell* cells = out.data();
+    const uchar* b = bytes(text);
+    const uchar* p = b;
+    const uchar* e = b + text.size();
+    int col = 1;
+    Cell* c = cells;
+    *spaces = *single = true;
+    while (p < e) {
+        // A run of printable ASCII characters: a byte and a column each.
+        const size_t run = printable_run(p, e);
+        fill_printable(c, p, run, static_cast<unsigned>(p - b), col);
+        p += run;
+        c += run;
+        col += static_cast<int>(run);
+        if (p == e) break;
+        const uchar ch = *p;
+        c->off = static_cast<unsigned>(p - b);
+        c->col = col;
+        if (ch < 0x80) {
+            std::memcpy(&c->len, &kAsciiCells.c[ch], sizeof(AsciiCell));
+            if (ch == '\t') c->width = static_cast<unsigned char>(after_tab(col) - col);
+        } else {
+            size_t len;
+            const uint32_t cp = sheet::decode(p, &len);
+            const sheet::CharClass k = sheet::char_class(cp);
+            c->len = static_cast<unsigned char>(len);
+            c->blank = k == sheet::BLANK;
+            c->word = k == sheet::WORD;
+            c->width = static_cast<unsigned char>(c->blank ? 1 : width_of(cp));
+        }
+        *spaces = *spaces && !c->blank;
+        *single = *single && c->width == 1;
+        col += c->width;
+        p += c->len;
+        ++c;
+    }
+    out.resize(static_cast<size_t>(c - cells));
+}
+
+}  // namespace
+
+bool cells_of(std::string_view text, Cells& out) {
+    bool spaces, single;
+    scan_cells(text, out, &spaces, &single);
+    return spaces;
+}
+
+namespace {
 
 // A repeat mark at p (up to e): "x2", "2x", "X3", "×4", "(x2)", "(2x)";
 // its length in bytes, or 0.
@@ -68,40 +173,45 @@ size_t repeat_mark(const uchar* p, const uchar* e) {
     return static_cast<size_t>(r - p);
 }
 
+// Whether a repeat mark may start with the byte c.
+inline bool may_repeat(uchar c) {
+    return c == '(' || c == 'x' || c == 'X' || c == 0xC3 || (c >= '0' && c <= '9');
+}
+
 // A mark of a chord line at p (up to e): its length in bytes, or 0.
 size_t mark_at(const uchar* p, const uchar* e) {
-    if (const size_t n = repeat_mark(p, e)) return n;
+    if (const size_t n = may_repeat(*p) ? repeat_mark(p, e) : 0) return n;
     // Those of the sheets people write, and the arrows, dashes and stray
     // signs of the same lines (a lone "x" or count of a repeat "x 2").
-    static const char* const kMarks[] = {"...",
-                                         "\xE2\x80\xA6",
-                                         "||",
-                                         "|:",
-                                         ":|",
-                                         "|",
-                                         "/",
-                                         "%",
-                                         "-",
-                                         "(",
-                                         ")",
-                                         "[",
-                                         "]",
-                                         ",",
-                                         "}",
-                                         "{",
-                                         "*",
-                                         ".",
-                                         ":",
-                                         "~",
-                                         "+",
-                                         ">",
-                                         "<",
-                                         "=",
-                                         "x",
-                                         "X",
-                                         "\xE2\x80\x93",
-                                         "\xE2\x80\x94",
-                                         "\xE2\x86\x92"};
+    static constexpr std::string_view kMarks[] = {"...",
+                                                  "\xE2\x80\xA6",
+                                                  "||",
+                                                  "|:",
+                                                  ":|",
+                                                  "|",
+                                                  "/",
+                                                  "%",
+                                                  "-",
+                                                  "(",
+                                                  ")",
+                                                  "[",
+                                                  "]",
+                                                  ",",
+                                                  "}",
+                                                  "{",
+                                                  "*",
+                                                  ".",
+                                                  ":",
+                                                  "~",
+                                                  "+",
+                                                  ">",
+                                                  "<",
+                                                  "=",
+                                                  "x",
+                                                  "X",
+                                                  "\xE2\x80\x93",
+                                                  "\xE2\x80\x94",
+                                                  "\xE2\x86\x92"};
     if (*p >= '0' && *p <= '9') {
         const uchar* q = p;
         while (q < e && *q >= '0' && *q <= '9') ++q;
@@ -109,30 +219,74 @@ size_t mark_at(const uchar* p, const uchar* e) {
     }
     // Letters (but "x") and digits start no other mark.
     if (*p < 0x80 && sheet::kAscii.cls[*p] == sheet::WORD && *p != 'x' && *p != 'X') return 0;
-    for (const char* m : kMarks) {
+    const size_t room = static_cast<size_t>(e - p);
+    for (std::string_view m : kMarks) {
         if (static_cast<unsigned char>(m[0]) != *p) continue;
-        const size_t n = std::strlen(m);
-        if (static_cast<size_t>(e - p) >= n && std::memcmp(p, m, n) == 0) return n;
+        if (room >= m.size() && std::memcmp(p, m.data(), m.size()) == 0) return m.size();
     }
     return 0;
 }
 
-// The chords and marks of the pieces from `first` on, when every piece is
-// made of them alone and (with needChord) at least one chord is among them.
-bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t first, bool extended,
-                      chordname::Notation notation, std::vector<Item>& items,
-                      bool needChord = true) {
+// The characters of a line as the rules below read them: its cells.
+struct CellChars {
+    const Line& l;
+    size_t size() const { return l.cells.size(); }
+    bool blank(size_t k) const { return l.cells[k].blank; }
+    unsigned len(size_t k) const { return l.cells[k].len; }
+    unsigned off(size_t k) const { return l.cells[k].off; }
+    int col(size_t k) const { return l.cells[k].col; }
+};
+
+// The same for a line of printable ASCII alone, before its cells are made:
+// character k is byte k, at column k + 1, and a blank when it is a space.
+struct ByteChars {
+    const Line& l;
+    size_t size() const { return l.text.size(); }
+    bool blank(size_t k) const { return l.text[k] == ' '; }
+    unsigned len(size_t) const { return 1; }
+    unsigned off(size_t k) const { return static_cast<unsigned>(k); }
+    int col(size_t k) const { return static_cast<int>(k) + 1; }
+};
+
+// The first piece from the character i on (empty at the end of the line
+// when there is none).
+template <class Chars>
+Piece piece_from(const Chars& c, size_t i) {
+    const size_t n = c.size();
+    if (c.l.narrow && c.l.spaces) {
+        // A blank is a space byte: blanks are skipped eight at a time.
+        const char* t = c.l.text.data();
+        constexpr uint64_t kSpaces = 0x2020202020202020ull;
+        uint64_t v;
+        while (i + 8 <= n && (std::memcpy(&v, t + i, 8), v == kSpaces)) i += 8;
+        while (i < n && t[i] == ' ') ++i;
+        size_t j = i;
+        while (j < n && t[j] != ' ') ++j;
+        return {i, j};
+    }
+    while (i < n && c.blank(i)) ++i;
+    size_t j = i;
+    while (j < n && !c.blank(j)) ++j;
+    return {i, j};
+}
+
+// The chords and marks of the pieces from the character `from` on, when
+// every piece is made of them alone and (with needChord) at least one chord
+// is among them.
+template <class Chars>
+bool chords_and_marks(const Chars& c, size_t from, bool extended, chordname::Notation notation,
+                      std::vector<Item>& items, bool needChord = true) {
     items.clear();
     bool chord = false;
-    const uchar* base = bytes(l.text);
-    const uchar* lineEnd = base + l.text.size();
-    for (size_t k = first; k < pieces.size(); ++k) {
-        const Cell& last = l.cells[pieces[k].e - 1];
-        const uchar* p = base + l.cells[pieces[k].b].off;
-        const uchar* e = base + last.off + last.len;
+    const uchar* base = bytes(c.l.text);
+    const uchar* lineEnd = base + c.l.text.size();
+    for (Piece piece = piece_from(c, from); piece.b < piece.e; piece = piece_from(c, piece.e)) {
+        size_t cell = piece.b;  // the character of p
+        const uchar* p = base + c.off(cell);
+        const uchar* e = base + c.off(piece.e - 1) + c.len(piece.e - 1);
         while (p < e) {
             const unsigned off = static_cast<unsigned>(p - base);
-            size_t n = repeat_mark(p, e);
+            size_t n = may_repeat(*p) ? repeat_mark(p, e) : 0;
             bool mark = n > 0;
             if (!n) {
                 size_t chars = 0;
@@ -145,7 +299,9 @@ bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t fi
                 if (n) {
                     chord = true;
                     // "N.C." and repeat marks are written as they stand.
-                    mark = chordgrammar::is_verbatim({reinterpret_cast<const char*>(p), n});
+                    // (Those start with "N", "x" or a digit.)
+                    mark = (*p == 'N' || *p == 'x' || (*p >= '0' && *p <= '9')) &&
+                           chordgrammar::is_verbatim({reinterpret_cast<const char*>(p), n});
                 }
             }
             if (!n) {
@@ -153,10 +309,9 @@ bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t fi
                 mark = true;
             }
             if (!n) return false;
-            // The column of the item: that of its first cell.
-            auto cell = std::lower_bound(l.cells.begin(), l.cells.end(), off,
-                                         [](const Cell& c, unsigned o) { return c.off < o; });
-            items.push_back({off, static_cast<unsigned>(n), cell->col, mark});
+            // The column of the item: that of its first character.
+            while (cell + 1 < piece.e && c.off(cell) < off) ++cell;
+            items.push_back({off, static_cast<unsigned>(n), c.col(cell), mark});
             p += n;
         }
     }
@@ -165,21 +320,21 @@ bool chords_and_marks(const Line& l, const std::vector<Piece>& pieces, size_t fi
 
 // Whether the line is tablature: a string name, then "|" or "-", and the
 // rest mostly "-", digits and "|".
-bool is_tab(const Line& l) {
+template <class Chars>
+bool is_tab(const Chars& c) {
+    const std::string_view t = c.l.text;
     size_t i = 0;
-    const std::vector<Cell>& c = l.cells;
-    while (i < c.size() && c[i].blank) ++i;
+    while (i < c.size() && c.blank(i)) ++i;
     if (i + 2 >= c.size()) return false;
-    const char name = l.text[c[i].off];
-    if (!std::strchr("eBGDAEbgda", name) || c[i].len != 1) return false;
+    const char name = t[c.off(i)];
+    if (!std::strchr("eBGDAEbgda", name) || c.len(i) != 1) return false;
     size_t j = i + 1;
-    if (j < c.size() && c[j].len == 1 && (l.text[c[j].off] == '#' || l.text[c[j].off] == 'b')) ++j;
-    if (j >= c.size() || c[j].len != 1 || (l.text[c[j].off] != '|' && l.text[c[j].off] != '-'))
-        return false;
+    if (j < c.size() && c.len(j) == 1 && (t[c.off(j)] == '#' || t[c.off(j)] == 'b')) ++j;
+    if (j >= c.size() || c.len(j) != 1 || (t[c.off(j)] != '|' && t[c.off(j)] != '-')) return false;
     size_t staff = 0, other = 0;
     for (size_t k = j; k < c.size(); ++k) {
-        if (c[k].blank) continue;
-        const char ch = c[k].len == 1 ? l.text[c[k].off] : '?';
+        if (c.blank(k)) continue;
+        const char ch = c.len(k) == 1 ? t[c.off(k)] : '?';
         if (ch == '-' || ch == '|' || (ch >= '0' && ch <= '9'))
             ++staff;
         else
@@ -189,7 +344,7 @@ bool is_tab(const Line& l) {
 }
 
 // The label names of the common languages, lower case, without ":".
-const char* const kLabelNames[] = {
+constexpr std::string_view kLabelNames[] = {
     // English
     "verse",
     "chorus",
@@ -283,23 +438,29 @@ const char* const kLabelNames[] = {
     "вступ",
 };
 
-std::string lower(std::string_view s) {
-    std::string out;
+// The characters of s in lower case into out (room for 4 bytes a
+// character); their length.
+size_t lower(std::string_view s, char* out) {
+    size_t n = 0;
     const uchar* p = bytes(s);
     const uchar* e = p + s.size();
     while (p < e) {
-        utf8proc_int32_t cp;
-        const utf8proc_ssize_t n = utf8proc_iterate(p, e - p, &cp);
-        if (n <= 0) {
-            out += static_cast<char>(*p++);
+        if (*p < 0x80) {
+            out[n++] = static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p + ('a' - 'A') : *p);
+            ++p;
             continue;
         }
-        uint8_t buf[4];
-        const utf8proc_ssize_t m = utf8proc_encode_char(utf8proc_tolower(cp), buf);
-        out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(m));
-        p += n;
+        utf8proc_int32_t cp;
+        const utf8proc_ssize_t len = utf8proc_iterate(p, e - p, &cp);
+        if (len <= 0) {
+            out[n++] = static_cast<char>(*p++);
+            continue;
+        }
+        n += static_cast<size_t>(
+            utf8proc_encode_char(utf8proc_tolower(cp), reinterpret_cast<uint8_t*>(out + n)));
+        p += len;
     }
-    return out;
+    return n;
 }
 
 std::string_view trim(std::string_view s) {
@@ -325,9 +486,19 @@ bool section_number(std::string_view w) {
 
 bool is_label_name(std::string_view s) {
     // No name has more than 20 bytes ("вступление").
-    if (s.size() > 20) return false;
-    const std::string l = lower(s);
-    for (const char* n : kLabelNames)
+    constexpr size_t kLongest = 20;
+    if (s.size() > kLongest) return false;
+    // The names by their length.
+    static const auto kByLength = [] {
+        std::array<std::vector<std::string_view>, kLongest + 1> t;
+        for (std::string_view n : kLabelNames)
+            if (n.size() <= kLongest) t[n.size()].push_back(n);
+        return t;
+    }();
+    char buf[4 * kLongest];
+    const std::string_view l(buf, lower(s, buf));
+    if (l.size() > kLongest) return false;
+    for (std::string_view n : kByLength[l.size()])
         if (l == n) return true;
     return false;
 }
@@ -349,39 +520,6 @@ int width_of(uint32_t cp) {
     const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
     if (p->category == UTF8PROC_CATEGORY_MN || p->category == UTF8PROC_CATEGORY_ME) return 0;
     return utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp)) == 2 ? 2 : 1;
-}
-
-void cells_of(std::string_view text, std::vector<Cell>& out) {
-    // At most one cell a byte: filled in place, then cut to size.
-    if (out.size() < text.size()) out.resize(text.size());
-    const uchar* b = bytes(text);
-    const uchar* p = b;
-    const uchar* e = b + text.size();
-    int col = 1;
-    size_t n = 0;
-    while (p < e) {
-        Cell& c = out[n++];
-        c.off = static_cast<unsigned>(p - b);
-        c.col = col;
-        if (*p < 0x80) {
-            c.len = 1;
-            const sheet::CharClass k = sheet::kAscii.cls[*p];
-            c.blank = k == sheet::BLANK;
-            c.word = k == sheet::WORD;
-            c.width = *p == '\t' ? after_tab(col) - col : 1;
-        } else {
-            size_t len;
-            const uint32_t cp = sheet::decode(p, &len);
-            c.len = static_cast<unsigned>(len);
-            const sheet::CharClass k = sheet::char_class(cp);
-            c.blank = k == sheet::BLANK;
-            c.word = k == sheet::WORD;
-            c.width = c.blank ? 1 : width_of(cp);
-        }
-        col += c.width;
-        p += c.len;
-    }
-    out.resize(n);
 }
 
 bool is_label(std::string_view s) {
@@ -419,45 +557,71 @@ void classify(std::string_view text, bool extended, Line& out, chordname::Notati
     out.items.clear();
     out.units.clear();
     out.labelBegin = out.labelEnd = 0;
-    cells_of(text, out.cells);
-    static thread_local std::vector<Piece> pieces;
-    pieces_of(out.cells, pieces);
-    if (pieces.empty()) {
+    // A line of printable ASCII alone is read from its bytes: a line of
+    // chords keeps no cells (Writer makes them where it needs them).
+    Piece firstPiece;
+    bool tab;
+    if (printable_run(bytes(text), bytes(text) + text.size()) == text.size()) {
+        out.spaces = out.single = out.narrow = true;
+        const ByteChars b{out};
+        firstPiece = piece_from(b, 0);
+        tab = is_tab(b);
+        if (firstPiece.b < text.size() && !tab &&
+            chords_and_marks(b, firstPiece.b, extended, notation, out.items)) {
+            out.cells.clear();
+            out.kind = Kind::Chords;
+            return make_units(out);
+        }
+        out.cells.resize(text.size());
+        fill_printable(out.cells.data(), bytes(text), text.size(), 0, 1);
+    } else {
+        scan_cells(text, out.cells, &out.spaces, &out.single);
+        out.narrow = out.single && out.cells.size() == text.size();
+        const CellChars cc{out};
+        firstPiece = piece_from(cc, 0);
+        tab = is_tab(cc);
+        if (firstPiece.b < out.cells.size() && !tab &&
+            chords_and_marks(cc, firstPiece.b, extended, notation, out.items)) {
+            out.kind = Kind::Chords;
+            return make_units(out);
+        }
+    }
+    const Cells& c = out.cells;
+    const CellChars cc{out};
+    if (firstPiece.b == c.size()) {
         out.kind = Kind::Empty;
         return;
     }
-    if (is_tab(out)) {
+    if (tab) {
         out.kind = Kind::Tab;
         return;
     }
-    if (chords_and_marks(out, pieces, 0, extended, notation, out.items)) {
-        out.kind = Kind::Chords;
-        return make_units(out);
-    }
-    const unsigned first = out.cells[pieces.front().b].off;
-    auto piece_end = [&](size_t k) {
-        const Cell& c = out.cells[pieces[k].e - 1];
-        return c.off + c.len;
-    };
+    const unsigned first = c[firstPiece.b].off;
+    // The last piece.
+    size_t lastEnd = c.size();
+    while (c[lastEnd - 1].blank) --lastEnd;
+    size_t lastBegin = lastEnd;
+    while (lastBegin > 0 && !c[lastBegin - 1].blank) --lastBegin;
     if (is_label(text)) {
         out.kind = Kind::Label;
         out.labelBegin = first;
-        out.labelEnd = piece_end(pieces.size() - 1);
+        out.labelEnd = c[lastEnd - 1].off + c[lastEnd - 1].len;
         return;
     }
     // A label, then chords and marks: the label is the shortest run of
     // pieces that is a label or ends in ":". Most lines end in a word, which
     // tells at once that they are none.
     static thread_local std::vector<Item> tail;
-    if (!chords_and_marks(out, pieces, pieces.size() - 1, extended, notation, tail, false)) {
+    if (!chords_and_marks(cc, lastBegin, extended, notation, tail, false)) {
         out.kind = Kind::Text;
         return;
     }
-    for (size_t k = 0; k + 1 < pieces.size() && k < 4; ++k) {
-        const unsigned end = piece_end(k);
+    Piece piece = firstPiece;
+    for (size_t k = 0; piece.e < lastEnd && k < 4; ++k, piece = piece_from(cc, piece.e)) {
+        const unsigned end = c[piece.e - 1].off + c[piece.e - 1].len;
         const std::string_view label = text.substr(first, end - first);
         if (label.back() != ':' && !is_label(label)) continue;
-        if (chords_and_marks(out, pieces, k + 1, extended, notation, out.items)) {
+        if (chords_and_marks(cc, piece.e, extended, notation, out.items)) {
             out.kind = Kind::LabelledChords;
             out.labelBegin = first;
             out.labelEnd = end;
@@ -471,14 +635,17 @@ void classify(std::string_view text, bool extended, Line& out, chordname::Notati
 
 void anchors(const Line& chords, const Line& lyric, std::vector<Anchor>& out) {
     out.clear();
-    const std::vector<Cell>& c = lyric.cells;
+    const Cells& c = lyric.cells;
     const size_t n = c.size();
     size_t scan = 0;  // the cell under the column, for columns in order
     size_t next = 0;  // the first cell a chord may take
     for (size_t i = 0; i < chords.units.size(); ++i) {
         const int col = chords.units[i].col;
         // A tab or a wide character takes more than one column.
-        while (scan < n && c[scan].col + std::max(c[scan].width, 1) <= col) ++scan;
+        if (lyric.single)
+            scan = std::max(scan, std::min(n, static_cast<size_t>(col - 1)));
+        else
+            while (scan < n && c[scan].col + std::max<int>(c[scan].width, 1) <= col) ++scan;
         size_t k = scan;
         // A chord on the blank right before a word goes with that word.
         if (k + 1 < n && c[k].blank && !c[k + 1].blank) ++k;
@@ -532,19 +699,28 @@ void Writer::end_tab() {
     inTab_ = false;
 }
 
-void Writer::write_text(const Line& l, size_t from, size_t to) {
+void Writer::write_text(const Line& l) {
     LatexParagraph latex(out_, ch_, figures_);
-    size_t i = from;
-    while (i < to && l.cells[i].blank) ++i;
-    while (to > i && l.cells[to - 1].blank) --to;
-    if (i < to && (l.text[l.cells[i].off] == '[' || l.text[l.cells[i].off] == '*')) out_.lit("{}");
-    std::string spaced;
+    // A line of chords may keep no cells (classify): they are made here.
+    const Cells* cells = &l.cells;
+    if (l.cells.empty() && !l.text.empty()) {
+        cells_of(l.text, cells_);
+        cells = &cells_;
+    }
+    const Cells& c = *cells;
+    size_t i = 0;
+    size_t to = c.size();
+    while (i < to && c[i].blank) ++i;
+    while (to > i && c[to - 1].blank) --to;
+    if (i < to && (l.text[c[i].off] == '[' || l.text[c[i].off] == '*')) out_.lit("{}");
+    // Each blank as a space.
+    std::string& spaced = spaced_;
+    spaced.clear();
     for (; i < to; ++i) {
-        const Cell& c = l.cells[i];
-        if (c.blank)
+        if (c[i].blank)
             spaced += ' ';
         else
-            spaced.append(l.text.data() + c.off, c.len);
+            spaced.append(l.text.data() + c[i].off, c[i].len);
     }
     latex.lyric(spaced);
 }
@@ -564,7 +740,7 @@ void Writer::write_chords_alone(const Line& l) {
 void Writer::write_pair(const Line& chords, const Line& lyric) {
     anchors(chords, lyric, anchors_);
     LatexParagraph latex(out_, ch_, figures_);
-    const std::vector<Cell>& c = lyric.cells;
+    const Cells& c = lyric.cells;
     size_t a = 0;
     auto alone_before = [&](size_t cell) {
         for (; a < anchors_.size() && anchors_[a].alone && anchors_[a].cell <= cell; ++a)
@@ -575,9 +751,22 @@ void Writer::write_pair(const Line& chords, const Line& lyric) {
     size_t end = c.size();
     while (end > i && c[end - 1].blank) --end;
     if (i < end && (lyric.text[c[i].off] == '[' || lyric.text[c[i].off] == '*')) out_.lit("{}");
-    std::string part;
+    // The end of the text before the cell k, in bytes.
+    auto byte_end = [&](size_t k) { return k < c.size() ? c[k].off : lyric.text.size(); };
     while (i < end) {
         alone_before(i);
+        if (lyric.spaces) {
+            // The words and spaces up to the next chord's word, or the
+            // chord alone, are lyrics alone: written at once.
+            size_t stop = a < anchors_.size() ? std::min(anchors_[a].cell, end) : end;
+            if (stop < end && !c[stop].blank)
+                while (stop > i && !c[stop - 1].blank) --stop;  // its word's start
+            if (stop > i) {
+                latex.lyric(lyric.text.substr(c[i].off, byte_end(stop) - c[i].off));
+                i = stop;
+                continue;
+            }
+        }
         if (c[i].blank) {
             out_.put(' ');
             ++i;
@@ -596,8 +785,8 @@ void Writer::write_pair(const Line& chords, const Line& lyric) {
                 if (!anchors_[b].alone && anchors_[b].cell < w) upto = anchors_[b].cell;
                 break;
             }
-            part.assign(lyric.text.data() + c[at].off,
-                        c[upto - 1].off + c[upto - 1].len - c[at].off);
+            const std::string_view part =
+                lyric.text.substr(c[at].off, c[upto - 1].off + c[upto - 1].len - c[at].off);
             if (chorded) {
                 latex.chord_part(pieces(chords, chords.units[anchors_[a].unit]), part, first,
                                  upto == w);
@@ -676,7 +865,7 @@ void Writer::step(const Line& l, const Line* next) {
                 write_chords_alone(l);
             } else if (w_opt_) {
                 begin_item();
-                write_text(l, 0, l.cells.size());
+                write_text(l);
             } else {
                 ++chordOut_;
             }
@@ -684,7 +873,7 @@ void Writer::step(const Line& l, const Line* next) {
         case Kind::Text:
             if (w_opt_) {
                 begin_item();
-                write_text(l, 0, l.cells.size());
+                write_text(l);
             } else {
                 ++textOut_;
             }

@@ -6,8 +6,11 @@
 // lines, marks among the chords ("|", "/", "x2"...), lines of punctuation as
 // text, and tablature as it stands in a typewriter block.
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include "Text/text.h"
 #include "chords/latexwriter.h"
@@ -17,13 +20,36 @@ namespace layout {
 
 // One character of a line: its bytes and the columns it takes.
 struct Cell {
-    unsigned off;  // byte offset in the line
-    unsigned len;  // bytes
-    int col;       // first column (1-based)
-    int width;     // 0 (a combining mark), 1, 2 (wide), up to 8 (a tab)
+    unsigned off;         // byte offset in the line
+    int col;              // first column (1-based)
+    unsigned char len;    // bytes (1 to 4)
+    unsigned char width;  // 0 (a combining mark), 1, 2 (wide), up to 8 (a tab)
     bool blank;
     bool word;  // a word character (letter, digit, apostrophe)
 };
+
+// Room for records that are written before they are read: growing it
+// leaves the new records as they are (no zeroing), so a line's cells cost
+// only their own writing.
+template <class T>
+struct Uninitialized : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = Uninitialized<U>;
+    };
+    Uninitialized() = default;
+    template <class U>
+    Uninitialized(const Uninitialized<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using Cells = std::vector<Cell, Uninitialized<Cell>>;
 
 // Columns of a character that is no tab: 0 for a combining mark, 2 for a
 // wide East Asian one, else 1.
@@ -31,8 +57,9 @@ int width_of(uint32_t cp);
 // The column after a tab at column col (1-based): the next of 1, 9, 17...
 inline int after_tab(int col) { return col + 8 - (col - 1) % 8; }
 
-// The characters of a line (valid UTF-8) with their columns.
-void cells_of(std::string_view text, std::vector<Cell>& out);
+// The characters of a line (valid UTF-8) with their columns; whether every
+// blank among them is a space.
+bool cells_of(std::string_view text, Cells& out);
 
 enum class Kind {
     Empty,           // nothing but blanks: ends a verse
@@ -64,7 +91,13 @@ struct Line {
     std::vector<Unit> units;
     unsigned labelBegin = 0;  // bytes of the label of Label and LabelledChords
     unsigned labelEnd = 0;
-    std::vector<Cell> cells;
+    // The characters with their columns: of every line but a line of chords
+    // that is printable ASCII alone, which keeps none (cells_of makes them).
+    Cells cells;
+    // What classify found of the characters (each false until it looks):
+    bool spaces = false;  // every blank of the line is a space
+    bool single = false;  // each character one column (cell k at column k + 1)
+    bool narrow = false;  // and one byte (cell k is byte k)
     std::string_view item_text(const Item& i) const { return text.substr(i.off, i.len); }
 };
 
@@ -111,7 +144,7 @@ private:
     void begin_item();
     void end_verse();
     void end_tab();
-    void write_text(const Line& l, size_t from, size_t to);
+    void write_text(const Line& l);
     void write_tag(const Line& l);
     void write_chords_alone(const Line& l);
     void write_pair(const Line& chords, const Line& lyric);
@@ -130,6 +163,8 @@ private:
     int textOut_ = 0, chordOut_ = 0;
     std::vector<Anchor> anchors_;
     std::vector<LatexParagraph::Piece> pieces_;
+    std::string spaced_;  // a text line, each blank a space
+    Cells cells_;         // those of a line of chords written as text
 };
 
 // A song header ("{title}{key}{copyright}...") in a layout-as-written song:

@@ -55,8 +55,11 @@ public:
         if (!file_.file()) std::fclose(out_);  // the new file goes with file_
     }
 
-    // The scanner keeps each line's tokens for as long as they are needed.
+    // The scanner keeps each line's tokens for as long as they are needed;
+    // a sheet laid out as written needs none (the progress trace scans a
+    // line again).
     void attach() {
+        if (opt_.layout) return;
         t_.scanner_.window = &slots_[slot_];
         slots_[slot_].clear();
     }

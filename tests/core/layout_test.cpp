@@ -2,8 +2,10 @@
 // marks, lines of punctuation, tablature, an empty key or copyright; the
 // switch in the project file, the command line and ChordPro in and out.
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "Books.h"
 #include "TempDir.h"
@@ -12,6 +14,7 @@
 #include "Utilities/project.h"
 #include "Utilities/songfile.h"
 #include "Text/text.h"
+#include "chords/charclass.h"
 #include "chords/layout.h"
 
 namespace {
@@ -146,6 +149,10 @@ TEST_F(Layout, SheetTable) {
          {}},
         // Left out as the switches say.
         {"text lines off", "la la\nC\nlo\n", "\\noindent \\Ch{C}{lo}\n\n", {0, 0}},
+        {"chord lines off: a line of chords as text",
+         "  C   G/B  | x2\n\nla  \t  C\n",
+         "\\noindent C   G/B  \\textbar{} x2\n\n\\medskip\\noindent la     C\n\n",
+         {1, 0}},
     };
     WriteFile("chords.txt", "");
     for (const Case& c : cases) EXPECT_EQ(BodyOf(SongFile(c.sheet, c.s)), c.body) << c.what;
@@ -286,6 +293,11 @@ TEST_F(Layout, LineKinds) {
         {"E-----------", layout::Kind::Tab},
         {"A-men, a-men", layout::Kind::Text},
         {"\xE2\x99\xAA \xE2\x99\xAA", layout::Kind::Text},
+        {"\xD0\x9F\xD0\xA0\xD0\x98\xD0\x9F\xD0\x95\xD0\x92:", layout::Kind::Label},  // capitals
+        {"INTRODUCCI\xC3\x93N", layout::Kind::Label},
+        {"\xD0\x92\xD1\x81\xD1\x82\xD1\x83\xD0\xBF\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 C G",
+         layout::Kind::LabelledChords},
+        {"Choruses", layout::Kind::Text},
         {" \t ", layout::Kind::Empty},
     };
     layout::Line l;
@@ -295,6 +307,86 @@ TEST_F(Layout, LineKinds) {
     }
     layout::classify("N.C.  G", true, l);
     EXPECT_EQ(static_cast<int>(l.kind), static_cast<int>(layout::Kind::Chords));
+}
+
+// The cells of a line are read eight bytes at a time while they are
+// printable ASCII: every other character, wherever it falls in a block,
+// gets its own length, column, width and class, as read one at a time.
+TEST_F(Layout, CellsOfEveryCharacter) {
+    const std::vector<std::string> odd = {
+        "\t",       "\x7F",         "\x01",      "\xC2\xA0",
+        "\xC3\xA9", "\xE4\xBD\xA0", "e\xCC\x81", "\xF0\x9F\x98\x80"};
+    layout::Cells cells;
+    for (const std::string& o : odd) {
+        for (size_t at = 0; at < 19; ++at) {
+            std::string line = "Am  la luna bella, x";
+            line.insert(at, o);
+            line += o + "|-- the end";
+            const bool spaces = layout::cells_of(line, cells);
+            // One character at a time.
+            int col = 1;
+            size_t k = 0;
+            bool onlySpaces = true;
+            for (size_t p = 0; p < line.size(); ++k) {
+                ASSERT_LT(k, cells.size()) << line;
+                const unsigned char b = static_cast<unsigned char>(line[p]);
+                size_t len = 1;
+                const uint32_t cp =
+                    sheet::decode(reinterpret_cast<const unsigned char*>(&line[p]), &len);
+                const sheet::CharClass cls = sheet::char_class(cp);
+                const int width = b == '\t'             ? layout::after_tab(col) - col
+                                  : cls == sheet::BLANK ? 1
+                                                        : layout::width_of(cp);
+                const layout::Cell& c = cells[k];
+                EXPECT_EQ(c.off, p) << line;
+                EXPECT_EQ(c.len, len) << line << " at " << p;
+                EXPECT_EQ(c.col, col) << line << " at " << p;
+                EXPECT_EQ(c.width, width) << line << " at " << p;
+                EXPECT_EQ(c.blank, cls == sheet::BLANK) << line << " at " << p;
+                EXPECT_EQ(c.word, cls == sheet::WORD) << line << " at " << p;
+                onlySpaces = onlySpaces && (cls != sheet::BLANK || b == ' ');
+                col += width;
+                p += len;
+            }
+            EXPECT_EQ(k, cells.size()) << line;
+            EXPECT_EQ(spaces, onlySpaces) << line;
+        }
+    }
+}
+
+// Lyrics between the chords of a line are written a run at a time when
+// every blank is a space, a blank at a time otherwise: a no-break space
+// prints as the space would, with the chords on the same letters.
+TEST_F(Layout, BlanksOtherThanSpaces) {
+    const char* const sheets[] = {
+        "   G       C    D\nla luna  bella e il mare\n",
+        "G  C\nWonderful world, my friend\n",
+        "        Am   F\nsi    tu   no    vienes   hoy\n",
+        "  C\nab  cd ef\nD      E  F\nx y\n",
+        "C   G     x2\nla-- la'' luna\n",
+    };
+    WriteFile("chords.txt", "");
+    for (const char* sheet : sheets) {
+        std::string other = sheet;
+        // The lyric lines' spaces as no-break spaces (one column each).
+        for (size_t b = 0, e = other.find('\n'); e != std::string::npos;
+             b = e + 1, e = other.find('\n', b)) {
+            layout::Line l;
+            layout::classify(std::string_view(other).substr(b, e - b), false, l);
+            if (l.kind != layout::Kind::Text) continue;
+            for (size_t k = e; k-- > b;)
+                if (other[k] == ' ') other.replace(k, 1, "\xC2\xA0");
+            e = other.find('\n', b);
+        }
+        ASSERT_NE(other, sheet);
+        for (int ch = 0; ch < 2; ++ch) {
+            Switches s;
+            s.ch = ch;
+            const std::string body = BodyOf(SongFile(sheet, s));
+            EXPECT_EQ(BodyOf(SongFile(other, s)), body) << sheet;
+            EXPECT_EQ(body.find("<"), std::string::npos) << body;
+        }
+    }
 }
 
 // The switch is the project line "LAYOUT:1", after "PAPER:", written only
