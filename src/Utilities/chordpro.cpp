@@ -33,9 +33,9 @@ std::vector<LineKind> ScanKinds(const std::string& text, std::vector<std::string
     auto scan = std::make_unique<Translation>();
     scan->translate_lines(text, 0, extended);
     for (struct line* l = scan->lines(); l; l = l->next) {
-        kinds.push_back(!l->tokens ? LineKind::Empty
-                        : l->onlyC ? LineKind::Chords
-                                   : LineKind::Words);
+        kinds.push_back(!l->tokens   ? LineKind::Empty
+                        : l->noWords ? LineKind::Chords
+                                     : LineKind::Words);
         if (chordTexts) {
             std::string names;
             for (token* t = l->tokens; t; t = t->next)

@@ -132,10 +132,10 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
                 std::vector<std::string>* leftOut, const std::string& songName,
                 bool traceFiles = true) {
     TranslationOptions t;
-    t.ch = opt.figures ? 1 : 0;
-    t.w_opt = opt.textLines;
-    t.c_opt = opt.chordLines;
-    t.tr = opt.transposition;
+    t.figures = opt.figures;
+    t.textLines = opt.textLines;
+    t.chordLines = opt.chordLines;
+    t.transposition = opt.transposition;
     // With chord figures the song file is written "#"-escaped in the same
     // pass; only when the sheet made no file does the rewrite look at what
     // is at the path.

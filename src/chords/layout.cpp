@@ -860,10 +860,10 @@ void Writer::step(const Line& l, const Line* next) {
                 begin_item();
                 write_pair(l, *next);
                 skip_ = true;
-            } else if (c_opt_) {
+            } else if (chordLines_) {
                 begin_item();
                 write_chords_alone(l);
-            } else if (w_opt_) {
+            } else if (textLines_) {
                 begin_item();
                 write_text(l);
             } else {
@@ -871,7 +871,7 @@ void Writer::step(const Line& l, const Line* next) {
             }
             return;
         case Kind::Text:
-            if (w_opt_) {
+            if (textLines_) {
                 begin_item();
                 write_text(l);
             } else {

@@ -128,9 +128,14 @@ void anchors(const Line& chords, const Line& lyric, std::vector<Anchor>& out);
 // `names` has them transposed (as written when null).
 class Writer {
 public:
-    Writer(BufferedWriter& out, int ch, int w_opt, int c_opt, const FigureSource& figures,
+    Writer(BufferedWriter& out, int ch, int textLines, int chordLines, const FigureSource& figures,
            const Transposition* names)
-        : out_(out), ch_(ch), w_opt_(w_opt), c_opt_(c_opt), figures_(figures), names_(names) {}
+        : out_(out),
+          ch_(ch),
+          textLines_(textLines),
+          chordLines_(chordLines),
+          figures_(figures),
+          names_(names) {}
     // Line l, with the line after it (null for the last).
     void step(const Line& l, const Line* next);
     // Ends the last verse.
@@ -153,7 +158,7 @@ private:
     const std::vector<LatexParagraph::Piece>& pieces(const Line& l, const Unit& u);
 
     BufferedWriter& out_;
-    int ch_, w_opt_, c_opt_;
+    int ch_, textLines_, chordLines_;
     const FigureSource& figures_;
     const Transposition* names_;
     bool inVerse_ = false;

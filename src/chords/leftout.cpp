@@ -69,7 +69,7 @@ std::string count_of(int n, const char* one, const char* many) {
 }  // namespace
 
 std::vector<std::string> left_out_report(const struct line* lines, const std::string& song,
-                                         int w_opt, int c_opt, bool extended) {
+                                         int textLines, int chordLines, bool extended) {
     std::vector<std::string> out;
     const int first = lines ? lines->line : 0;
     int textOut = 0, chordOut = 0, lyricLines = 0, punctuationOut = 0;
@@ -79,12 +79,12 @@ std::vector<std::string> left_out_report(const struct line* lines, const std::st
         // A line of punctuation or symbols only holds no token and is never
         // printed; while text lines are off, it is a line without chords.
         if (!tokens && l->text && !line_text(l).empty()) {
-            if (w_opt)
+            if (textLines)
                 ++punctuationOut;
             else
                 ++textOut;
         }
-        if (tokens && l->onlyC == 0 && !extended) {
+        if (tokens && l->noWords == 0 && !extended) {
             const std::vector<std::string> names = unread_chords(l);
             if (!names.empty() && ++lyricLines <= kNamedLines)
                 out.push_back(
@@ -94,13 +94,13 @@ std::vector<std::string> left_out_report(const struct line* lines, const std::st
                     " (extended chord names are off)");
         }
         const struct line* nx = l->next;
-        if (tokens && l->onlyC == 1 && nx && has_tokens(nx) && nx->onlyC == 0) {
+        if (tokens && l->noWords == 1 && nx && has_tokens(nx) && nx->noWords == 0) {
             paired = true;
             continue;
         }
-        if (tokens && l->onlyC == 1) {
-            if (!c_opt && !w_opt) ++chordOut;
-        } else if (tokens && !paired && !w_opt) {
+        if (tokens && l->noWords == 1) {
+            if (!chordLines && !textLines) ++chordOut;
+        } else if (tokens && !paired && !textLines) {
             ++textOut;
         }
         paired = false;

@@ -9,11 +9,11 @@
 #include "chords/types.h"
 
 // The messages about the scanned lines from `first` on, for the song called
-// `song`, written with lone text lines (w_opt) and lone chord lines (c_opt)
+// `song`, written with lone text lines (textLines) and lone chord lines (chordLines)
 // on or off, and extended chord names on or off. Empty when nothing is left
 // out.
 std::vector<std::string> left_out_report(const struct line* first, const std::string& song,
-                                         int w_opt, int c_opt, bool extended);
+                                         int textLines, int chordLines, bool extended);
 
 // The two counts of left_out_report alone: lines without chords left out
 // while text lines are off, lines of chords only while chord lines are off.

@@ -221,23 +221,24 @@ void walk_paragraph(const struct line* chordLine, const struct line* wordLine, P
 }
 
 void LineStepper::step(struct line* l, struct line* nx) {
-    if (has_tokens(l) && l->onlyC == 1 && nx && has_tokens(nx) && nx->onlyC == 0) {
+    if (has_tokens(l) && l->noWords == 1 && nx && has_tokens(nx) && nx->noWords == 0) {
         tprintf(trace_, "processo c:%d w:%d\n", l->line, nx->line);
         walker_.paragraph(l, nx);
         proc_ = 1;
         return;
     }
-    if (c_opt_ && has_tokens(l) && l->onlyC == 1) {
+    if (chordLines_ && has_tokens(l) && l->noWords == 1) {
         tprintf(trace_, "processo c:%d\n", l->line);
         walker_.paragraph(l, nullptr);
-    } else if (w_opt_ && has_tokens(l) && !proc_) {
+    } else if (textLines_ && has_tokens(l) && !proc_) {
         tprintf(trace_, "processo w:%d\n", l->line);
         walker_.paragraph(nullptr, l);
     }
     proc_ = 0;
 }
 
-void walk_lines(struct line* first, int w_opt, int c_opt, SongWalker& walker, std::string* trace) {
-    LineStepper stepper(w_opt, c_opt, walker, trace);
+void walk_lines(struct line* first, int textLines, int chordLines, SongWalker& walker,
+                std::string* trace) {
+    LineStepper stepper(textLines, chordLines, walker, trace);
     for (struct line* l = first; l; l = l->next) stepper.step(l, l->next);
 }

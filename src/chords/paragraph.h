@@ -41,17 +41,17 @@ struct SongWalker {
 
 // Which paragraphs the lines make, one line at a time: a chord line with a
 // line of words under it is a pair, and that second line is then done;
-// other lines with tokens go alone by the options (w_opt lone text lines,
-// c_opt lone chord lines). Each paragraph is traced to *trace ("processo").
+// other lines with tokens go alone by the options (textLines lone text lines,
+// chordLines lone chord lines). Each paragraph is traced to *trace ("processo").
 class LineStepper {
 public:
-    LineStepper(int w_opt, int c_opt, SongWalker& walker, std::string* trace = nullptr)
-        : w_opt_(w_opt), c_opt_(c_opt), walker_(walker), trace_(trace) {}
+    LineStepper(int textLines, int chordLines, SongWalker& walker, std::string* trace = nullptr)
+        : textLines_(textLines), chordLines_(chordLines), walker_(walker), trace_(trace) {}
     // Line l, with nx the line after it (null for the last).
     void step(struct line* l, struct line* nx);
 
 private:
-    int w_opt_, c_opt_;
+    int textLines_, chordLines_;
     SongWalker& walker_;
     std::string* trace_;
     int proc_ = 0;
@@ -59,5 +59,5 @@ private:
 
 // Walks the paragraphs of the lines from `first` on that a song file holds
 // with these options.
-void walk_lines(struct line* first, int w_opt, int c_opt, SongWalker& walker,
+void walk_lines(struct line* first, int textLines, int chordLines, SongWalker& walker,
                 std::string* trace = nullptr);

@@ -106,7 +106,7 @@ void Scanner::reset() {
     lines = lines_tail_ = nullptr;
     curr_words = words_tail_ = nullptr;
     col_ = 1;
-    onlyC_ = onlyW_ = 1;
+    noWords_ = noChords_ = 1;
     texts_.clear();
 }
 
@@ -127,8 +127,8 @@ void Scanner::ins_coda_lines(int ln, int c, int w, token* words) {
     struct line* l = arena_.make<struct line>();
     l->tokens = words;
     l->line = ln;
-    l->onlyC = c;
-    l->onlyW = w;
+    l->noWords = c;
+    l->noChords = w;
     l->next = nullptr;
     l->text = nullptr;
     l->textlen = 0;
@@ -189,7 +189,7 @@ void Scanner::scan_line(const uchar* p, const uchar* end) {
     Found f;
     while (next_token(p, end, &f, extended, notation)) {
         col_ += static_cast<int>(f.skipped);
-        (f.type == 'c' ? onlyW_ : onlyC_) = 0;
+        (f.type == 'c' ? noChords_ : noWords_) = 0;
         match = reinterpret_cast<const char*>(f.at);
         match_len = f.bytes;
         emit_token(f.type, f.chars);
@@ -220,7 +220,7 @@ void Scanner::scan_line_bytes(const uchar* p, const uchar* end) {
 // padding after.
 void Scanner::scan_sheet(const char* text, size_t size) {
     col_ = 1;
-    onlyC_ = onlyW_ = 1;
+    noWords_ = noChords_ = 1;
     trace_.attach(trace_out);
     words_tail_ = nullptr;
     for (token* t = curr_words; t; t = t->next) words_tail_ = t;
@@ -242,14 +242,14 @@ void Scanner::scan_sheet(const char* text, size_t size) {
             curr_words = &w[0];
         }
         window_full_ = false;
-        ins_coda_lines(line_no, onlyC_, onlyW_, curr_words);
+        ins_coda_lines(line_no, noWords_, noChords_, curr_words);
         lines_tail_->text = reinterpret_cast<const char*>(line_text_);
         lines_tail_->textlen = static_cast<unsigned>(line_textlen_);
         if (listener) listener->done(lines_tail_);
         ++line_no;
         curr_words = words_tail_ = nullptr;
         col_ = 1;
-        onlyC_ = onlyW_ = 1;
+        noWords_ = noChords_ = 1;
         p = nl + 1;
     }
     match = nullptr;
@@ -306,9 +306,9 @@ void print_line(std::string* out, const struct line* l) {
     out->append("line ");
     out->append(std::to_string(l->line));
     out->append("  ");
-    out->append(l->onlyC   ? "riga di soli accordi!"
-                : l->onlyW ? "riga di solo testo!"
-                           : "riga mista!");
+    out->append(l->noWords    ? "riga di soli accordi!"
+                : l->noChords ? "riga di solo testo!"
+                              : "riga mista!");
     visit_tokens(l, [out](const token& t) { print_token(out, t); });
     out->push_back('\n');
 }
@@ -318,12 +318,12 @@ void print_lines(std::string* out, const struct line* first) {
 }
 
 bool has_tokens(const struct line* l) {
-    return l->tokens || (l->text && !(l->onlyC == 1 && l->onlyW == 1));
+    return l->tokens || (l->text && !(l->noWords == 1 && l->noChords == 1));
 }
 
 TokenSeq::TokenSeq(const struct line* l) : list_(l ? l->tokens : nullptr) {
     // The scanner told already whether the line holds chords only.
-    chordLine_ = l && l->onlyC == 1;
+    chordLine_ = l && l->noWords == 1;
     extended_ = l && l->extended;
     if (l) notation_ = static_cast<chordname::Notation>(l->notation);
     if (l && !l->tokens && l->text) {

@@ -87,7 +87,7 @@ public:
     void reset();
 
     void ins_coda_token(char type, int col);
-    void ins_coda_lines(int line, int onlyC, int onlyW, token* words);
+    void ins_coda_lines(int line, int noWords, int noChords, token* words);
 
 private:
     void scan_sheet(const char* text, size_t size);
@@ -99,8 +99,8 @@ private:
     std::deque<std::vector<char>> texts_;  // copies and NFC forms of lines
     BufferedWriter trace_;
     int col_ = 1;
-    int onlyC_ = 1;
-    int onlyW_ = 1;
+    int noWords_ = 1;
+    int noChords_ = 1;
     token* words_tail_ = nullptr;
     struct line* lines_tail_ = nullptr;
     char trace_middle_[48] = {};

@@ -39,8 +39,8 @@ public:
           dict_(dict),
           co_(co),
           nf_(nf),
-          stepper_(opt.w_opt, opt.c_opt, *this, t.progress(Paragraphs)),
-          layout_(song_, opt.ch, opt.w_opt, opt.c_opt, figures_, t.names()) {
+          stepper_(opt.textLines, opt.chordLines, *this, t.progress(Paragraphs)),
+          layout_(song_, opt.figures ? 1 : 0, opt.textLines, opt.chordLines, figures_, t.names()) {
         figures_.chords = &t.chords_;
         figures_.intervals = &intervals_;
         figures_.notation = opt.notation;
@@ -74,18 +74,19 @@ public:
         // are lyrics.
         // A chord written with "\u266F" or "\u266D" is renamed even when it is
         // not transposed.
-        const bool wide = l->onlyC == 1 && opt_.tr == 0 && has_wide_accidental(l);
-        if ((opt_.tr != 0 || opt_.ch == 1 || wide) && l->onlyC == 1)
+        const bool wide = l->noWords == 1 && opt_.transposition == 0 && has_wide_accidental(l);
+        if ((opt_.transposition != 0 || opt_.figures || wide) && l->noWords == 1)
             visit_tokens(l, [this](const token& tok) {
                 // "N.C." and repeat marks are written as they stand.
                 if (tok.type != 'c' || chordgrammar::is_verbatim({tok.name, tok.len})) return;
-                if (opt_.tr != 0) {
-                    transpose_token(t_.transposition_, tok, opt_.tr, t_.progress(Transposed));
+                if (opt_.transposition != 0) {
+                    transpose_token(t_.transposition_, tok, opt_.transposition,
+                                    t_.progress(Transposed));
                 } else if (chordname::has_wide_accidental({tok.name, tok.len})) {
                     transpose_token(t_.transposition_, tok, 0, nullptr);
                     t_.transposed_ = true;
                 }
-                if (opt_.ch == 1) finger(tok);
+                if (opt_.figures) finger(tok);
             });
         if (state_ == State::Waiting) state_ = open() ? State::Open : State::Failed;
         if (state_ == State::Open && pending_) stepper_.step(pending_, l);
@@ -112,7 +113,7 @@ public:
         layout::Line& cur = lines_[slot_];
         layout::classify(l->text ? std::string_view(l->text, l->textlen) : std::string_view(),
                          opt_.extended, cur, opt_.notation);
-        if (opt_.tr != 0 || opt_.ch == 1)
+        if (opt_.transposition != 0 || opt_.figures)
             for (const layout::Item& i : cur.items) {
                 if (i.mark) continue;
                 token tok{};
@@ -121,9 +122,10 @@ public:
                 tok.chars = static_cast<unsigned>(char_count(tok.name, tok.len));
                 tok.col = i.col;
                 tok.type = 'c';
-                if (opt_.tr != 0)
-                    transpose_token(t_.transposition_, tok, opt_.tr, t_.progress(Transposed));
-                if (opt_.ch == 1) finger(tok);
+                if (opt_.transposition != 0)
+                    transpose_token(t_.transposition_, tok, opt_.transposition,
+                                    t_.progress(Transposed));
+                if (opt_.figures) finger(tok);
             }
         if (state_ == State::Waiting) state_ = open() ? State::Open : State::Failed;
         if (state_ == State::Open && pending_) layout_.step(lines_[slot_ ^ 1], &cur);
@@ -134,7 +136,7 @@ public:
     }
 
     void paragraph(struct line* chordLine, struct line* wordLine) override {
-        write_paragraph(song_, chordLine, wordLine, opt_.ch, figures_, t_.names());
+        write_paragraph(song_, chordLine, wordLine, opt_.figures ? 1 : 0, figures_, t_.names());
     }
 
     // Ends the song: fails when the file could not be created or written;
@@ -187,7 +189,7 @@ private:
         }
         if (t_.traces_) {
             if (FILE* log = t_.traces_->open(TraceFile::Log)) std::fputs("inizio", log);
-            if (opt_.ch == 1) intervals_.attach(t_.traces_->open(TraceFile::Intervals));
+            if (opt_.figures) intervals_.attach(t_.traces_->open(TraceFile::Intervals));
         }
         song_.attach(out_);
         if (opt_.layout) {
@@ -300,7 +302,7 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
     chord* dict = nullptr;
     FILE* co = nullptr;
     FILE* nf = nullptr;
-    if (opt.ch == 1) {
+    if (opt.figures) {
         dict = dictionary_.load(opt.dictionary, progress(Figures));
         tprintf(progress(Figures), "genero lista accordi\n");
         if (traces_) {
@@ -308,7 +310,7 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
             co = traces_->open(TraceFile::Fingering);
         }
     }
-    transposed_ = opt.tr != 0;
+    transposed_ = opt.transposition != 0;
 
     struct Detach {
         Scanner& s;
@@ -337,7 +339,7 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
 
     Error result = song.finish();
     song.detach();
-    if (opt.ch == 1 && dict) tprintf(progress(Figures), "chords: %s\n", dict->name);
+    if (opt.figures && dict) tprintf(progress(Figures), "chords: %s\n", dict->name);
     flush_progress(true);
     progress_ = nullptr;
     return result;
@@ -352,7 +354,7 @@ void Translation::translate_lines(std::string_view text, int tr, bool extended, 
     transposition_.notation = notation;
     scanner_.scan(text.data(), text.size());
     for (struct line* l = scanner_.lines; l; l = l->next)
-        if (l->onlyC == 1 && (tr != 0 || has_wide_accidental(l)))
+        if (l->noWords == 1 && (tr != 0 || has_wide_accidental(l)))
             visit_tokens(l, [&](const token& tok) {
                 if (tr != 0 || chordname::has_wide_accidental({tok.name, tok.len})) {
                     transpose_token(transposition_, tok, tr, nullptr);
@@ -368,8 +370,8 @@ int translate_lines(Translation& t, std::string_view text, int tr) {
 
 namespace {
 
-int run_traduci(const char* songFile, const char* auttitle, const char* options, int ch, int w_opt,
-                int c_opt, int tr, bool escape, Error* why) {
+int run_traduci(const char* songFile, const char* auttitle, const char* options, int ch,
+                int textLines, int chordLines, int tr, bool escape, Error* why) {
     const std::string name = songFile ? songFile : "(standard input)";
     auto fail = [why](Error e) {
         if (why) *why = std::move(e);
@@ -384,10 +386,10 @@ int run_traduci(const char* songFile, const char* auttitle, const char* options,
     if (!read) return fail(failure("cannot read the chord sheet", name, readErr));
 
     TranslationOptions opt;
-    opt.ch = ch;
-    opt.w_opt = w_opt;
-    opt.c_opt = c_opt;
-    opt.tr = tr;
+    opt.figures = ch == 1;
+    opt.textLines = textLines;
+    opt.chordLines = chordLines;
+    opt.transposition = tr;
     opt.escape_hashes = escape;
     opt.sheet_name = songFile ? songFile : "(stdin)";
     std::string dictionary;
@@ -402,12 +404,12 @@ int run_traduci(const char* songFile, const char* auttitle, const char* options,
 
 }  // namespace
 
-int traduci(const char* songFile, const char* auttitle, const char* options, int ch, int w_opt,
-            int c_opt, int tr, Error* why) {
-    return run_traduci(songFile, auttitle, options, ch, w_opt, c_opt, tr, false, why);
+int traduci(const char* songFile, const char* auttitle, const char* options, int ch, int textLines,
+            int chordLines, int tr, Error* why) {
+    return run_traduci(songFile, auttitle, options, ch, textLines, chordLines, tr, false, why);
 }
 
 int traduci_escaped(const char* songFile, const char* auttitle, const char* options, int ch,
-                    int w_opt, int c_opt, int tr, Error* why) {
-    return run_traduci(songFile, auttitle, options, ch, w_opt, c_opt, tr, true, why);
+                    int textLines, int chordLines, int tr, Error* why) {
+    return run_traduci(songFile, auttitle, options, ch, textLines, chordLines, tr, true, why);
 }

@@ -24,10 +24,10 @@
 #include "chords/transposition.h"
 
 struct TranslationOptions {
-    int ch = 0;     // 1: chord figures
-    int w_opt = 0;  // 1: also lone text lines
-    int c_opt = 0;  // 1: also lone chord lines
-    int tr = 0;     // transposition in semitones (any sign)
+    bool figures = false;     // chord figures
+    bool textLines = false;   // also lone text lines
+    bool chordLines = false;  // also lone chord lines
+    int transposition = 0;    // in semitones (any sign)
     // The song file written as the "#" rewrite leaves it: every "#" as
     // "\#", every line end a line feed, a line feed at the end.
     bool escape_hashes = false;
@@ -123,12 +123,12 @@ private:
 // when the sheet has no lines and no file is written), non-zero when the
 // sheet cannot be read or the song file cannot be created or written; the
 // reason then goes to *why.
-int traduci(const char* songFile, const char* auttitle, const char* options, int ch, int w_opt,
-            int c_opt, int tr, Error* why = nullptr);
+int traduci(const char* songFile, const char* auttitle, const char* options, int ch, int textLines,
+            int chordLines, int tr, Error* why = nullptr);
 // traduci with the song file written as the chord-figure "#" rewrite
 // leaves it.
 int traduci_escaped(const char* songFile, const char* auttitle, const char* options, int ch,
-                    int w_opt, int c_opt, int tr, Error* why = nullptr);
+                    int textLines, int chordLines, int tr, Error* why = nullptr);
 
 // Scans `text` and transposes its chords by tr semitones in `t`. Returns 0.
 int translate_lines(Translation& t, std::string_view text, int tr);

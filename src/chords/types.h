@@ -23,8 +23,8 @@ struct line {
     const char* text;
     unsigned textlen;
     int line;                // the line's number
-    int onlyC;               // 1 when the line holds no word
-    int onlyW;               // 1 when the line holds no chord
+    int noWords;             // 1 when the line holds no word
+    int noChords;            // 1 when the line holds no chord
     bool extended;           // scanned with extended chord names
     unsigned char notation;  // the note names it was scanned with (chordname::Notation)
 };

@@ -39,15 +39,16 @@ inline std::string ScanToString(const std::string& text, bool extended = false) 
 // The song file written for `sheet` with the header "{}{}{}{}{}{}", or
 // "<none>" when no file was written; the trace files and the dictionary as
 // traduci has them.
-inline std::string TranslateText(const std::string& sheet, int ch = 0, int w_opt = 0, int c_opt = 0,
-                                 int tr = 0, int* result = nullptr, bool extended = false,
+inline std::string TranslateText(const std::string& sheet, int ch = 0, int textLines = 0,
+                                 int chordLines = 0, int tr = 0, int* result = nullptr,
+                                 bool extended = false,
                                  chordname::Notation notation = chordname::Notation::Letters) {
     std::remove("song.tex");
     TranslationOptions opt;
-    opt.ch = ch;
-    opt.w_opt = w_opt;
-    opt.c_opt = c_opt;
-    opt.tr = tr;
+    opt.figures = ch == 1;
+    opt.textLines = textLines;
+    opt.chordLines = chordLines;
+    opt.transposition = tr;
     opt.extended = extended;
     opt.notation = notation;
     std::string dictionary;

@@ -169,7 +169,7 @@ TEST_F(ExtendedChords, FiguresOfExtendedChords) {
     {
         Translation t;
         TranslationOptions opt;
-        opt.ch = 1;
+        opt.figures = true;
         opt.extended = true;
         opt.dictionary = &dict;
         ASSERT_FALSE(t.translate(SheetText("N.C.    Am7b5\nsilence here\n"), "song.tex",
@@ -247,15 +247,16 @@ TEST_F(ExtendedChords, ExampleDictionaryDiagrams) {
     for (auto& c : shapes) EXPECT_EQ(std::string(Fingering(c.chord, dict)), c.fp) << c.chord;
 }
 
-std::vector<std::string> Report(const std::string& sheet, bool extended, int w_opt, int c_opt) {
+std::vector<std::string> Report(const std::string& sheet, bool extended, int textLines,
+                                int chordLines) {
     Translation t;
     TranslationOptions opt;
-    opt.w_opt = w_opt;
-    opt.c_opt = c_opt;
+    opt.textLines = textLines;
+    opt.chordLines = chordLines;
     opt.extended = extended;
     const SheetText text(sheet);
     if (t.translate(text, "song.tex", "{}{}{}{}{}{}", opt)) return {"<failed>"};
-    return left_out_report(t.lines(), "La citt\u00E0", w_opt, c_opt, extended);
+    return left_out_report(t.lines(), "La citt\u00E0", textLines, chordLines, extended);
 }
 
 TEST_F(ExtendedChords, WhatTheBookLeavesOutIsSaid) {

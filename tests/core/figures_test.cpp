@@ -276,10 +276,10 @@ TEST_F(Figures, ProgressTracesChangeNoFile) {
             TraceFiles traces(out);
             Translation t(&traces);
             TranslationOptions opt;
-            opt.ch = ch;
-            opt.w_opt = w;
-            opt.c_opt = c;
-            opt.tr = tr;
+            opt.figures = ch == 1;
+            opt.textLines = w;
+            opt.chordLines = c;
+            opt.transposition = tr;
             opt.dictionary = &dictionary;
             EXPECT_FALSE(t.translate(SheetText(sheet), "a.tex", "{}{}{}{}{}{}", opt));
         }

@@ -70,7 +70,7 @@ TEST_F(ScannerTest, LinesColumnsAndKinds) {
     ASSERT_EQ(scan_file(scanner), 0);
     std::fclose(scanner.input);
     struct Kind {
-        int onlyC, onlyW;
+        int noWords, noChords;
         bool tokens;
     };
     const Kind want[] = {{1, 0, true},  {0, 0, true}, {1, 1, false},
@@ -78,8 +78,8 @@ TEST_F(ScannerTest, LinesColumnsAndKinds) {
     int n = 0;
     for (struct line* l = scanner.lines; l; l = l->next, ++n) {
         ASSERT_LT(n, 6);
-        EXPECT_EQ(l->onlyC, want[n].onlyC) << "line " << n;
-        EXPECT_EQ(l->onlyW, want[n].onlyW) << "line " << n;
+        EXPECT_EQ(l->noWords, want[n].noWords) << "line " << n;
+        EXPECT_EQ(l->noChords, want[n].noChords) << "line " << n;
         EXPECT_EQ(l->tokens != nullptr, want[n].tokens) << "line " << n;
         EXPECT_EQ(l->line, n + 1);
     }

@@ -81,14 +81,14 @@ std::vector<Job> Jobs() {
     }
     std::vector<Job> jobs(2);
     jobs[0].sheet = a;
-    jobs[0].opt.ch = 1;
-    jobs[0].opt.tr = 5;
+    jobs[0].opt.figures = true;
+    jobs[0].opt.transposition = 5;
     jobs[0].opt.escape_hashes = true;
     jobs[0].opt.dictionary = &dictionary;
     jobs[0].out = "a.tex";
     jobs[1].sheet = b;
-    jobs[1].opt.w_opt = jobs[1].opt.c_opt = 1;
-    jobs[1].opt.tr = -2;
+    jobs[1].opt.textLines = jobs[1].opt.chordLines = 1;
+    jobs[1].opt.transposition = -2;
     jobs[1].opt.first_line = 40;
     jobs[1].out = "b.tex";
     return jobs;
@@ -122,7 +122,7 @@ TEST(Translation, TracesGoToTheSinkOnlyAndInputIsNeverReadBack) {
     {
         Translation t;
         TranslationOptions opt;
-        opt.ch = 1;
+        opt.figures = true;
         ASSERT_FALSE(t.translate(SheetText("C\nla\n"), "song.tex", "{}", opt));
     }
     for (const char* f : {"out1.txt", "log.txt", "co.txt", "notes.txt", "intervals.txt"})

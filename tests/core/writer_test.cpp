@@ -188,7 +188,7 @@ TEST_F(WriterTest, RecordsAreReleasedByTheNextTranslation) {
     for (int i = 0; i < 2000; ++i) big += "C   G   Am   F\nla la la la la la\n";
     Translation t;
     TranslationOptions opt;
-    opt.tr = 3;
+    opt.transposition = 3;
     ASSERT_FALSE(t.translate(SheetText(big), "big.tex", "{}", opt));
     ASSERT_FALSE(
         t.translate(SheetText("C\nx\n"), "song.tex", "{}{}{}{}{}{}", TranslationOptions()));
