@@ -39,26 +39,23 @@ std::string NameFor(std::time_t when) {
     return name;
 }
 
-// Every line break (CR LF, CR or LF) made a blank.
-std::string OneLine(const std::string& value) {
+// Every line break (CR LF, CR or LF) made the one character `with`.
+std::string EachLineBreakAs(const std::string& text, char with) {
     std::string out;
-    out.reserve(value.size());
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
-        out += value[i] == '\r' || value[i] == '\n' ? ' ' : value[i];
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out += text[i] == '\r' || text[i] == '\n' ? with : text[i];
     }
     return out;
 }
 
+std::string OneLine(const std::string& value) { return EachLineBreakAs(value, ' '); }
+
 // The text with LF line ends and a blank after every line that is exactly
 // "SONG_END".
 std::string WithoutEndMarkers(const std::string& text) {
-    std::string lf;
-    lf.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        lf += text[i] == '\r' ? '\n' : text[i];
-    }
+    const std::string lf = EachLineBreakAs(text, '\n');
     std::string out;
     size_t start = 0;
     for (;;) {
