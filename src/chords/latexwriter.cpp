@@ -638,3 +638,59 @@ std::string IndexPages(const std::vector<IndexEntry>& entries) {
     out += "\\endgroup\n";
     return out;
 }
+
+namespace layout {
+
+// ---------------------------------------------------------------------------
+// Layout as written: the frame of a song's heading
+
+void header_frame(const std::string& header, std::string* before, std::string* after) {
+    before->clear();
+    after->clear();
+    // The brace groups of the header, a backslash taking the character
+    // after it.
+    std::vector<std::string> groups;
+    int depth = 0;
+    std::string cur;
+    for (size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        if (c == '\\' && i + 1 < header.size()) {
+            if (depth) cur += header.substr(i, 2);
+            ++i;
+            continue;
+        }
+        if (c == '{') {
+            if (depth++) cur += c;
+        } else if (c == '}') {
+            if (--depth == 0) {
+                groups.push_back(cur);
+                cur.clear();
+            } else if (depth < 0) {
+                return;  // not a header of groups: left as it is
+            } else {
+                cur += c;
+            }
+        } else if (depth) {
+            cur += c;
+        }
+    }
+    if (groups.size() < 3) return;
+    auto empty = [](const std::string& s) {
+        return s.find_first_not_of(" \t\r") == std::string::npos;
+    };
+    std::string redefine;
+    // The package prints a key in brackets unless the book is words only
+    // (the title is set in a group of its own, the centred head), and an
+    // empty copyright as "Unknown".
+    if (empty(groups[1]))
+        redefine +=
+            "\\expandafter\\let\\expandafter\\CantorelSTitle\\csname\\string\\STitle\\endcsname"
+            "\\renewcommand{\\STitle}{\\WordsOnlytrue\\CantorelSTitle}";
+    if (empty(groups[2]))
+        redefine += "\\renewcommand{\\CpyRt}[3][Y]{\\leavevmode{\\CpyRtInfoFont #3}}";
+    if (redefine.empty()) return;
+    *before = "\\begingroup" + redefine + "%\n";
+    *after = "\\endgroup";
+}
+
+}  // namespace layout

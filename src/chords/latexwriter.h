@@ -156,3 +156,27 @@ bool CollatesBefore(const std::string& a, const std::string& b);
 // order, each with its author, leaders and its number; then the authors in
 // collation order, each with their titles. Empty for a book without songs.
 std::string IndexPages(const std::vector<IndexEntry>& entries);
+
+// The frame of a sheet laid out as written, around what LatexParagraph
+// writes: verses as paragraphs (a line end within a verse, a small gap
+// between verses), section labels in the package's tag font (beside the
+// chords of a labelled chord line), tablature in a fixed-pitch font with its
+// columns and dashes as typed.
+namespace latex {
+inline constexpr char kFirstVerse[] = "\\noindent ";
+inline constexpr char kNextVerse[] = "\\medskip\\noindent ";
+inline constexpr char kLineEnd[] = "\\\\\n";
+inline constexpr char kLabelOpen[] = "{\\SBChorusTagFont ";
+inline constexpr char kLabelInChords[] = "\\strut\\raise\\SBChordRaise\\hbox";
+inline constexpr char kFirstTab[] = "{\\ttfamily\\noindent ";
+inline constexpr char kNextTab[] = "\\medskip{\\ttfamily\\noindent ";
+inline constexpr char kTabBlank[] = "\\ ";
+inline constexpr char kTabDash[] = "-{}";  // no dash ligature
+}  // namespace latex
+
+namespace layout {
+// A song header ("{title}{key}{copyright}...") in a layout-as-written song:
+// what goes before "\begin{song}" and after "\end{song}" so that an empty key
+// or copyright prints nothing (both empty when neither is).
+void header_frame(const std::string& header, std::string* before, std::string* after);
+}  // namespace layout

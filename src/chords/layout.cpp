@@ -680,11 +680,11 @@ const std::vector<LatexParagraph::Piece>& Writer::pieces(const Line& l, const Un
 void Writer::begin_item() {
     end_tab();
     if (inVerse_)
-        out_.lit("\\\\\n");
+        out_.lit(latex::kLineEnd);
     else if (written_)
-        out_.lit("\\medskip\\noindent ");  // verses apart
+        out_.lit(latex::kNextVerse);
     else
-        out_.lit("\\noindent ");
+        out_.lit(latex::kFirstVerse);
     inVerse_ = written_ = true;
 }
 
@@ -726,7 +726,7 @@ void Writer::write_text(const Line& l) {
 }
 
 void Writer::write_tag(const Line& l) {
-    out_.lit("{\\SBChorusTagFont ");
+    out_.lit(latex::kLabelOpen);
     LatexParagraph latex(out_, ch_, figures_);
     latex.lyric(trim(l.text.substr(l.labelBegin, l.labelEnd - l.labelBegin)));
     out_.put('}');
@@ -808,11 +808,11 @@ void Writer::write_tab(const Line& l) {
         inVerse_ = false;
     }
     if (inTab_)
-        out_.lit("\\\\\n");
+        out_.lit(latex::kLineEnd);
     else if (written_)
-        out_.lit("\\medskip{\\ttfamily\\noindent ");
+        out_.lit(latex::kNextTab);
     else
-        out_.lit("{\\ttfamily\\noindent ");
+        out_.lit(latex::kFirstTab);
     inTab_ = written_ = true;
     size_t end = l.cells.size();
     while (end > 0 && l.cells[end - 1].blank) --end;
@@ -821,9 +821,9 @@ void Writer::write_tab(const Line& l) {
     for (size_t i = 0; i < end; ++i) {
         const Cell& c = l.cells[i];
         if (c.blank) {
-            for (int k = 0; k < c.width; ++k) out_.lit("\\ ");
+            for (int k = 0; k < c.width; ++k) out_.lit(latex::kTabBlank);
         } else if (c.len == 1 && l.text[c.off] == '-') {
-            out_.lit("-{}");  // no dash ligature
+            out_.lit(latex::kTabDash);
         } else {
             latex.lyric(l.text.substr(c.off, c.len));
         }
@@ -850,7 +850,7 @@ void Writer::step(const Line& l, const Line* next) {
         case Kind::LabelledChords:
             begin_item();
             // The label in the chords' row.
-            out_.lit("\\strut\\raise\\SBChordRaise\\hbox");
+            out_.lit(latex::kLabelInChords);
             write_tag(l);
             out_.put(' ');
             write_chords_alone(l);
@@ -882,54 +882,5 @@ void Writer::step(const Line& l, const Line* next) {
 }
 
 void Writer::finish() { end_verse(); }
-
-// ---- Header ----
-
-void header_frame(const std::string& header, std::string* before, std::string* after) {
-    before->clear();
-    after->clear();
-    // The brace groups of the header, a backslash taking the character
-    // after it.
-    std::vector<std::string> groups;
-    int depth = 0;
-    std::string cur;
-    for (size_t i = 0; i < header.size(); ++i) {
-        const char c = header[i];
-        if (c == '\\' && i + 1 < header.size()) {
-            if (depth) cur += header.substr(i, 2);
-            ++i;
-            continue;
-        }
-        if (c == '{') {
-            if (depth++) cur += c;
-        } else if (c == '}') {
-            if (--depth == 0) {
-                groups.push_back(cur);
-                cur.clear();
-            } else if (depth < 0) {
-                return;  // not a header of groups: left as it is
-            } else {
-                cur += c;
-            }
-        } else if (depth) {
-            cur += c;
-        }
-    }
-    if (groups.size() < 3) return;
-    auto empty = [](const std::string& s) { return trim(s).empty(); };
-    std::string redefine;
-    // The package prints a key in brackets unless the book is words only
-    // (the title is set in a group of its own, the centred head), and an
-    // empty copyright as "Unknown".
-    if (empty(groups[1]))
-        redefine +=
-            "\\expandafter\\let\\expandafter\\CantorelSTitle\\csname\\string\\STitle\\endcsname"
-            "\\renewcommand{\\STitle}{\\WordsOnlytrue\\CantorelSTitle}";
-    if (empty(groups[2]))
-        redefine += "\\renewcommand{\\CpyRt}[3][Y]{\\leavevmode{\\CpyRtInfoFont #3}}";
-    if (redefine.empty()) return;
-    *before = "\\begingroup" + redefine + "%\n";
-    *after = "\\endgroup";
-}
 
 }  // namespace layout

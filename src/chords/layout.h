@@ -172,9 +172,4 @@ private:
     Cells cells_;         // those of a line of chords written as text
 };
 
-// A song header ("{title}{key}{copyright}...") in a layout-as-written song:
-// what goes before "\begin{song}" and after "\end{song}" so that an empty key
-// or copyright prints nothing (both empty when neither is).
-void header_frame(const std::string& header, std::string* before, std::string* after);
-
 }  // namespace layout
