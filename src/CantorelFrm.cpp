@@ -615,7 +615,7 @@ void CantorelFrm::OpenProject(const wxString& path) {
 }
 
 void CantorelFrm::FileError(const Error& why) {
-    Tell(wxT("Format errror"),
+    Tell(wxT("Format error"),
          wxT("The project file does not follow its layout: ") + FromUtf8(why.Where()) + wxT("."));
 }
 

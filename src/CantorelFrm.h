@@ -171,7 +171,7 @@ public:
     // Project file (CantorelFrm.cpp)
     void OnSave(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
-    // "Format errror", then where the file breaks its layout.
+    // "Format error", then where the file breaks its layout.
     void FileError(const Error& why);
 
     // Song files (CantorelFrm.cpp)

@@ -31,6 +31,7 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, BookSettings edited, Ap
     notesChoice->SetSelection(static_cast<int>(settings.notes));
     layoutBox->SetValue(settings.layout);
     diagramsChoice->SetSelection(static_cast<int>(settings.diagrams));
+    spellingChoice->SetSelection(settings.spelling == Spelling::Key ? 1 : 0);
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
@@ -58,19 +59,24 @@ void SongbookOptionsDlg::CreateGUIControls() {
     paperChoice->SetSelection(0);
     notesText = NewLabel(this, ID_NOTESTEXT, wxT("Note names"), "notesText");
     // In the order of NoteNames' values.
-    const wxString notes[] = {wxT("C D E"), wxT("Do Re Mi"), wxT("C D E H")};
-    notesChoice = new wxChoice(this, ID_NOTESCHOICE, wxDefaultPosition, wxSize(139, 23), 3, notes,
+    const wxString notes[] = {wxT("C D E"), wxT("Do Re Mi"), wxT("C D E H"), _("auto")};
+    notesChoice = new wxChoice(this, ID_NOTESCHOICE, wxDefaultPosition, wxSize(139, 23), 4, notes,
                                0, wxDefaultValidator, "notesChoice");
     notesChoice->SetSelection(0);
     layoutBox = NewCheck(this, ID_LAYOUTBOX, wxT("Layout as written"), 181, "layoutBox");
     asWrittenButton = NewButton(this, ID_ASWRITTENBUTTON, wxT("As written"), 80, "asWrittenButton");
     diagramsText = NewLabel(this, ID_DIAGRAMSTEXT, wxT("Chord diagrams"), "diagramsText");
     // In the order of Diagrams' values.
-    const wxString diagrams[] = {wxT("as specified"), wxT("playable"), wxT("playable, ukulele"),
+    const wxString diagrams[] = {_("first fit"), wxT("playable"), wxT("playable, ukulele"),
                                  wxT("playable, left-handed")};
     diagramsChoice = new wxChoice(this, ID_DIAGRAMSCHOICE, wxDefaultPosition, wxSize(139, 23), 4,
                                   diagrams, 0, wxDefaultValidator, "diagramsChoice");
     diagramsChoice->SetSelection(0);
+    spellingText = NewLabel(this, ID_SPELLINGTEXT, _("Spelling"), "spellingText");
+    const wxString spellings[] = {_("by degree"), _("in the key")};
+    spellingChoice = new wxChoice(this, ID_SPELLINGCHOICE, wxDefaultPosition, wxSize(139, 23), 2,
+                                  spellings, 0, wxDefaultValidator, "spellingChoice");
+    spellingChoice->SetSelection(0);
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
 
@@ -79,10 +85,11 @@ void SongbookOptionsDlg::CreateGUIControls() {
     LabelControl(paperText, paperChoice);
     LabelControl(notesText, notesChoice);
     LabelControl(diagramsText, diagramsChoice);
+    LabelControl(spellingText, spellingChoice);
 
     // The book's own settings take four rows below the three switches;
     // the rows under them move down by as much.
-    const int book = 132 + 34 + 44 + 34;
+    const int book = 132 + 34 + 44 + 34 + 34;
     int grown = PlaceFixed({
         {transpBox, 164, 166 + book, 139, 23}, {transpText, 40, 168 + book, -1, -1},
         {nameCtrl, 164, 205 + book, 140, 28},  {WxStaticText1, 40, 209 + book, -1, -1},
@@ -92,6 +99,7 @@ void SongbookOptionsDlg::CreateGUIControls() {
         {paperText, 40, 256, -1, -1},          {notesChoice, 164, 288, 139, 23},
         {notesText, 40, 290, -1, -1},          {layoutBox, 86, 322, 181, 36, true},
         {diagramsChoice, 164, 366, 139, 23},   {diagramsText, 40, 368, -1, -1},
+        {spellingChoice, 164, 400, 139, 23},   {spellingText, 40, 402, -1, -1},
         {asWrittenButton, 300, 79, 80, 26},    {DeleteButton, 189, 262 + book, 115, 26},
         {OkButton, 39, 263 + book, 115, 26},
     });
@@ -129,11 +137,13 @@ void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
     const int notes = notesChoice->GetSelection();
     settings.notes = notes == 1   ? NoteNames::Solfege
                      : notes == 2 ? NoteNames::German
+                     : notes == 3 ? NoteNames::Auto
                                   : NoteNames::Letters;
     settings.layout = layoutBox->IsChecked();
     const int diagrams = diagramsChoice->GetSelection();
     settings.diagrams =
-        diagrams >= 1 && diagrams <= 3 ? static_cast<Diagrams>(diagrams) : Diagrams::Specified;
+        diagrams >= 1 && diagrams <= 3 ? static_cast<Diagrams>(diagrams) : Diagrams::FirstFit;
+    settings.spelling = spellingChoice->GetSelection() == 1 ? Spelling::Key : Spelling::Degree;
     if (onOk_) onOk_(settings);
     Destroy();
 }

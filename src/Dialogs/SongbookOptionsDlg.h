@@ -30,6 +30,8 @@ public:
         ID_ASWRITTENBUTTON = 1031,
         ID_DIAGRAMSTEXT = 1022,
         ID_DIAGRAMSCHOICE = 1023,
+        ID_SPELLINGTEXT = 1024,
+        ID_SPELLINGCHOICE = 1025,
     };
 
     using Apply = std::function<void(const BookSettings& edited)>;
@@ -71,10 +73,14 @@ public:
     // switches turns it on with the switches a pasted sheet needs.
     wxCheckBox* layoutBox = nullptr;
     wxButton* asWrittenButton = nullptr;
-    // How chord diagrams are drawn ("as specified", "playable", "playable,
+    // How chord diagrams are drawn ("first fit", "playable", "playable,
     // ukulele", "playable, left-handed"), below the paper.
     wxStaticText* diagramsText = nullptr;
     wxChoice* diagramsChoice = nullptr;
+    // How transposed chords are named ("by degree", "in the key"), below
+    // the diagrams.
+    wxStaticText* spellingText = nullptr;
+    wxChoice* spellingChoice = nullptr;
     wxButton* DeleteButton = nullptr;
     wxButton* OkButton = nullptr;
     // The settings as the dialog edits them.

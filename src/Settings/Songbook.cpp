@@ -4,15 +4,20 @@
 
 bool BookSettings::operator==(const BookSettings& o) const {
     return std::tie(textLines, chordLines, figures, transposition, name, extended, index, paper,
-                    notes, layout, diagrams) ==
+                    notes, layout, diagrams, spelling) ==
            std::tie(o.textLines, o.chordLines, o.figures, o.transposition, o.name, o.extended,
-                    o.index, o.paper, o.notes, o.layout, o.diagrams);
+                    o.index, o.paper, o.notes, o.layout, o.diagrams, o.spelling);
 }
 
 BookSettings FreshBookSettings() {
     BookSettings book;
+    book.textLines = true;
     book.chordLines = true;
     book.name = "songbook.tex";
+    book.extended = true;
+    book.layout = true;
+    book.spelling = Spelling::Key;
+    book.notes = NoteNames::Auto;
     return book;
 }
 
@@ -37,5 +42,7 @@ EffectiveOptions ResolveOptions(const Song& song, const BookSettings& book) {
     e.notes = book.notes;
     e.layout = book.layout;
     e.diagrams = book.diagrams;
+    e.spelling = book.spelling;
+    e.key = song.header.key;
     return e;
 }

@@ -13,8 +13,14 @@
 enum class Paper { Letter, A4, A5 };
 
 // The note names the chord sheets write: "C D E" (the letters), "Do Re Mi"
-// (solfège), "C D E H" (German: "H" is B, "B" is B flat).
-enum class NoteNames { Letters, Solfege, German };
+// (solfège), "C D E H" (German: "H" is B, "B" is B flat), or found for
+// each song from its chord lines (auto).
+enum class NoteNames { Letters, Solfege, German, Auto };
+
+// How a transposed chord is named: by degree (the moved note of the same
+// letter distance, one alteration at most) or as the key the song lands in
+// names it.
+enum class Spelling { Degree, Key };
 
 // The settings of the whole book. The four song switches (text lines, chord
 // lines, chord figures, transposition) apply to every song that does not
@@ -36,17 +42,19 @@ struct BookSettings {
     // Layout as written: columns as an editor shows them, chords inside
     // words, verses, labels, marks and tablature ("LAYOUT:").
     bool layout = false;
-    Diagrams diagrams = Diagrams::Specified;  // how figures are drawn ("FIG:")
+    Diagrams diagrams = Diagrams::FirstFit;  // how figures are drawn ("FIG:")
+    Spelling spelling = Spelling::Degree;    // transposed names ("SPELL:")
 
     bool operator==(const BookSettings& o) const;
     bool operator!=(const BookSettings& o) const { return !(*this == o); }
 };
 
 // The values of a songbook started afresh (the window at start, a project
-// that `cantorel-cli import` creates): chord figures off, lone chord lines
-// on, lone text lines off, no transposition, the master document
-// "songbook.tex", extended chord names and the index off, Letter paper,
-// the letters "C D E".
+// that `cantorel-cli import` creates): every line printed as written (lone
+// text and chord lines on, extended chord names, layout as written), note
+// names found for each song, transposed chords spelled in the key; chord
+// figures and the index off, no transposition, the master document
+// "songbook.tex", Letter paper.
 BookSettings FreshBookSettings();
 
 // The six texts of a song's LaTeX heading, as typed.
@@ -88,7 +96,9 @@ struct EffectiveOptions {
     bool extended = false;
     NoteNames notes = NoteNames::Letters;
     bool layout = false;
-    Diagrams diagrams = Diagrams::Specified;
+    Diagrams diagrams = Diagrams::FirstFit;
+    Spelling spelling = Spelling::Degree;
+    std::string key;  // the song's key as its heading gives it
 };
 
 EffectiveOptions ResolveOptions(const Song& song, const BookSettings& book);

@@ -674,6 +674,12 @@ class LayoutLines {
 public:
     LayoutLines(int tr, bool extended, chordname::Notation notation, std::string& out)
         : tr_(tr), extended_(extended), notation_(notation), out_(out) {}
+    // Transposed chords named in the key the song lands in: `key`, or the
+    // first chord's when it names none.
+    void SpellInKey(spelling::Key key) {
+        inKey_ = true;
+        key_ = key;
+    }
 
     void Write(const std::string& text) {
         std::vector<std::string> raw;
@@ -704,7 +710,9 @@ private:
     std::string Name(const layout::Line& l, const layout::Item& it) {
         const std::string name(l.item_text(it));
         if (tr_ == 0 || it.mark || chordgrammar::is_verbatim(name)) return name;
-        return transp_chord(arena_, name.c_str(), tr_, notation_);
+        if (inKey_ && !key_.known()) key_ = spelling::KeyOf(name, notation_);
+        return transp_chord(arena_, name.c_str(), tr_, notation_,
+                            inKey_ ? spelling::Moved(key_, tr_) : spelling::Key());
     }
     std::string Unit(const layout::Line& l, const layout::Unit& u) {
         std::string s;
@@ -755,6 +763,8 @@ private:
     const chordname::Notation notation_;
     std::string& out_;
     Arena arena_;
+    bool inKey_ = false;
+    spelling::Key key_;
 };
 
 }  // namespace
@@ -775,11 +785,12 @@ std::string ExportChordPro(const Song& song, const BookSettings& book) {
     header("title", song.header.title);
     header("artist", song.header.authors);
     // The key as the PDF prints it: moved with the chords.
-    header("key", TransposedKey(song.header.key, eff.transposition, eff.extended));
+    header("key", TransposedKey(song.header.key, eff.transposition, eff.extended, eff.spelling));
     header("copyright", song.header.copyright);
     out += "\n";
 
     const std::string text = song.sheet + "\n";
+    const chordname::Notation notation = SheetNotation(book.notes, song.sheet);
     // The text's own lines, for the lines without tokens.
     std::vector<std::string> raw;
     size_t pos = 0;
@@ -789,12 +800,16 @@ std::string ExportChordPro(const Song& song, const BookSettings& book) {
         // The sheet's own lines, in NFC as the song file reads them.
         const std::string nfc =
             sheet::scan_form(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-        LayoutLines(eff.transposition, book.extended, ChordNotation(book.notes), out).Write(nfc);
+        LayoutLines lines(eff.transposition, book.extended, notation, out);
+        if (eff.spelling == Spelling::Key)
+            lines.SpellInKey(spelling::KeyOf(song.header.key, notation));
+        lines.Write(nfc);
         return out;
     }
     auto translation = std::make_unique<Translation>();
-    translation->translate_lines(text, eff.transposition, book.extended, 1,
-                                 ChordNotation(book.notes));
+    translation->transposition().in_key = eff.spelling == Spelling::Key;
+    translation->transposition().key = spelling::KeyOf(song.header.key, notation);
+    translation->translate_lines(text, eff.transposition, book.extended, 1, notation);
     SheetLines walker(*translation, raw, out);
     walk_lines(translation->lines(), 1, 1, walker);
     walker.Rest();

@@ -30,8 +30,8 @@ void AppendNumber(std::string& out, int value) {
 // One keyed line of an options block, for the reader and the writer alike.
 // An optional key is written only when `put` says so and may be missing
 // from a file, which gives its record the fresh value (`clear`); the
-// optional keys of a block come after the others, each at most once and in
-// the table's order.
+// optional keys of a block come after the others, each at most once, in
+// any order (written in the table's).
 template <typename Record>
 struct ProjectKey {
     const char* key;
@@ -148,7 +148,8 @@ constexpr ProjectKey<BookSettings> OptionalSwitch(const char* key) {
                 return true;
             },
             [](BookSettings& o, const ProjectValue& v) {
-                o.*Field = v.Number() != 0;
+                if (v.bytes != "0" && v.bytes != "1") return false;
+                o.*Field = v.bytes == "1";
                 return true;
             },
             [](BookSettings& o) { o.*Field = false; }};
@@ -198,6 +199,18 @@ bool ParseNoteNames(std::string_view text, NoteNames* names) {
         *names = NoteNames::Solfege;
     else if (SameLetters(text, "german"))
         *names = NoteNames::German;
+    else if (SameLetters(text, "auto"))
+        *names = NoteNames::Auto;
+    else
+        return false;
+    return true;
+}
+
+bool ParseSpelling(std::string_view text, Spelling* spelling) {
+    if (SameLetters(text, "key"))
+        *spelling = Spelling::Key;
+    else if (SameLetters(text, "degree"))
+        *spelling = Spelling::Degree;
     else
         return false;
     return true;
@@ -215,6 +228,9 @@ const ProjectKey<BookSettings> kNotesKey = {"NOTES:",
                                                     case NoteNames::German:
                                                         out += "german";
                                                         return true;
+                                                    case NoteNames::Auto:
+                                                        out += "auto";
+                                                        return true;
                                                     case NoteNames::Letters:
                                                         break;
                                                 }
@@ -228,22 +244,32 @@ const ProjectKey<BookSettings> kNotesKey = {"NOTES:",
                                             },
                                             [](BookSettings& o) { o.notes = NoteNames::Letters; }};
 
-// "FIG:play", "FIG:ukulele" or "FIG:left"; nothing for the diagrams as
-// specified.
+// "FIG:play", "FIG:ukulele" or "FIG:left"; nothing for first fit.
 const ProjectKey<BookSettings> kDiagramsKey = {
     "FIG:",
     [](const BookSettings& o, std::string& out) {
-        if (o.diagrams == Diagrams::Specified) return false;
+        if (o.diagrams == Diagrams::FirstFit) return false;
         out += DiagramsWord(o.diagrams);
         return true;
     },
     [](BookSettings& o, const ProjectValue& v) {
-        Diagrams d = Diagrams::Specified;
+        Diagrams d = Diagrams::FirstFit;
         if (!DiagramsFromWord(v.bytes, &d)) return false;
         o.diagrams = d;
         return true;
     },
-    [](BookSettings& o) { o.diagrams = Diagrams::Specified; }};
+    [](BookSettings& o) { o.diagrams = Diagrams::FirstFit; }};
+
+// "SPELL:key"; nothing for the spelling by degree.
+const ProjectKey<BookSettings> kSpellingKey = {
+    "SPELL:",
+    [](const BookSettings& o, std::string& out) {
+        if (o.spelling != Spelling::Key) return false;
+        out += "key";
+        return true;
+    },
+    [](BookSettings& o, const ProjectValue& v) { return ParseSpelling(v.bytes, &o.spelling); },
+    [](BookSettings& o) { o.spelling = Spelling::Degree; }};
 
 using SB = BookSettings;
 using SH = SongHeader;
@@ -261,6 +287,7 @@ const ProjectKey<SB> kBookKeys[] = {
     kNotesKey,
     OptionalSwitch<&SB::layout>("LAYOUT:"),
     kDiagramsKey,
+    kSpellingKey,
 };
 
 // A song's own settings block, in the file's order.
@@ -338,7 +365,7 @@ void AppendValue(std::string& out, std::string_view bytes, bool utf8) {
         out += EncodeText(DecodeLine(bytes, false));
 }
 
-const char* const kFormatError = "Format errror";
+const char* const kFormatError = "Format error";
 
 }  // namespace
 
@@ -366,33 +393,32 @@ bool ProjectReader::Expect(const char* key, std::string_view* line) {
     return true;
 }
 
-// The next line, taken only when it starts with `key`.
-bool ProjectReader::Optional(const char* key, std::string_view* line) {
-    const size_t pos = pos_;
-    const int count = count_;
-    if (Next(line) && line->compare(0, std::strlen(key), key) == 0) return true;
-    pos_ = pos;
-    count_ = count;
-    return false;
-}
-
 template <typename Record, size_t N>
 bool ProjectReader::ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record) {
     std::string_view line;
     if (!Expect("OPTIONS_BEGIN", &line)) return false;
-    for (const ProjectKey<Record>& k : keys) {
-        if (k.clear) {
-            if (!Optional(k.key, &line)) {
-                k.clear(record);
-                continue;
-            }
-        } else if (!Expect(k.key, &line)) {
-            return false;
-        }
-        if (!k.take(record, ProjectValue{line.substr(std::strlen(k.key)), utf8_}))
+    // The keys that every file holds, in the table's order; then the
+    // optional ones in any order, each at most once.
+    bool seen[N] = {};
+    size_t k = 0;
+    for (; k < N && !keys[k].clear; ++k) {
+        if (!Expect(keys[k].key, &line)) return false;
+        if (!keys[k].take(record, ProjectValue{line.substr(std::strlen(keys[k].key)), utf8_}))
             return Fail(count_);
     }
-    return Expect("OPTIONS_END", &line);
+    for (;;) {
+        if (!Next(&line)) return Fail(count_ + 1);
+        if (line.compare(0, 11, "OPTIONS_END") == 0) break;  // read by its start, as every marker
+        size_t o = k;
+        while (o < N && line.compare(0, std::strlen(keys[o].key), keys[o].key) != 0) ++o;
+        if (o == N || seen[o]) return Fail(count_);
+        seen[o] = true;
+        if (!keys[o].take(record, ProjectValue{line.substr(std::strlen(keys[o].key)), utf8_}))
+            return Fail(count_);
+    }
+    for (size_t o = k; o < N; ++o)
+        if (!seen[o]) keys[o].clear(record);
+    return true;
 }
 
 std::string ProjectReader::Value(std::string_view line, const char* key) const {

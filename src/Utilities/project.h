@@ -31,7 +31,7 @@ public:
     // its whole record has been read.
     bool NextSong(Song& song);
 
-    // "Format errror" and the 1-based line that breaks the layout (one past
+    // "Format error" and the 1-based line that breaks the layout (one past
     // the last line when the file ends too early); no message while the file
     // reads well.
     const Error& error() const { return error_; }
@@ -39,7 +39,6 @@ public:
 private:
     bool Next(std::string_view* line);
     bool Expect(const char* key, std::string_view* line);
-    bool Optional(const char* key, std::string_view* line);
     // The keyed lines of an options block, in the table's order, then
     // "OPTIONS_END".
     template <typename Record, size_t N>
@@ -75,6 +74,8 @@ std::string ProjectBytes(const Songbook& book);
 // The note names "letters", "solfege" or "german" (any case), as the
 // project line "NOTES:" and `--note-names` spell them; false for any other.
 bool ParseNoteNames(std::string_view text, NoteNames* names);
+// "key" or "degree", in any case.
+bool ParseSpelling(std::string_view text, Spelling* spelling);
 
 // Checks, then writes through a temporary file in the same folder that is
 // flushed and renamed over `path`. On failure a file already at `path` stays

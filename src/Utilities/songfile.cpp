@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 #include "Text/datafiles.h"
+#include "chords/autonotes.h"
 #include "chords/charclass.h"
 #include "chords/latexwriter.h"
 #include "chords/leftout.h"
@@ -32,9 +33,14 @@ chordname::Notation ChordNotation(NoteNames n) {
         case NoteNames::German:
             return chordname::Notation::German;
         case NoteNames::Letters:
+        case NoteNames::Auto:
             break;
     }
     return chordname::Notation::Letters;
+}
+
+chordname::Notation SheetNotation(NoteNames n, std::string_view sheet) {
+    return n == NoteNames::Auto ? NotationOfSheet(sheet) : ChordNotation(n);
 }
 
 namespace {
@@ -141,9 +147,11 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     // is at the path.
     t.escape_hashes = opt.figures;
     t.extended = opt.extended;
-    t.notation = ChordNotation(opt.notes);
+    t.notation = SheetNotation(opt.notes, std::string_view(sheet.data(), sheet.size()));
     t.layout = opt.layout;
     t.diagrams = opt.diagrams;
+    t.spell_in_key = opt.spelling == Spelling::Key;
+    t.key = opt.key;
     t.sheet_name = "input.txt";
     DictionaryFile dict;
     if (opt.figures) {
@@ -167,15 +175,14 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
         else
             *leftOut =
                 left_out_report(translation->lines(), songName, opt.textLines, opt.chordLines,
-                                opt.extended || opt.notes != NoteNames::Letters);
+                                opt.extended || t.notation != chordname::Notation::Letters);
         // So is each chord drawn without a diagram, when the dictionary
         // holds something (otherwise its warning says so for all of them).
         if (opt.figures && translation->dictionary().chords)
             for (const chordint* c = translation->song_chords().chord_list; c; c = c->next)
                 if (c->missing)
-                    leftOut->push_back(
-                        songName + ": " +
-                        no_diagram_message(c->name, c->missing, ChordNotation(opt.notes)));
+                    leftOut->push_back(songName + ": " +
+                                       no_diagram_message(c->name, c->missing, t.notation));
     }
     return Error();
 }
@@ -214,7 +221,7 @@ Error WriteSongFrom(const std::string& first, std::FILE* in, const std::string& 
     return Translate(sheet, header, opt, path, warning, progress, leftOut, sheetName);
 }
 
-std::string TransposedKey(const std::string& key, int tr, bool extended) {
+std::string TransposedKey(const std::string& key, int tr, bool extended, Spelling spelling) {
     if (((tr % 12) + 12) % 12 == 0) return key;
     const size_t start = key.find_first_not_of(" \t");
     if (start == std::string::npos) return key;
@@ -223,7 +230,9 @@ std::string TransposedKey(const std::string& key, int tr, bool extended) {
     const std::string name = key.substr(start, end - start);
     if (!IsSheetChord(name, extended)) return key;
     Arena arena;
-    const char* moved = transp_chord(arena, name.c_str(), tr);
+    const spelling::Key in =
+        spelling == Spelling::Key ? spelling::Moved(spelling::KeyOf(name), tr) : spelling::Key();
+    const char* moved = transp_chord(arena, name.c_str(), tr, chordname::Notation::Letters, in);
     if (!moved) return key;
     return key.substr(0, start) + moved + key.substr(end);
 }
@@ -233,7 +242,7 @@ namespace {
 // The song's header, its key transposed with the chords.
 std::string HeaderOf(const Song& song, const EffectiveOptions& opt) {
     SongHeader moved = song.header;
-    moved.key = TransposedKey(moved.key, opt.transposition, opt.extended);
+    moved.key = TransposedKey(moved.key, opt.transposition, opt.extended, opt.spelling);
     return HeaderLine(moved, opt.figures);
 }
 

@@ -4,14 +4,18 @@
 // with chord figures, the escaping of every "#".
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "Settings/Songbook.h"
 #include "Text/error.h"
 #include "chords/chordname.h"
 #include "chords/latexwriter.h"
 
-// The note names of the chord code.
+// The note names of the chord code (the letters for auto).
 chordname::Notation ChordNotation(NoteNames n);
+// The note names a sheet's chords are read in: auto finds them from its
+// chord lines.
+chordname::Notation SheetNotation(NoteNames n, std::string_view sheet);
 
 // Writes `text` plus a line feed to "input.txt" (a copy that nothing reads
 // back) and translates the same text into the song file `path`, with chord
@@ -38,8 +42,10 @@ Error WriteSongFrom(const std::string& first, std::FILE* sheet, const std::strin
 
 // The key of a song transposed by `tr` semitones: a key that is a chord
 // name ("G", "F#m", "Bb"), or starts with one before a blank ("Eb major"),
-// moves with the chords; any other key, and an empty one, stays as typed.
-std::string TransposedKey(const std::string& key, int tr, bool extended);
+// moves with the chords (named as the key it lands in names itself when
+// spelled in the key); any other key, and an empty one, stays as typed.
+std::string TransposedKey(const std::string& key, int tr, bool extended,
+                          Spelling spelling = Spelling::Degree);
 
 // The whole preparation for a song of the list (the header's key
 // transposed with the chords).

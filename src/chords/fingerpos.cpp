@@ -84,8 +84,7 @@ char* compute(Arena& arena, chordint* c, chord* dict, FILE* co, FILE* nf, Diagra
     // A slash chord is fingered as the chord without its bass (drawn over
     // it when the diagrams are playable).
     const size_t bass = chordgrammar::bass_at(name, notation);
-    const int bassPitch =
-        kind == Diagrams::Specified ? -1 : bass_pitch(arena, name, bass, notation);
+    const int bassPitch = kind == Diagrams::FirstFit ? -1 : bass_pitch(arena, name, bass, notation);
     if (bass != std::string_view::npos) name = arena.str(name, bass);
     char** arr = note_parts(arena, name, notation);
     if (!arr) {
@@ -112,7 +111,7 @@ char* compute(Arena& arena, chordint* c, chord* dict, FILE* co, FILE* nf, Diagra
     if (!degrees) return const_cast<char*>(NO_FINGERING);
     // A root that names no note ("H7") spells no notes.
     c->missing = notes.notes ? HasDiagram : UnknownRoot;
-    if (kind != Diagrams::Specified) {
+    if (kind != Diagrams::FirstFit) {
         if (notes.notes && play(arena, c, notes, degrees, bassPitch, kind, co)) return c->fingerpos;
         if (notes.notes) c->missing = NoVoicing;
         return const_cast<char*>(NO_FINGERING);

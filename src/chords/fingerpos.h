@@ -15,7 +15,7 @@
 // names are read in the notation `n` and drawn by the pitch of their root
 // ("LA-" as "Am", German "H7" as "B7").
 int construct_fingerpos(Arena& arena, chordint* list, chord* dict, FILE* co, FILE* nf,
-                        Diagrams kind = Diagrams::Specified,
+                        Diagrams kind = Diagrams::FirstFit,
                         chordname::Notation n = chordname::Notation::Letters);
 // The fingering of the first element named `chord`; "{x,x,x,x,x,x}" when
 // no element has that name.
@@ -23,7 +23,7 @@ char* getfingerpos(chordint* list, const char* chord);
 // The fingering text of one chord name, computed with the dictionary;
 // *missing (when given) tells why it has none (a ChordMissing).
 char* fingering_of(Arena& arena, const char* name, chord* dict, FILE* co = nullptr,
-                   FILE* nf = nullptr, Diagrams kind = Diagrams::Specified, int* missing = nullptr,
+                   FILE* nf = nullptr, Diagrams kind = Diagrams::FirstFit, int* missing = nullptr,
                    chordname::Notation n = chordname::Notation::Letters);
 // Says that the chord `name` (read in the notation `n`) has no diagram, and
 // why (a ChordMissing other than HasDiagram).

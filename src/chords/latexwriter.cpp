@@ -323,6 +323,18 @@ std::string HeaderLine(const SongHeader& h, bool figure) {
 
 const char* const kMasterTail = "\\end{document}";
 
+// Each distinct diagram (its top mark, frets and name) is drawn once into a
+// box of its own, and every later use places a copy of that box: a book of
+// a few dozen chords draws each picture once instead of thousands of times.
+const char* const kDiagramsOnce = R"TEX(\makeatletter
+\let\cantorel@chord\chord
+\renewcommand\chord[3]{\expandafter\ifx\csname cantorel@d@\detokenize{#1|#2|#3}\endcsname\relax
+\expandafter\newbox\csname cantorel@d@\detokenize{#1|#2|#3}\endcsname
+\global\setbox\csname cantorel@d@\detokenize{#1|#2|#3}\endcsname=\cantorel@chord{#1}{#2}{#3}\fi
+\copy\csname cantorel@d@\detokenize{#1|#2|#3}\endcsname}
+\makeatother
+)TEX";
+
 // The Lua part is written for \directlua: no comments (the lines are joined),
 // and none of the characters that TeX reads specially there (hash, percent,
 // tilde, backslash).
@@ -534,7 +546,9 @@ std::string MasterHead(bool figures, Paper paper, Engine engine) {
             break;
     }
     if (figures)
-        head += "\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n\n";
+        head +=
+            std::string("\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n") +
+            kDiagramsOnce + "\n";
     if (engine == Engine::Lualatex) head += kLualatexSetup;
     head += "\\begin{document}\n\n";
     return head;

@@ -325,6 +325,8 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
     scanner_.extended = opt.extended || opt.notation != chordname::Notation::Letters;
     scanner_.notation = opt.notation;
     transposition_.notation = opt.notation;
+    transposition_.in_key = opt.spell_in_key;
+    transposition_.key = spelling::KeyOf(opt.key, opt.notation);
     scanner_.trace_out = traces_ ? traces_->open(TraceFile::Tokens) : nullptr;
     if (scanner_.trace_out) std::fprintf(scanner_.trace_out, "%s\n", songPath.c_str());
 

@@ -36,6 +36,11 @@ struct TranslationOptions {
     // The note names of the sheet's chords; other than the letters, they
     // are read by the rule of extended chord names whatever `extended`.
     chordname::Notation notation = chordname::Notation::Letters;
+    // Transposed chords named in the key the song lands in, the song's key
+    // being `key` (the heading's) or, when that names no root, its first
+    // chord.
+    bool spell_in_key = false;
+    std::string key;
     // Layout as written (chords/layout.h).
     bool layout = false;
     // The number of the sheet's first line, in the token trace.
@@ -46,7 +51,7 @@ struct TranslationOptions {
     // could not be read (the diagrams are then empty).
     const std::string* dictionary = nullptr;
     // With chord figures: how the diagrams are drawn.
-    Diagrams diagrams = Diagrams::Specified;
+    Diagrams diagrams = Diagrams::FirstFit;
 };
 
 class Translation {

@@ -32,17 +32,27 @@ const char* move_note(const char* note, const char* deg) {
     return moved ? moved : note;
 }
 
-// A root of the notation and its alteration moved by `deg`, written as the
-// root was; as it stands when it names no note.
-std::string move_root(const chordname::Parts& root, const char* deg, chordname::Notation n) {
+// A root of the notation and its alteration moved by `deg`, named in `key`
+// when it is known, written as the root was; as it stands when it names no
+// note.
+std::string move_root(const chordname::Parts& root, const char* deg, chordname::Notation n,
+                      spelling::Key key) {
     const std::string note = chordname::note_of(root.letter, root.alteration, n);
     if (note.empty()) return std::string(root.letter) + std::string(root.alteration);
-    return chordname::write_note(move_note(note.c_str(), deg), n, root.letter);
+    const char* moved = move_note(note.c_str(), deg);
+    const int pc = pitch_class(moved);
+    // Not moved (a whole number of octaves): as written.
+    const bool same = std::strcmp(deg, "1") == 0;
+    const std::string named = same                     ? std::string(moved)
+                              : key.known() && pc >= 0 ? spelling::NameInKey(pc, key)
+                                                       : spelling::SingleAlteration(moved);
+    return chordname::write_note(named, n, root.letter);
 }
 
 }  // namespace
 
-char* transp_chord(Arena& arena, const char* chord, int tr, chordname::Notation n) {
+char* transp_chord(Arena& arena, const char* chord, int tr, chordname::Notation n,
+                   spelling::Key key) {
     if (!chord || !*chord) return nullptr;
     std::string name = chordname::has_wide_accidental(chord) ? chordname::plain_accidentals(chord)
                                                              : std::string(chord);
@@ -54,7 +64,7 @@ char* transp_chord(Arena& arena, const char* chord, int tr, chordname::Notation 
     }
     const char* deg = tr_arr1[((tr % 12) + 12) % 12];
     const chordname::Parts parts = chordname::split(name, chordname::Reading::Notes, n);
-    std::string out = move_root(parts, deg, n);
+    std::string out = move_root(parts, deg, n, key);
     // The bass of a slash chord moves with the root, by the same degree.
     const std::string_view type = parts.rest;
     const size_t bass = chordgrammar::bass_at(type, n);
@@ -64,7 +74,7 @@ char* transp_chord(Arena& arena, const char* chord, int tr, chordname::Notation 
         out += type.substr(0, bass + 1);
         const chordname::Parts low =
             chordname::split(type.substr(bass + 1), chordname::Reading::Notes, n);
-        out += move_root(low, deg, n);
+        out += move_root(low, deg, n, key);
         out += low.rest;
     }
     out += mark;
@@ -88,7 +98,10 @@ void transpose_token(Transposition& t, const token& tok, int tr, std::string* tr
     if (!dest) {
         tprintf(trace, "ins: %.*s\n", n, tok.name);
         char* source = t.arena().str(tok.name, tok.len);
-        char* moved = transp_chord(t.arena(), source, tr, t.notation);
+        // Without a key of its own the song is in the key of its first chord.
+        if (t.in_key && !t.key.known()) t.key = spelling::KeyOf(source, t.notation);
+        char* moved = transp_chord(t.arena(), source, tr, t.notation,
+                                   t.in_key ? spelling::Moved(t.key, tr) : spelling::Key());
         t.add(source, moved);
         dest = moved;
     }

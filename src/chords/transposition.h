@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include "chords/arena.h"
 #include "chords/chordname.h"
+#include "chords/spelling.h"
 #include "chords/types.h"
 
 extern const char* const tr_arr1[12];
@@ -19,6 +20,10 @@ public:
     chordtr* tr_chords = nullptr;  // the entries, in order
     // The note names the chords are read and written with.
     chordname::Notation notation = chordname::Notation::Letters;
+    // Spelled in the key the song lands in (else by degree), the song's key
+    // being `key`, or its first chord when that names none.
+    bool in_key = false;
+    spelling::Key key;
 
     // The transposed name cached for `chord`, or null.
     const char* transposed_name(std::string_view chord) const {
@@ -40,9 +45,12 @@ private:
 // sign, taken modulo 12), spelled by degree and written in the notation and
 // the case of the name's own ("LA-" up 2 is "SI-", German "A" up 1 is "B");
 // the rest of the name is kept, a glued repeat mark ("(x2)") too, and
-// "\u266F", "\u266D" are written "#", "b".
+// "\u266F", "\u266D" are written "#", "b". A moved note never carries two
+// alterations ("Fx" is "G"); with a known `key` (the key the song lands in)
+// every root and bass is named as that key names it.
 char* transp_chord(Arena& arena, const char* chord, int tr,
-                   chordname::Notation n = chordname::Notation::Letters);
+                   chordname::Notation n = chordname::Notation::Letters,
+                   spelling::Key key = spelling::Key());
 char* get_trad_chordtr(const Transposition& t, const char* chord);
 void inscoda_chordtr(Transposition& t, char* chord, char* transp);
 // Gives a chord token its transposed name (in the cache, once per name),

@@ -344,7 +344,7 @@ ChordTones chord_tones(int root, const interval* degrees, int bass) {
 }
 
 bool find_voicing(const ChordTones& tones, Diagrams kind, Voicing* out) {
-    if (tones.root < 0 || kind == Diagrams::Specified) return false;
+    if (tones.root < 0 || kind == Diagrams::FirstFit) return false;
     if (Search(tones, kind).run(out)) return true;
     if (kind != Diagrams::Ukulele) return false;
     // Four strings cannot hold five needed tones: ukulele players leave

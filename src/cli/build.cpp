@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 #include "Text/text.h"
 #include "Utilities/folderlock.h"
@@ -30,7 +31,8 @@ int cmd_build(int argc, char** argv) {
     NoteNames notes = NoteNames::Letters;
     bool layout = false;
     bool diagramsGiven = false;
-    Diagrams diagrams = Diagrams::Specified;
+    Diagrams diagrams = Diagrams::FirstFit;
+    std::optional<Spelling> spelling;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--no-pdf") {
@@ -43,6 +45,10 @@ int cmd_build(int argc, char** argv) {
         } else if (a == "--diagrams" && i + 1 < argc) {
             if (!DiagramsFromWord(argv[++i], &diagrams)) return usage();
             diagramsGiven = true;
+        } else if (a == "--spelling") {
+            Spelling s;
+            if (i + 1 >= argc || !ParseSpelling(argv[++i], &s)) return usage();
+            spelling = s;
         } else if ((a.size() > 1 && a[0] == '-') || !project.empty()) {
             return usage();
         } else {
@@ -78,6 +84,7 @@ int cmd_build(int argc, char** argv) {
     if (notesGiven) book.notes = notes;
     if (layout) book.layout = true;
     if (diagramsGiven) book.diagrams = diagrams;
+    if (spelling) book.spelling = *spelling;
     const SongSource songs = [&bytes](const SongVisitor& visit) {
         ProjectReader reader(bytes);
         BookSettings again;  // as read above

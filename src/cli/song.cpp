@@ -38,6 +38,18 @@ bool parseTransposition(const char* s, int* tr) {
 
 }  // namespace
 
+namespace {
+
+// The key of a heading "{title}{key}{...}": its second group, or empty.
+std::string HeaderKey(const std::string& header) {
+    const size_t open = header.find('{', header.find('}'));
+    if (open == std::string::npos) return std::string();
+    const size_t close = header.find('}', open);
+    return close == std::string::npos ? std::string() : header.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
 int cmd_song(int argc, char** argv) {
     std::vector<std::string> pos;
     std::string header = "{}{}{}{}{}{}";
@@ -63,6 +75,8 @@ int cmd_song(int argc, char** argv) {
             opt.layout = true;
         } else if (a == "--diagrams" && i + 1 < argc) {
             if (!DiagramsFromWord(argv[++i], &opt.diagrams)) return usage();
+        } else if (a == "--spelling") {
+            if (i + 1 >= argc || !ParseSpelling(argv[++i], &opt.spelling)) return usage();
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -72,6 +86,7 @@ int cmd_song(int argc, char** argv) {
         }
     }
     if (pos.size() != 2) return usage();
+    opt.key = HeaderKey(header);
 
     if (const std::string refusal = SongOutputRefusal(pos[1], pos[0]); !refusal.empty()) {
         std::fprintf(stderr, "cantorel-cli: %s\n", refusal.c_str());
@@ -151,7 +166,7 @@ int cmd_song(int argc, char** argv) {
 
 int cmd_fingering(int argc, char** argv) {
     NoteNames notes = NoteNames::Letters;
-    Diagrams kind = Diagrams::Specified;
+    Diagrams kind = Diagrams::FirstFit;
     std::vector<const char*> names;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];

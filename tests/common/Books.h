@@ -33,9 +33,18 @@ inline Song MakeSong(const std::string& author, const std::string& title, const 
     return s;
 }
 
-// The songbook settings of a fresh start, with the given name and figures.
+// The settings that books of the fixtures are written with: lone chord lines
+// on, everything else off, the letters.
+inline BookSettings PlainBook() {
+    BookSettings b;
+    b.chordLines = true;
+    b.name = "songbook.tex";
+    return b;
+}
+
+// A plain book (PlainBook) with the given name and figures.
 inline BookSettings Book(const std::string& name = "songbook.tex", bool figures = false) {
-    BookSettings b = FreshBookSettings();
+    BookSettings b = PlainBook();
     b.name = name;
     b.figures = figures;
     return b;

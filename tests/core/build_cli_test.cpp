@@ -78,7 +78,7 @@ TEST(CliBuild, FormatErrorBuildsNothing) {
               "TRANSPOSE:0\nOPTIONS_END\n");
     CliRun r = RunCli("build bad.ctp");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Format errror"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Format error"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("line 7"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(FileExists("songbook.tex"));

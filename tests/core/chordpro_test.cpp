@@ -291,7 +291,7 @@ TEST_F(ChordProImport, CliFailuresWriteNothing) {
         {"import book.ctp good.cho bad.cho", 1, "cantorel-cli: bad.cho:3: a line that is exactly"},
         {"import book.ctp good.cho missing.cho", 1,
          "cantorel-cli: missing.cho: cannot read the file: No such file or directory"},
-        {"import good.cho good.cho", 1, "cantorel-cli: good.cho: line 1: Format errror"},
+        {"import good.cho good.cho", 1, "cantorel-cli: good.cho: line 1: Format error"},
         {"import no/such/dir/book.ctp good.cho", 1, "cantorel-cli: Could not save the project"},
         {"import book.ctp", 2, "usage"},
         {"import book.ctp --bogus", 2, "usage"},
@@ -591,7 +591,7 @@ TEST_F(ChordProExport, CliRoundTrip) {
         std::string error;
     } failures[] = {
         {"export missing.ctp out", 1, "cantorel-cli: missing.ctp: cannot read the project file"},
-        {"export out/Ann\\ -\\ Song\\ 1.cho out", 1, "line 1: Format errror"},
+        {"export out/Ann\\ -\\ Song\\ 1.cho out", 1, "line 1: Format error"},
         {"export orig.ctp orig.ctp", 1, "cantorel-cli: orig.ctp/Ann - Song 0.cho: cannot write"},
         {"export orig.ctp", 2, "usage"},
         {"export orig.ctp out extra", 2, "usage"},

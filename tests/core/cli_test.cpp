@@ -51,6 +51,37 @@ TEST(Cli, SongEndToEnd) {
     EXPECT_EQ(ReadFile("plain.tex").substr(0, 26), "\\begin{song}{}{}{}{}{}{}\n\n");
 }
 
+// A song in E moved down a semitone: by degree without double sharps, in the
+// key as the key of E flat names its chords; the key is the heading's, else
+// the first chord's.
+TEST(Cli, TransposedChordsAreSpelledInTheKey) {
+    TempDir dir;
+    WriteFile("e.txt", "E A B C#m F#m G#m\nla la la la la la\n");
+    struct {
+        std::string args;
+        const char* chords;
+    } cases[] = {
+        {"", "D# G# A# B#m E#m Gm"},
+        {"--spelling degree", "D# G# A# B#m E#m Gm"},
+        {"--spelling key", "Eb Ab Bb Cm Fm Gm"},
+        {"--spelling KEY --header '{T}{C#m}{}{}{}{}'", "Eb Ab Bb Cm Fm Gm"},
+        // Into D major: sharps.
+        {"--spelling key --header '{T}{Eb}{}{}{}{}'", "D# G# A# Cm Fm Gm"},
+    };
+    for (auto& c : cases) {
+        ASSERT_EQ(Cli("song e.txt e.tex --transpose -1 " + c.args), 0) << c.args << last.err;
+        const std::string out = ReadFile("e.tex");
+        std::string names;
+        for (size_t at = out.find("\\Ch{"); at != std::string::npos;
+             at = out.find("\\Ch{", at + 1)) {
+            const size_t end = out.find('}', at);
+            names += (names.empty() ? "" : " ") + out.substr(at + 4, end - at - 4);
+        }
+        EXPECT_EQ(names, c.chords) << c.args;
+    }
+    EXPECT_EQ(Cli("song e.txt e.tex --spelling sideways"), 2);
+}
+
 TEST(Cli, FailuresAndUsage) {
     TempDir dir;
     WriteFile("s.txt", "Am\nla\n");

@@ -164,7 +164,7 @@ TEST_F(Diagram, LeftHandedIsTheGuitarDiagramMirrored) {
 
 TEST_F(Diagram, ChordsWithoutADiagramAreNamed) {
     int missing = -1;
-    for (Diagrams kind : {Diagrams::Specified, Diagrams::Play, Diagrams::Ukulele}) {
+    for (Diagrams kind : {Diagrams::FirstFit, Diagrams::Play, Diagrams::Ukulele}) {
         EXPECT_EQ(Fingering("F#m7(b5)", kind, &missing), NO_FINGERING);
         EXPECT_EQ(missing, UnknownType);
     }
@@ -172,7 +172,7 @@ TEST_F(Diagram, ChordsWithoutADiagramAreNamed) {
               "\"F#m7(b5)\" gets no chord diagram: the chord dictionary has no type \"m7(b5)\"");
     EXPECT_EQ(no_diagram_message("Xyz", NoVoicing),
               "\"Xyz\" gets no chord diagram: no hand can hold its notes");
-    for (Diagrams kind : {Diagrams::Specified, Diagrams::Play}) {
+    for (Diagrams kind : {Diagrams::FirstFit, Diagrams::Play}) {
         EXPECT_EQ(Fingering("H7", kind, &missing), NO_FINGERING);
         EXPECT_EQ(missing, UnknownRoot);
     }
@@ -236,8 +236,8 @@ TEST_F(DiagramSong, SongFileDrawsThePlayableShape) {
         << uke;
     const std::string left = Song(sheet, Diagrams::Left);
     EXPECT_NE(left.find("\\upchord{\\chord{t}{n,p1,n,p2,p3,x}{C}}"), std::string::npos) << left;
-    // As specified, the first frets that hold the notes, as ever.
-    EXPECT_NE(Song(sheet, Diagrams::Specified).find("\\upchord{\\chord{t}{x,p4,x,x,x,p4}{C\\#m}}"),
+    // First fit: the first frets that hold the notes, as ever.
+    EXPECT_NE(Song(sheet, Diagrams::FirstFit).find("\\upchord{\\chord{t}{x,p4,x,x,x,p4}{C\\#m}}"),
               std::string::npos);
 }
 
@@ -248,18 +248,18 @@ TEST_F(DiagramSong, ChordsWithoutADiagramAreSaid) {
     EXPECT_EQ(
         leftOut[0],
         "Song: \"F#m7(b5)\" gets no chord diagram: the chord dictionary has no type \"m7(b5)\"");
-    Song("F#m7(b5)\nla\n", Diagrams::Specified, &leftOut);
+    Song("F#m7(b5)\nla\n", Diagrams::FirstFit, &leftOut);
     EXPECT_EQ(leftOut.size(), 1u);
 }
 
 TEST(DiagramsProject, LineAfterTheBookSettings) {
-    for (Diagrams kind : {Diagrams::Play, Diagrams::Ukulele, Diagrams::Left, Diagrams::Specified}) {
+    for (Diagrams kind : {Diagrams::Play, Diagrams::Ukulele, Diagrams::Left, Diagrams::FirstFit}) {
         BookSettings book = FreshBookSettings();
         book.diagrams = kind;
         const std::string bytes = ProjectBytes(BookOf(book, std::vector<Song>()));
         const std::string line = std::string("\nFIG:") + DiagramsWord(kind) + "\n";
-        EXPECT_EQ(bytes.find(line) != std::string::npos, kind != Diagrams::Specified) << bytes;
-        if (kind != Diagrams::Specified) {
+        EXPECT_EQ(bytes.find(line) != std::string::npos, kind != Diagrams::FirstFit) << bytes;
+        if (kind != Diagrams::FirstFit) {
             EXPECT_LT(bytes.find("TRANSP:"), bytes.find("FIG:"));
         }
         ProjectReader reader(bytes);
@@ -267,13 +267,20 @@ TEST(DiagramsProject, LineAfterTheBookSettings) {
         ASSERT_TRUE(reader.ReadSettings(back));
         EXPECT_EQ(back.diagrams, kind);
     }
-    for (const char* bad : {"FIG:guitar", "FIG:Play", "FIG:"}) {
+    for (const char* bad : {"FIG:guitar", "FIG:specified", "FIG:"}) {
         std::string bytes = ProjectBytes(BookOf(FreshBookSettings(), std::vector<Song>()));
         bytes.insert(bytes.find("OPTIONS_END"), std::string(bad) + "\n");
         ProjectReader reader(bytes);
         BookSettings back;
         EXPECT_FALSE(reader.ReadSettings(back)) << bad;
     }
+    // Values are read whatever their case.
+    std::string bytes = ProjectBytes(BookOf(FreshBookSettings(), std::vector<Song>()));
+    bytes.insert(bytes.find("OPTIONS_END"), "FIG:PLAY\n");
+    ProjectReader reader(bytes);
+    BookSettings back;
+    ASSERT_TRUE(reader.ReadSettings(back));
+    EXPECT_EQ(back.diagrams, Diagrams::Play);
 }
 
 TEST(DiagramsCli, FingeringTakesTheSetting) {

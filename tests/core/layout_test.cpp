@@ -445,7 +445,8 @@ TEST_F(Layout, WholeSheetsBuildAndReadBack) {
     }
     CliRun r = RunCli("import book.ctp" + files);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(ReadFile("book.ctp").find("EXT:1\nLAYOUT:1\nOPTIONS_END"), std::string::npos);
+    EXPECT_NE(ReadFile("book.ctp").find("EXT:1\nNOTES:auto\nLAYOUT:1\nSPELL:key\nOPTIONS_END"),
+              std::string::npos);
     r = RunCli("build book.ctp");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const char* s : sheets)

@@ -1,9 +1,11 @@
 // Note arithmetic, chord-name splitting and transposition.
+#include <sstream>
 #include <gtest/gtest.h>
 #include <string>
 #include "chords/chordarray.h"
 #include "chords/chords.h"
 #include "chords/notes.h"
+#include "chords/spelling.h"
 #include "chords/transposition.h"
 
 namespace {
@@ -141,15 +143,15 @@ TEST_F(Arenas, TranspositionWorkedValues) {
         {"Am/C", 5, "Dm/F"},
         {"F#m7", 6, "Cm7"},
         {"Gsus4/A", 7, "Dsus4/E"},
-        {"Db", 1, "Ebb"},
-        {"Cb", 1, "Dbb"},
+        {"Db", 1, "D"},
+        {"Cb", 1, "C"},
         {"E#", 1, "F#"},
-        {"B#", 2, "Cx"},
+        {"B#", 2, "D"},
         {"C", 12, "C"},
         {"C", 13, "Db"},
         {"C#", 2, "D#"},
         {"C#", 4, "E#"},
-        {"Fb", 10, "Ebb"},
+        {"Fb", 10, "D"},
         {"Fbma", 11, "Ebma"},
         // Every amount from C, and negative amounts taken modulo 12.
         {"C", 0, "C"},
@@ -170,6 +172,77 @@ TEST_F(Arenas, TranspositionWorkedValues) {
     };
     for (auto& c : cases)
         EXPECT_EQ(S(transp_chord(arena, c.chord, c.tr)), c.want) << c.chord << " " << c.tr;
+}
+
+// Whole songs moved: by degree a note keeps one alteration at most; in the
+// key every root and bass is named as the key the song lands in names it.
+TEST_F(Arenas, TransposedSongsAreSpelledAsGuitaristsWrite) {
+    struct {
+        const char* key;  // the song's key; empty: its first chord's
+        const char* chords;
+        int tr;
+        const char* byDegree;
+        const char* inKey;
+    } cases[] = {
+        {"", "E A B C#m F#m G#m", -1, "D# G# A# B#m E#m Gm", "Eb Ab Bb Cm Fm Gm"},
+        {"", "Ab Db Eb Fm", 1, "A D Fb Gbm", "A D E F#m"},
+        {"", "E B C#m A", -1, "D# A# B#m G#", "Eb Bb Cm Ab"},
+        {"Am", "C G/B Am E7", 1, "Db Ab/C Bbm F7", "Db Ab/C Bbm F7"},
+        // Gb major and F# major tie: F#; D# minor and E flat minor: Eb.
+        {"", "F C# D#m B", 1, "Gb D Em C", "F# D Em C"},
+        {"C#m", "C#m G#7 A", 2, "D#m A#7 B", "Ebm Bb7 Cb"},
+        {"Cm", "Cm Fm G7 Ab", 3, "Ebm Abm Bb7 Cb", "Ebm Abm Bb7 Cb"},
+        // C major borrows B flat, E flat, A flat and sharpens F and C.
+        {"", "D A#dim Eb/G", -2, "C G#dim Db/F", "C Abdim C#/F"},
+        {"G", "Em D/F# G", -7, "Am G/B C", "Am G/B C"},
+    };
+    for (auto& c : cases) {
+        std::string degree, key;
+        spelling::Key songKey = spelling::KeyOf(c.key);
+        std::string chord;
+        std::istringstream in(c.chords);
+        while (in >> chord) {
+            if (!songKey.known()) songKey = spelling::KeyOf(chord);
+            degree +=
+                std::string(degree.empty() ? "" : " ") + transp_chord(arena, chord.c_str(), c.tr);
+            key += std::string(key.empty() ? "" : " ") +
+                   transp_chord(arena, chord.c_str(), c.tr, chordname::Notation::Letters,
+                                spelling::Moved(songKey, c.tr));
+        }
+        EXPECT_EQ(degree, c.byDegree) << c.chords << " " << c.tr;
+        EXPECT_EQ(key, c.inKey) << c.chords << " " << c.tr;
+    }
+    // No double alteration in any notation.
+    EXPECT_EQ(S(transp_chord(arena, "Lab", 1, chordname::Notation::Solfege)), "La");
+    EXPECT_EQ(S(transp_chord(arena, "Mib", 11, chordname::Notation::Solfege)), "Re");
+    EXPECT_EQ(S(transp_chord(arena, "Ab", 1, chordname::Notation::German)), "A");
+    EXPECT_EQ(S(transp_chord(arena, "Eb", -1, chordname::Notation::German)), "D");
+}
+
+TEST(Spelling, KeysAreReadFromHeadingsAndChords) {
+    struct {
+        const char* text;
+        chordname::Notation n;
+        int tonic;
+        bool minor;
+    } cases[] = {
+        {"Am", chordname::Notation::Letters, 9, true},
+        {" F# major", chordname::Notation::Letters, 6, false},
+        {"Eb minor", chordname::Notation::Letters, 3, true},
+        {"Cmaj7", chordname::Notation::Letters, 0, false},
+        {"LA-", chordname::Notation::Solfege, 9, true},
+        {"H", chordname::Notation::German, 11, false},
+        {"B\u266D", chordname::Notation::Letters, 10, false},
+        {"", chordname::Notation::Letters, -1, false},
+        {"capo 2", chordname::Notation::Letters, -1, false},
+    };
+    for (auto& c : cases) {
+        const spelling::Key k = spelling::KeyOf(c.text, c.n);
+        EXPECT_EQ(k.tonic, c.tonic) << c.text;
+        if (k.known()) {
+            EXPECT_EQ(k.minor, c.minor) << c.text;
+        }
+    }
 }
 
 TEST_F(Arenas, TranspositionCacheKeepsFirstEntry) {

@@ -2,14 +2,17 @@
 // ("H7", "B") chords read, transposed in their own notation and drawn by
 // pitch; "♯" and "♭" in every notation; words that stay words.
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "Books.h"
 #include "ProjectOutcome.h"
+#include "TempDir.h"
 #include "Translate.h"
 #include "Utilities/project.h"
 #include "chords/chordgrammar.h"
 #include "chords/chordname.h"
+#include "chords/autonotes.h"
 #include "chords/chords.h"
 #include "chords/fingerpos.h"
 #include "chords/scanner.h"
@@ -271,7 +274,7 @@ TEST_F(NoteNames, DiagramsByPitch) {
     ASSERT_NE(dict, nullptr);
     auto finger = [&](const char* name, Notation n) {
         return std::string(
-            fingering_of(arena, name, dict, nullptr, nullptr, Diagrams::Specified, nullptr, n));
+            fingering_of(arena, name, dict, nullptr, nullptr, Diagrams::FirstFit, nullptr, n));
     };
     const struct {
         Notation n;
@@ -296,7 +299,7 @@ TEST_F(NoteNames, DiagramsByPitch) {
     Dictionary small;
     const std::string minor = "\"\" | 1 3 5\nm | 1 3b 5\nm7 | 1 3b 5 7b\n";
     chord* sdict = small.load(&minor);
-    EXPECT_EQ(std::string(fingering_of(arena, "LA-7", sdict, nullptr, nullptr, Diagrams::Specified,
+    EXPECT_EQ(std::string(fingering_of(arena, "LA-7", sdict, nullptr, nullptr, Diagrams::FirstFit,
                                        nullptr, Notation::Solfege)),
               std::string(fingering_of(arena, "Am7", sdict)));
     EXPECT_EQ(std::string(fingering_of(arena, "A-7", sdict)), NO_FINGERING);
@@ -352,12 +355,14 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
         ASSERT_EQ(ReadInto(bytes, back, again), ProjectRead::Ok);
         EXPECT_EQ(back.notes, n);
     }
-    // Written by hand: any case; "letters" too. Out of order, twice or
+    // Written by hand: any case, any order; "letters" too. Twice or
     // unknown: a format error at that line.
     for (const auto& ok : std::vector<std::pair<std::string, ::NoteNames>>{
              {"NOTES:Solfege\n", ::NoteNames::Solfege},
              {"NOTES:GERMAN\n", ::NoteNames::German},
-             {"PAPER:a5\nNOTES:letters\n", ::NoteNames::Letters}}) {
+             {"PAPER:a5\nNOTES:letters\n", ::NoteNames::Letters},
+             {"NOTES:german\nPAPER:a4\n", ::NoteNames::German},
+             {"NOTES:Auto\nINDEX:1\n", ::NoteNames::Auto}}) {
         BookSettings book;
         std::vector<::Song> songs;
         ASSERT_EQ(ReadInto(head + ok.first + "OPTIONS_END\n" + song, book, songs), ProjectRead::Ok)
@@ -367,9 +372,8 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
     for (const auto& bad :
          std::vector<std::pair<std::string, int>>{{"NOTES:french\n", 8},
                                                   {"NOTES:\n", 8},
-                                                  {"NOTES:german\nPAPER:a4\n", 9},
                                                   {"NOTES:german\nNOTES:german\n", 9},
-                                                  {"NOTES:german\nINDEX:1\n", 9}}) {
+                                                  {"NOTES:german\nINDEX:2\n", 9}}) {
         BookSettings book;
         std::vector<::Song> songs;
         int line = 0;
@@ -404,6 +408,54 @@ TEST(NoteNamesSetting, ProjectLineAndCommandLine) {
     r = RunCli("build b.ctp --no-pdf --note-names letters");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile("a - t.tex").find("\\Ch"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The note names of a sheet found from its chord lines alone.
+TEST(AutoNoteNames, FoundFromTheChordLines) {
+    using chordname::Notation;
+    const struct {
+        const char* sheet;
+        Notation want;
+    } cases[] = {
+        {"Am   F   C   G\nla la la la\n", Notation::Letters},
+        {"LA-  FA  DO  SOL\nla la la la\n", Notation::Solfege},
+        {"Do   Re-   Sol7\nDove sei\n", Notation::Solfege},
+        {"Em   H7   Em\nZielone oczy\nC    G    H7\n", Notation::German},
+        // "H" in lyrics, solfège syllables in lyrics: no chord line.
+        {"G    D\nHallo Do Re Mi\nH is a word\n", Notation::Letters},
+        // A sheet of both: most roots win.
+        {"Am\nLA- FA DO SOL\n", Notation::Solfege},
+        {"", Notation::Letters},
+        {"\xff\xfe\n", Notation::Letters},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NotationOfSheet(c.sheet), c.want) << c.sheet;
+}
+
+// A new project made by import prints every line as written, each song in
+// its own note names: a German sheet keeps its "H7" and the verse without
+// chords.
+TEST(AutoNoteNames, NewProjectsReadEverySheetAsWritten) {
+    TempDir dir;
+    WriteFile("polish.txt", "Em        H7\nZielone oczy\n\nDruga zwrotka bez akordow\n");
+    WriteFile("solfege.txt", "LA-       MI\nla la la\n");
+    CliRun r = RunCli("import new.ctp polish.txt solfege.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string project = ReadFile("new.ctp");
+    for (const char* line : {"\nONLYC:1\n", "\nONLYW:1\n", "\nEXT:1\n", "\nNOTES:auto\n",
+                             "\nLAYOUT:1\n", "\nSPELL:key\n"})
+        EXPECT_NE(project.find(line), std::string::npos) << line << project;
+    r = RunCli("build new.ctp --no-pdf");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::string all;
+    for (const auto& f : std::filesystem::directory_iterator("."))
+        if (f.path().extension() == ".tex" && f.path().filename() != "songbook.tex")
+            all += ReadFile(f.path().string());
+    for (const char* printed : {"{H7}", "Druga zwrotka bez akordow", "{MI}", "{LA-}"})
+        EXPECT_NE(all.find(printed), std::string::npos) << printed << "\n" << all;
 }
 
 }  // namespace

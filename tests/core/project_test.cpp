@@ -336,17 +336,24 @@ TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
         EXPECT_FALSE(book.extended);
     }
 
-    // Out of order, twice, unknown, or a paper the book does not know: a
-    // format error at that line; the options before it stay.
+    // In any order: the same book.
+    for (const char* lines : {"INDEX:1\nEXT:1\nPAPER:a4\n", "PAPER:A4\nINDEX:1\nEXT:1\n"}) {
+        BookSettings book;
+        std::vector<Song> list;
+        ASSERT_EQ(ReadInto(Replace(kHead, "TRANSP:5\n", std::string("TRANSP:5\n") + lines) + songs,
+                           book, list),
+                  ProjectRead::Ok)
+            << lines;
+        EXPECT_TRUE(book.extended && book.index && book.paper == Paper::A4) << lines;
+    }
+
+    // Twice, unknown, or a value the book does not know: a format error at
+    // that line; the options before it stay.
     const std::vector<std::pair<std::string, int>> bad = {
-        {"INDEX:1\nEXT:1\n", 9},
-        {"EXT:1\nEXT:1\n", 9},
-        {"PAPER:a4\nINDEX:1\n", 9},
-        {"INDEX:1\nPAPER:a4\nPAPER:a5\n", 10},
-        {"COLOR:red\n", 8},
-        {"PAPER:b5\n", 8},
-        {"PAPER:\n", 8},
-        {"EXT:1\nTRANSP:3\n", 9},
+        {"EXT:1\nEXT:1\n", 9}, {"INDEX:1\nPAPER:a4\nPAPER:a5\n", 10},
+        {"COLOR:red\n", 8},    {"PAPER:b5\n", 8},
+        {"PAPER:\n", 8},       {"LAYOUT:abc\n", 8},
+        {"EXT:2\n", 8},        {"EXT:1\nTRANSP:3\n", 9},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.first);
@@ -360,6 +367,40 @@ TEST(ProjectFile, BookSwitchesAreOptionalLinesInOrder) {
         EXPECT_EQ(book.transposition, 5);
         EXPECT_TRUE(list.empty());
     }
+}
+
+// The spelling in the key is the book's last optional line; by degree the
+// file has none, and either word is read in any case.
+TEST(ProjectFile, SpellingLine) {
+    const std::string songs = Record("one", "C\nla") + "PROJECT_END\n";
+    BookSettings book = DefaultBook();
+    book.spelling = Spelling::Key;
+    book.diagrams = Diagrams::Play;
+    const std::vector<Song> list{TitledSong("Hymn", "Anon", "C G\nla la")};
+    const std::string bytes = ProjectBytes(BookOf(book, list));
+    EXPECT_NE(bytes.find("FIG:play\nSPELL:key\nOPTIONS_END\n"), std::string::npos) << bytes;
+    BookSettings got;
+    std::vector<Song> gotSongs;
+    ASSERT_EQ(ReadInto(bytes, got, gotSongs), ProjectRead::Ok);
+    EXPECT_EQ(got, book);
+    for (const auto& [line, want] : std::vector<std::pair<std::string, Spelling>>{
+             {"SPELL:Key", Spelling::Key}, {"SPELL:degree", Spelling::Degree}}) {
+        BookSettings read;
+        read.spelling = want == Spelling::Key ? Spelling::Degree : Spelling::Key;
+        std::vector<Song> l;
+        ASSERT_EQ(
+            ReadInto(Replace(kHead, "TRANSP:5\n", "TRANSP:5\n" + line + "\n") + songs, read, l),
+            ProjectRead::Ok)
+            << line;
+        EXPECT_EQ(read.spelling, want) << line;
+    }
+    int at = 0;
+    BookSettings read;
+    std::vector<Song> l;
+    EXPECT_EQ(
+        ReadInto(Replace(kHead, "TRANSP:5\n", "TRANSP:5\nSPELL:sharp\n") + songs, read, l, &at),
+        ProjectRead::FormatError);
+    EXPECT_EQ(at, 8);
 }
 
 TEST(ProjectFile, NumbersAreReadAsAtoiDoes) {

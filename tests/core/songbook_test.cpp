@@ -129,9 +129,14 @@ TEST(SongbookNames, FigurePackagesFollowTheSongbookOrAnySongsOwnValue) {
         EXPECT_EQ(UsesFigures(BookOf(Book("b.tex", c.book), songs)), c.figures)
             << "book ch " << c.book << ", " << c.songs.size() << " songs";
     }
-    EXPECT_EQ(MasterHead(true),
+    // Each distinct diagram is drawn once, into a box that its later uses copy.
+    const std::string head = MasterHead(true);
+    EXPECT_EQ(head.substr(0, head.find("\\makeatletter")),
               "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n\\usepackage{gchords}\n"
-              "\\usepackage{geometry}\n\\usepackage{rotating}\n\n\\begin{document}\n\n");
+              "\\usepackage{geometry}\n\\usepackage{rotating}\n");
+    EXPECT_NE(head.find("\\let\\cantorel@chord\\chord\n"), std::string::npos);
+    EXPECT_EQ(head.substr(head.find("\\makeatother")), "\\makeatother\n\n\\begin{document}\n\n");
+    EXPECT_EQ(MasterHead(false).find("cantorel@"), std::string::npos);
 }
 
 TEST_F(SongbookBuild, TwoSongsGiveTheMasterDocumentAndProgressByteForByte) {
@@ -368,3 +373,33 @@ TEST(SongbookPdf, StopEndsPdflatexAndWhatItStarted) {
     EXPECT_FALSE(FileExists("finished")) << "the script went on after the stop";
     EXPECT_EQ(ReadFile("book.pdf"), "an old PDF");
 }
+
+namespace {
+
+// A book of chord diagrams draws each distinct diagram once and copies it
+// after: its pages are those of the book that draws every diagram anew, to
+// the pixel.
+TEST(DiagramBoxes, PagesStayTheSameToThePixel) {
+    if (std::system("command -v pdflatex >/dev/null && command -v pdftoppm >/dev/null") != 0)
+        GTEST_SKIP() << "pdflatex or pdftoppm is not installed";
+    TempDir dir;
+    const std::string examples = CANTOREL_EXAMPLES;
+    WriteFile("diagrams.ctp", ReadFile(examples + "/diagrams.ctp"));
+    WriteFile("chords.txt", ReadFile(examples + "/chords.txt"));
+    const CliRun r = RunCli("build diagrams.ctp");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string master = ReadFile("diagrams-songbook.tex");
+    const size_t from = master.find("\\makeatletter\n\\let\\cantorel@chord");
+    ASSERT_NE(from, std::string::npos) << master;
+    const size_t to = master.find("\\makeatother\n", from) + std::string("\\makeatother\n").size();
+    WriteFile("anew.tex", master.substr(0, from) + master.substr(to));
+    ASSERT_EQ(std::system("pdflatex -interaction=nonstopmode anew.tex >/dev/null 2>&1"), 0);
+    ASSERT_EQ(std::system("pdftoppm -r 60 -png diagrams-songbook.pdf once && "
+                          "pdftoppm -r 60 -png anew.pdf anew"),
+              0);
+    const std::string once = ReadFile("once-1.png"), anew = ReadFile("anew-1.png");
+    ASSERT_FALSE(once.empty());
+    EXPECT_TRUE(once == anew);
+}
+
+}  // namespace

@@ -144,6 +144,15 @@ protected:
     // change.
     Song* SongAt(int index) const;
 
+    // Gives the window's book the settings that the expected song files of
+    // many tests are written for: lone chord lines on, everything else off.
+    void UsePlainSettings() {
+        BookSettings plain;
+        plain.chordLines = true;
+        plain.name = "songbook.tex";
+        frame->book().settings = plain;
+    }
+
     // The recovery files written so far, oldest first (full paths).
     std::vector<std::string> RecoveryFiles() const;
 

@@ -354,9 +354,15 @@ TEST_F(SongbookSettings, OpensWithTheStartDefaults) {
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->GetTitle(), "Songbook settings");
     EXPECT_EQ(dlg->GetParent(), nullptr);
+    // Every line as written, note names found for each song, transposed
+    // chords in the key.
     EXPECT_FALSE(dlg->WxCheckBox1->IsChecked());
     EXPECT_TRUE(dlg->WxCheckBox2->IsChecked());
-    EXPECT_FALSE(dlg->WxCheckBox3->IsChecked());
+    EXPECT_TRUE(dlg->WxCheckBox3->IsChecked());
+    EXPECT_TRUE(dlg->extChordsBox->IsChecked());
+    EXPECT_TRUE(dlg->layoutBox->IsChecked());
+    EXPECT_EQ(dlg->notesChoice->GetStringSelection(), "auto");
+    EXPECT_EQ(dlg->spellingChoice->GetStringSelection(), "in the key");
     EXPECT_EQ(dlg->nameCtrl->GetValue(), "songbook.tex");
     EXPECT_EQ(dlg->transpBox->GetValue(), "semitones");
     EXPECT_EQ(dlg->transpBox->GetSelection(), wxNOT_FOUND);
@@ -444,7 +450,7 @@ TEST_F(SongbookSettings, BookSwitchesShowAndWriteBack) {
         EXPECT_EQ(dlg->notesChoice->GetStringSelection(), c.notes == NoteNames::Solfege ? "Do Re Mi"
                                                           : c.notes == NoteNames::German ? "C D E H"
                                                                                          : "C D E");
-        EXPECT_EQ(dlg->notesChoice->GetCount(), 3u);
+        EXPECT_EQ(dlg->notesChoice->GetCount(), 4u);
         // Changed and dropped: nothing moves.
         dlg->extChordsBox->SetValue(!c.ext);
         dlg->indexBox->SetValue(!c.index);
@@ -490,8 +496,8 @@ TEST_F(SongbookSettings, LayoutAsWrittenAndTheAsWrittenButton) {
         Flush();
         EXPECT_EQ(frame->book().settings.layout, !on);
     }
-    frame->book().settings.layout = false;
-    frame->book().settings.chordLines = (false);
+    UsePlainSettings();
+    frame->book().settings.chordLines = false;
     for (bool keep : {false, true}) {
         SongbookOptionsDlg* dlg = Options();
         ASSERT_NE(dlg, nullptr);
@@ -515,7 +521,7 @@ TEST_F(SongbookSettings, LayoutAsWrittenAndTheAsWrittenButton) {
 
 // How chord diagrams are drawn: shown as stored, written by "Ok".
 TEST_F(SongbookSettings, ChordDiagramsChoiceShowsAndWritesBack) {
-    const wxString labels[] = {"as specified", "playable", "playable, ukulele",
+    const wxString labels[] = {"first fit", "playable", "playable, ukulele",
                                "playable, left-handed"};
     for (int k = 0; k < 4; ++k) {
         frame->book().settings.diagrams = static_cast<Diagrams>(k);
@@ -531,16 +537,35 @@ TEST_F(SongbookSettings, ChordDiagramsChoiceShowsAndWritesBack) {
     }
 }
 
+// The spelling of transposed chords: shown as stored, written by "Ok".
+TEST_F(SongbookSettings, SpellingChoiceShowsAndWritesBack) {
+    for (Spelling s : {Spelling::Degree, Spelling::Key}) {
+        frame->book().settings.spelling = s;
+        SongbookOptionsDlg* dlg = Options();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_EQ(dlg->spellingChoice->GetCount(), 2u);
+        EXPECT_EQ(dlg->spellingChoice->GetString(1), "in the key");
+        EXPECT_EQ(dlg->spellingChoice->GetSelection(), s == Spelling::Key ? 1 : 0);
+        dlg->spellingChoice->SetSelection(s == Spelling::Key ? 0 : 1);
+        Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
+        Flush();
+        EXPECT_EQ(frame->book().settings.spelling,
+                  s == Spelling::Key ? Spelling::Degree : Spelling::Key);
+    }
+}
+
 TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     SongbookOptionsDlg* dlg = Options();
     ASSERT_NE(dlg, nullptr);
     ExpectReadableLayout(dlg);
-    EXPECT_EQ(ScreenOrder(dlg),
-              (std::vector<wxString>{"WxCheckBox1", "WxCheckBox2", "asWrittenButton", "WxCheckBox3",
-                                     "extChordsBox", "indexBox", "paperText", "paperChoice",
-                                     "notesText", "notesChoice", "layoutBox", "diagramsText",
-                                     "diagramsChoice", "transpText", "transpBox", "WxStaticText1",
-                                     "nameCtrl", "OkButton", "DeleteButton"}));
+    EXPECT_EQ(
+        ScreenOrder(dlg),
+        (std::vector<wxString>{"WxCheckBox1",    "WxCheckBox2",   "asWrittenButton", "WxCheckBox3",
+                               "extChordsBox",   "indexBox",      "paperText",       "paperChoice",
+                               "notesText",      "notesChoice",   "layoutBox",       "diagramsText",
+                               "diagramsChoice", "spellingText",  "spellingChoice",  "transpText",
+                               "transpBox",      "WxStaticText1", "nameCtrl",        "OkButton",
+                               "DeleteButton"}));
     const struct {
         wxWindow* w;
         int id;
@@ -570,6 +595,7 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     EXPECT_EQ(AccessibleName(dlg->notesChoice), "Note names");
     EXPECT_EQ(dlg->diagramsChoice->GetId(), 1023);
     EXPECT_EQ(AccessibleName(dlg->diagramsChoice), "Chord diagrams");
+    EXPECT_EQ(AccessibleName(dlg->spellingChoice), "Spelling");
     // The three switches and the rows below them keep their columns.
     EXPECT_EQ(dlg->WxCheckBox1->GetPosition().x, 87);
     EXPECT_EQ(dlg->extChordsBox->GetPosition().x, 86);

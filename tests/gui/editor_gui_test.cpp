@@ -459,6 +459,7 @@ TEST_F(Editor, OpenPdfStartsTheViewerWithThePdf) {
 TEST_F(Editor, PreviewShowsThePageOfTheSongBeingTyped) {
     if (std::system("command -v pdflatex >/dev/null && command -v pdftoppm >/dev/null") != 0)
         GTEST_SKIP() << "pdflatex or pdftoppm is not installed";
+    UsePlainSettings();
     ASSERT_NE(frame->previewPanel, nullptr);
     EXPECT_EQ(frame->previewPanel->GetName(), "Preview");
     EXPECT_TRUE(frame->previewPanel->IsShown());

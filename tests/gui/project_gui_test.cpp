@@ -72,6 +72,7 @@ TEST_F(OpenSave, CancelledDialogsChangeNothing) {
 }
 
 TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
+    UsePlainSettings();
     AddSong("Hymn", "Anon", "C G\nla la");
     AddSong("Ballad", "Bard", "Am\nsole\n\n");  // ends with line breaks
     AddSong(wxString::FromUTF8("Città"), "Autore", wxString::FromUTF8("D\ncittà mia"));
@@ -188,7 +189,7 @@ TEST_F(OpenSave, FormatErrorKeepsWhatWasReadAndTheListInStep) {
         Shown error;
         Open(InDir(*dir, "bad.ctp"), &error);
         // The specified message, then where the file breaks.
-        EXPECT_TRUE(error.message.StartsWith("Format errror\n\n")) << error.message;
+        EXPECT_TRUE(error.message.StartsWith("Format error\n\n")) << error.message;
         EXPECT_NE(error.message.Find(InDir(*dir, "bad.ctp") + ", line "), wxNOT_FOUND)
             << error.message;
         EXPECT_EQ(error.caption, "Message");
@@ -202,7 +203,7 @@ TEST_F(OpenSave, WrongFirstLineKeepsTheCurrentList) {
     WriteFile("bad.ctp", std::string(" ") + kOneSong + "PROJECT_END\n");
     Shown error;
     Open(InDir(*dir, "bad.ctp"), &error);
-    EXPECT_EQ(error.message, "Format errror\n\nThe project file does not follow its layout: " +
+    EXPECT_EQ(error.message, "Format error\n\nThe project file does not follow its layout: " +
                                  InDir(*dir, "bad.ctp") + ", line 1.");
     EXPECT_EQ(Entries(), std::vector<wxString>{"Old - One"});
     ExpectListInStep();
@@ -254,6 +255,7 @@ TEST_F(SaveTex, CancelledDialogWritesNothing) {
 }
 
 TEST_F(SaveTex, WritesTheSelectedSongFile) {
+    UsePlainSettings();
     AddSong("Other", "X", "G\nno");
     AddSong("Hymn", "Anon", "Am\nsole");
     Select(1);
@@ -270,6 +272,7 @@ TEST_F(SaveTex, WritesTheSelectedSongFile) {
 // What the song file leaves out is said under the message; the songbook's
 // extended chord names read the sheet whole.
 TEST_F(SaveTex, SaysWhatIsLeftOutAndReadsExtendedChords) {
+    UsePlainSettings();
     AddSong("Hymn", "Anon", "Am7b5   C6     G\nHello there my friend");
     Select(0);
     const wxString path = InDir(*dir, "hymn.tex");
@@ -291,6 +294,7 @@ TEST_F(SaveTex, SaysWhatIsLeftOutAndReadsExtendedChords) {
 }
 
 TEST_F(SaveTex, SongOptionsAndSongbookDecideTogether) {
+    UsePlainSettings();
     AddSong("C# blues", "Anon", "F#\nla");
     Select(0);
     const struct {

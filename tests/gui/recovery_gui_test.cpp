@@ -78,7 +78,7 @@ TEST_F(RecoveryCopies, OpeningABrokenFileOverAChangedListKeepsACopy) {
     WriteFile("broken.ctp", "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nNAME:x\n");
     Shown error;
     Open(InDir(*dir, "broken.ctp").utf8_string(), &error);
-    EXPECT_TRUE(error.message.StartsWith("Format errror\n\n")) << error.message;
+    EXPECT_TRUE(error.message.StartsWith("Format error\n\n")) << error.message;
     EXPECT_EQ(frame->listBox->GetCount(), 0u);
 
     const std::vector<std::string> files = RecoveryFiles();

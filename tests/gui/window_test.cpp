@@ -20,7 +20,11 @@ TEST_F(MainWindow, StartsEmptyWithTheSongbookDefaults) {
     const BookSettings& book = frame->book().settings;
     EXPECT_FALSE(book.figures);
     EXPECT_TRUE(book.chordLines);
-    EXPECT_FALSE(book.textLines);
+    EXPECT_TRUE(book.textLines);
+    EXPECT_TRUE(book.extended);
+    EXPECT_TRUE(book.layout);
+    EXPECT_EQ(book.notes, NoteNames::Auto);
+    EXPECT_EQ(book.spelling, Spelling::Key);
     EXPECT_EQ(book.name, "songbook.tex");
     EXPECT_EQ(book.transposition, 0);
     EXPECT_FALSE(frame->proxySettings().getEnabled());

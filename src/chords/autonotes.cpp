@@ -1,0 +1,37 @@
+#include "chords/autonotes.h"
+#include "Text/text.h"
+#include "chords/layout.h"
+
+namespace {
+
+// The chords (not the marks) of a line read as a chord line in the
+// notation; none when it is no chord line there.
+template <typename Each>
+void chords_of(std::string_view text, chordname::Notation n, layout::Line& l, Each each) {
+    layout::classify(text, true, l, n);
+    if (l.kind != layout::Kind::Chords && l.kind != layout::Kind::LabelledChords) return;
+    for (const layout::Item& i : l.items)
+        if (!i.mark) each(l.item_text(i));
+}
+
+}  // namespace
+
+chordname::Notation NotationOfSheet(std::string_view sheet) {
+    using chordname::Notation;
+    if (!IsUtf8(sheet)) return Notation::Letters;
+    size_t letters = 0, solfege = 0, pos = 0;
+    bool h = false;
+    layout::Line l;
+    std::string_view line;
+    while (NextLine(sheet, &pos, &line)) {
+        chords_of(line, Notation::Letters, l, [&](std::string_view) { ++letters; });
+        chords_of(line, Notation::Solfege, l, [&](std::string_view) { ++solfege; });
+        if (!h)
+            chords_of(line, Notation::German, l, [&](std::string_view c) {
+                h = h || (!c.empty() && c[0] == 'H') ||
+                    (c.size() > 1 && c[0] == '<' && c[1] == 'H');
+            });
+    }
+    if (solfege > letters) return Notation::Solfege;
+    return h ? Notation::German : Notation::Letters;
+}

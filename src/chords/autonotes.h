@@ -1,0 +1,9 @@
+#pragma once
+// The note names a chord sheet writes its chords in, found from its chord
+// lines.
+#include <string_view>
+#include "chords/chordname.h"
+
+// Solfège when more chord-line roots read as solfège names than as letters,
+// German when an "H" root stands on a chord line, the letters otherwise.
+chordname::Notation NotationOfSheet(std::string_view sheet);
