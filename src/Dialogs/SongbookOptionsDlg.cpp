@@ -32,6 +32,7 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, BookSettings edited, Ap
     layoutBox->SetValue(settings.layout);
     diagramsChoice->SetSelection(static_cast<int>(settings.diagrams));
     spellingChoice->SetSelection(settings.spelling == Spelling::Key ? 1 : 0);
+    printChoice->SetSelection(static_cast<int>(settings.printNotes));
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
@@ -77,6 +78,13 @@ void SongbookOptionsDlg::CreateGUIControls() {
     spellingChoice = new wxChoice(this, ID_SPELLINGCHOICE, wxDefaultPosition, wxSize(139, 23), 2,
                                   spellings, 0, wxDefaultValidator, "spellingChoice");
     spellingChoice->SetSelection(0);
+    printText = NewLabel(this, ID_PRINTTEXT, _("Print chords in"), "printText");
+    // In the order of PrintNotes' values.
+    const wxString prints[] = {_("as written"), _("letters"), _("solfège"), _("German"),
+                               _("numbers")};
+    printChoice = new wxChoice(this, ID_PRINTCHOICE, wxDefaultPosition, wxSize(139, 23), 5, prints,
+                               0, wxDefaultValidator, "printChoice");
+    printChoice->SetSelection(0);
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
 
@@ -86,10 +94,11 @@ void SongbookOptionsDlg::CreateGUIControls() {
     LabelControl(notesText, notesChoice);
     LabelControl(diagramsText, diagramsChoice);
     LabelControl(spellingText, spellingChoice);
+    LabelControl(printText, printChoice);
 
     // The book's own settings take four rows below the three switches;
     // the rows under them move down by as much.
-    const int book = 132 + 34 + 44 + 34 + 34;
+    const int book = 132 + 34 + 44 + 34 + 34 + 34;
     int grown = PlaceFixed({
         {transpBox, 164, 166 + book, 139, 23}, {transpText, 40, 168 + book, -1, -1},
         {nameCtrl, 164, 205 + book, 140, 28},  {WxStaticText1, 40, 209 + book, -1, -1},
@@ -100,6 +109,7 @@ void SongbookOptionsDlg::CreateGUIControls() {
         {notesText, 40, 290, -1, -1},          {layoutBox, 86, 322, 181, 36, true},
         {diagramsChoice, 164, 366, 139, 23},   {diagramsText, 40, 368, -1, -1},
         {spellingChoice, 164, 400, 139, 23},   {spellingText, 40, 402, -1, -1},
+        {printChoice, 164, 434, 139, 23},      {printText, 40, 436, -1, -1},
         {asWrittenButton, 300, 79, 80, 26},    {DeleteButton, 189, 262 + book, 115, 26},
         {OkButton, 39, 263 + book, 115, 26},
     });
@@ -144,6 +154,9 @@ void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
     settings.diagrams =
         diagrams >= 1 && diagrams <= 3 ? static_cast<Diagrams>(diagrams) : Diagrams::FirstFit;
     settings.spelling = spellingChoice->GetSelection() == 1 ? Spelling::Key : Spelling::Degree;
+    const int print = printChoice->GetSelection();
+    settings.printNotes =
+        print >= 1 && print <= 4 ? static_cast<PrintNotes>(print) : PrintNotes::AsWritten;
     if (onOk_) onOk_(settings);
     Destroy();
 }

@@ -32,6 +32,8 @@ public:
         ID_DIAGRAMSCHOICE = 1023,
         ID_SPELLINGTEXT = 1024,
         ID_SPELLINGCHOICE = 1025,
+        ID_PRINTTEXT = 1026,
+        ID_PRINTCHOICE = 1027,
     };
 
     using Apply = std::function<void(const BookSettings& edited)>;
@@ -81,6 +83,10 @@ public:
     // the diagrams.
     wxStaticText* spellingText = nullptr;
     wxChoice* spellingChoice = nullptr;
+    // The note names the chords are printed in ("as written", "letters",
+    // "solfège", "German", "numbers"), below the spelling.
+    wxStaticText* printText = nullptr;
+    wxChoice* printChoice = nullptr;
     wxButton* DeleteButton = nullptr;
     wxButton* OkButton = nullptr;
     // The settings as the dialog edits them.

@@ -4,9 +4,9 @@
 
 bool BookSettings::operator==(const BookSettings& o) const {
     return std::tie(textLines, chordLines, figures, transposition, name, extended, index, paper,
-                    notes, layout, diagrams, spelling) ==
+                    notes, layout, diagrams, spelling, printNotes) ==
            std::tie(o.textLines, o.chordLines, o.figures, o.transposition, o.name, o.extended,
-                    o.index, o.paper, o.notes, o.layout, o.diagrams, o.spelling);
+                    o.index, o.paper, o.notes, o.layout, o.diagrams, o.spelling, o.printNotes);
 }
 
 BookSettings FreshBookSettings() {
@@ -43,6 +43,7 @@ EffectiveOptions ResolveOptions(const Song& song, const BookSettings& book) {
     e.layout = book.layout;
     e.diagrams = book.diagrams;
     e.spelling = book.spelling;
+    e.printNotes = book.printNotes;
     e.key = song.header.key;
     return e;
 }

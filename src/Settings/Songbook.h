@@ -22,6 +22,11 @@ enum class NoteNames { Letters, Solfege, German, Auto };
 // names it.
 enum class Spelling { Degree, Key };
 
+// The note names the book prints its chords in: as each sheet wrote them,
+// or converted into the letters, solfège, German, or the degrees of the
+// song's key (Nashville numbers: "1 4 5 6m").
+enum class PrintNotes { AsWritten, Letters, Solfege, German, Numbers };
+
 // The settings of the whole book. The four song switches (text lines, chord
 // lines, chord figures, transposition) apply to every song that does not
 // set its own; the others apply to the whole book only. `name` is the
@@ -42,8 +47,9 @@ struct BookSettings {
     // Layout as written: columns as an editor shows them, chords inside
     // words, verses, labels, marks and tablature ("LAYOUT:").
     bool layout = false;
-    Diagrams diagrams = Diagrams::FirstFit;  // how figures are drawn ("FIG:")
-    Spelling spelling = Spelling::Degree;    // transposed names ("SPELL:")
+    Diagrams diagrams = Diagrams::FirstFit;         // how figures are drawn ("FIG:")
+    Spelling spelling = Spelling::Degree;           // transposed names ("SPELL:")
+    PrintNotes printNotes = PrintNotes::AsWritten;  // printed names ("PRINTNOTES:")
 
     bool operator==(const BookSettings& o) const;
     bool operator!=(const BookSettings& o) const { return !(*this == o); }
@@ -98,6 +104,7 @@ struct EffectiveOptions {
     bool layout = false;
     Diagrams diagrams = Diagrams::FirstFit;
     Spelling spelling = Spelling::Degree;
+    PrintNotes printNotes = PrintNotes::AsWritten;
     std::string key;  // the song's key as its heading gives it
 };
 

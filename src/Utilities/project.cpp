@@ -206,6 +206,32 @@ bool ParseNoteNames(std::string_view text, NoteNames* names) {
     return true;
 }
 
+const char* PrintNotesWord(PrintNotes p) {
+    switch (p) {
+        case PrintNotes::Letters:
+            return "letters";
+        case PrintNotes::Solfege:
+            return "solfege";
+        case PrintNotes::German:
+            return "german";
+        case PrintNotes::Numbers:
+            return "numbers";
+        case PrintNotes::AsWritten:
+            break;
+    }
+    return "written";
+}
+
+bool ParsePrintNotes(std::string_view text, PrintNotes* p) {
+    for (PrintNotes k : {PrintNotes::AsWritten, PrintNotes::Letters, PrintNotes::Solfege,
+                         PrintNotes::German, PrintNotes::Numbers})
+        if (SameLetters(text, PrintNotesWord(k))) {
+            *p = k;
+            return true;
+        }
+    return false;
+}
+
 bool ParseSpelling(std::string_view text, Spelling* spelling) {
     if (SameLetters(text, "key"))
         *spelling = Spelling::Key;
@@ -271,6 +297,18 @@ const ProjectKey<BookSettings> kSpellingKey = {
     [](BookSettings& o, const ProjectValue& v) { return ParseSpelling(v.bytes, &o.spelling); },
     [](BookSettings& o) { o.spelling = Spelling::Degree; }};
 
+// "PRINTNOTES:letters", "solfege", "german" or "numbers"; nothing for the
+// names as written.
+const ProjectKey<BookSettings> kPrintNotesKey = {
+    "PRINTNOTES:",
+    [](const BookSettings& o, std::string& out) {
+        if (o.printNotes == PrintNotes::AsWritten) return false;
+        out += PrintNotesWord(o.printNotes);
+        return true;
+    },
+    [](BookSettings& o, const ProjectValue& v) { return ParsePrintNotes(v.bytes, &o.printNotes); },
+    [](BookSettings& o) { o.printNotes = PrintNotes::AsWritten; }};
+
 using SB = BookSettings;
 using SH = SongHeader;
 
@@ -288,6 +326,7 @@ const ProjectKey<SB> kBookKeys[] = {
     OptionalSwitch<&SB::layout>("LAYOUT:"),
     kDiagramsKey,
     kSpellingKey,
+    kPrintNotesKey,
 };
 
 // A song's own settings block, in the file's order.

@@ -76,6 +76,10 @@ std::string ProjectBytes(const Songbook& book);
 bool ParseNoteNames(std::string_view text, NoteNames* names);
 // "key" or "degree", in any case.
 bool ParseSpelling(std::string_view text, Spelling* spelling);
+// The word of a "Print chords in" choice ("letters", "numbers"...; "written"
+// for the names as written), and the choice a word names, in any case.
+const char* PrintNotesWord(PrintNotes p);
+bool ParsePrintNotes(std::string_view text, PrintNotes* p);
 
 // Checks, then writes through a temporary file in the same folder that is
 // flushed and renamed over `path`. On failure a file already at `path` stays

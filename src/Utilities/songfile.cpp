@@ -152,6 +152,7 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     t.diagrams = opt.diagrams;
     t.spell_in_key = opt.spelling == Spelling::Key;
     t.key = opt.key;
+    t.print_notes = opt.printNotes;
     t.sheet_name = "input.txt";
     DictionaryFile dict;
     if (opt.figures) {

@@ -43,7 +43,18 @@ public:
           layout_(song_, opt.figures ? 1 : 0, opt.textLines, opt.chordLines, figures_, t.names()) {
         figures_.chords = &t.chords_;
         figures_.intervals = &intervals_;
-        figures_.notation = opt.notation;
+        // Converted names are read in the letters (the diagrams' labels).
+        figures_.notation = names_notation();
+    }
+
+    // The notation of the names that the song's chords are fingered by.
+    chordname::Notation names_notation() const {
+        return opt_.print_notes == PrintNotes::AsWritten ? opt_.notation
+                                                         : chordname::Notation::Letters;
+    }
+    // Whether every chord gets a printed name of its own.
+    bool renamed() const {
+        return opt_.transposition != 0 || opt_.print_notes != PrintNotes::AsWritten;
     }
     ~Song() override {
         // Still open only when the translation ends by an exception: the
@@ -74,12 +85,12 @@ public:
         // are lyrics.
         // A chord written with "\u266F" or "\u266D" is renamed even when it is
         // not transposed.
-        const bool wide = l->noWords == 1 && opt_.transposition == 0 && has_wide_accidental(l);
-        if ((opt_.transposition != 0 || opt_.figures || wide) && l->noWords == 1)
+        const bool wide = l->noWords == 1 && !renamed() && has_wide_accidental(l);
+        if ((renamed() || opt_.figures || wide) && l->noWords == 1)
             visit_tokens(l, [this](const token& tok) {
                 // "N.C." and repeat marks are written as they stand.
                 if (tok.type != 'c' || chordgrammar::is_verbatim({tok.name, tok.len})) return;
-                if (opt_.transposition != 0) {
+                if (renamed()) {
                     transpose_token(t_.transposition_, tok, opt_.transposition,
                                     t_.progress(Transposed));
                 } else if (chordname::has_wide_accidental({tok.name, tok.len})) {
@@ -103,7 +114,7 @@ public:
         chordint* added = t_.chords_.add(token_text(t_.names(), &tok));
         if (!added) return;
         tprintf(t_.progress(Figures), "----------\nacc: %s\n----------\n", added->name);
-        construct_fingerpos(t_.arena_, added, dict_, co_, nf_, opt_.diagrams, opt_.notation);
+        construct_fingerpos(t_.arena_, added, dict_, co_, nf_, opt_.diagrams, names_notation());
     }
 
     // Layout as written: the line is read again by its own rules; its chords
@@ -113,7 +124,7 @@ public:
         layout::Line& cur = lines_[slot_];
         layout::classify(l->text ? std::string_view(l->text, l->textlen) : std::string_view(),
                          opt_.extended, cur, opt_.notation);
-        if (opt_.transposition != 0 || opt_.figures)
+        if (renamed() || opt_.figures)
             for (const layout::Item& i : cur.items) {
                 if (i.mark) continue;
                 token tok{};
@@ -122,7 +133,7 @@ public:
                 tok.chars = static_cast<unsigned>(char_count(tok.name, tok.len));
                 tok.col = i.col;
                 tok.type = 'c';
-                if (opt_.transposition != 0)
+                if (renamed())
                     transpose_token(t_.transposition_, tok, opt_.transposition,
                                     t_.progress(Transposed));
                 if (opt_.figures) finger(tok);
@@ -310,7 +321,7 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
             co = traces_->open(TraceFile::Fingering);
         }
     }
-    transposed_ = opt.transposition != 0;
+    transposed_ = opt.transposition != 0 || opt.print_notes != PrintNotes::AsWritten;
 
     struct Detach {
         Scanner& s;
@@ -326,7 +337,12 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
     scanner_.notation = opt.notation;
     transposition_.notation = opt.notation;
     transposition_.in_key = opt.spell_in_key;
+    // A heading's key in the sheet's notation, or in the letters.
     transposition_.key = spelling::KeyOf(opt.key, opt.notation);
+    if (!transposition_.key.known()) transposition_.key = spelling::KeyOf(opt.key);
+    transposition_.print = opt.figures && opt.print_notes != PrintNotes::AsWritten
+                               ? PrintNotes::Letters
+                               : opt.print_notes;
     scanner_.trace_out = traces_ ? traces_->open(TraceFile::Tokens) : nullptr;
     if (scanner_.trace_out) std::fprintf(scanner_.trace_out, "%s\n", songPath.c_str());
 

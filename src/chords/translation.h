@@ -41,6 +41,9 @@ struct TranslationOptions {
     // chord.
     bool spell_in_key = false;
     std::string key;
+    // The note names the chords are printed in; with chord figures the
+    // diagrams' labels keep the letters.
+    PrintNotes print_notes = PrintNotes::AsWritten;
     // Layout as written (chords/layout.h).
     bool layout = false;
     // The number of the sheet's first line, in the token trace.

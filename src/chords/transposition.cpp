@@ -99,9 +99,15 @@ void transpose_token(Transposition& t, const token& tok, int tr, std::string* tr
         tprintf(trace, "ins: %.*s\n", n, tok.name);
         char* source = t.arena().str(tok.name, tok.len);
         // Without a key of its own the song is in the key of its first chord.
-        if (t.in_key && !t.key.known()) t.key = spelling::KeyOf(source, t.notation);
+        const bool keyed = t.in_key || t.print == PrintNotes::Numbers;
+        if (keyed && !t.key.known()) t.key = spelling::KeyOf(source, t.notation);
         char* moved = transp_chord(t.arena(), source, tr, t.notation,
                                    t.in_key ? spelling::Moved(t.key, tr) : spelling::Key());
+        if (t.print != PrintNotes::AsWritten) {
+            const std::string shown =
+                PrintedName(moved, t.notation, t.print, spelling::Moved(t.key, tr));
+            moved = t.arena().str(shown.data(), shown.size());
+        }
         t.add(source, moved);
         dest = moved;
     }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include "chords/arena.h"
 #include "chords/chordname.h"
+#include "chords/printnames.h"
 #include "chords/spelling.h"
 #include "chords/types.h"
 
@@ -24,6 +25,8 @@ public:
     // being `key`, or its first chord when that names none.
     bool in_key = false;
     spelling::Key key;
+    // The names the book prints: the moved names converted (printnames.h).
+    PrintNotes print = PrintNotes::AsWritten;
 
     // The transposed name cached for `chord`, or null.
     const char* transposed_name(std::string_view chord) const {

@@ -33,6 +33,7 @@ int cmd_build(int argc, char** argv) {
     bool diagramsGiven = false;
     Diagrams diagrams = Diagrams::FirstFit;
     std::optional<Spelling> spelling;
+    std::optional<PrintNotes> printNotes;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--no-pdf") {
@@ -49,6 +50,10 @@ int cmd_build(int argc, char** argv) {
             Spelling s;
             if (i + 1 >= argc || !ParseSpelling(argv[++i], &s)) return usage();
             spelling = s;
+        } else if (a == "--print-notes") {
+            PrintNotes p;
+            if (i + 1 >= argc || !ParsePrintNotes(argv[++i], &p)) return usage();
+            printNotes = p;
         } else if ((a.size() > 1 && a[0] == '-') || !project.empty()) {
             return usage();
         } else {
@@ -85,6 +90,7 @@ int cmd_build(int argc, char** argv) {
     if (layout) book.layout = true;
     if (diagramsGiven) book.diagrams = diagrams;
     if (spelling) book.spelling = *spelling;
+    if (printNotes) book.printNotes = *printNotes;
     const SongSource songs = [&bytes](const SongVisitor& visit) {
         ProjectReader reader(bytes);
         BookSettings again;  // as read above

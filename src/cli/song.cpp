@@ -77,6 +77,8 @@ int cmd_song(int argc, char** argv) {
             if (!DiagramsFromWord(argv[++i], &opt.diagrams)) return usage();
         } else if (a == "--spelling") {
             if (i + 1 >= argc || !ParseSpelling(argv[++i], &opt.spelling)) return usage();
+        } else if (a == "--print-notes") {
+            if (i + 1 >= argc || !ParsePrintNotes(argv[++i], &opt.printNotes)) return usage();
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -168,9 +170,14 @@ int cmd_fingering(int argc, char** argv) {
     NoteNames notes = NoteNames::Letters;
     Diagrams kind = Diagrams::FirstFit;
     std::vector<const char*> names;
+    bool options = true;  // until "--"
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--note-names") {
+        if (!options) {
+            names.push_back(argv[i]);
+        } else if (a == "--") {
+            options = false;
+        } else if (a == "--note-names") {
             if (i + 1 >= argc || !ParseNoteNames(argv[++i], &notes)) return usage();
         } else if (a == "--diagrams" && i + 1 < argc) {
             if (!DiagramsFromWord(argv[++i], &kind)) return usage();
@@ -190,15 +197,23 @@ int cmd_fingering(int argc, char** argv) {
     FILE* co = traces.open(TraceFile::Fingering);
     FILE* nf = traces.open(TraceFile::Notes);
     Arena arena;
+    bool all = true;
     for (const char* name : names) {
         int missing = HasDiagram;
         std::printf("%s\n",
                     fingering_of(arena, name, dict, co, nf, kind, &missing, ChordNotation(notes)));
         // A chord drawn empty is said, unless no dictionary was read at all
-        // (said above).
-        if (missing && dict)
+        // (said above); either way the command fails.
+        if (!*name) {
+            std::fprintf(stderr, "cantorel-cli: an empty chord name gets no fingering\n");
+            all = false;
+        } else if (missing && dict) {
             std::fprintf(stderr, "cantorel-cli: %s\n",
                          no_diagram_message(name, missing, ChordNotation(notes)).c_str());
+            all = false;
+        } else if (!dict) {
+            all = false;
+        }
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 && all ? 0 : 1;
 }

@@ -82,6 +82,47 @@ TEST(Cli, TransposedChordsAreSpelledInTheKey) {
     EXPECT_EQ(Cli("song e.txt e.tex --spelling sideways"), 2);
 }
 
+// The book prints its chords in the names it asks for, transposed or not;
+// diagrams keep the letters.
+TEST(Cli, ChordsArePrintedInTheBooksNotation) {
+    TempDir dir;
+    WriteFile("it.txt", "DO    LA-   FA  SOL7\nla    la    la  la\n");
+    struct {
+        std::string args;
+        const char* chords;
+    } cases[] = {
+        {"--note-names solfege", "DO LA- FA SOL7"},
+        {"--note-names solfege --print-notes letters", "C Am F G7"},
+        {"--note-names solfege --print-notes numbers", "1 6m 4 57"},
+        {"--note-names solfege --print-notes NUMBERS --transpose 2", "1 6m 4 57"},
+        {"--note-names solfege --print-notes german --transpose -1", "H G#m E F#7"},
+        {"--note-names solfege --print-notes letters --transpose -1 --spelling key", "B G#m E F#7"},
+        {"--note-names solfege --print-notes numbers --header '{T}{F}{}{}{}{}'", "5 3m 1 27"},
+        {"--layout --note-names solfege --print-notes letters", "C Am F G7"},
+        {"--layout --note-names auto --print-notes numbers --transpose 3", "1 6m 4 57"},
+    };
+    for (auto& c : cases) {
+        ASSERT_EQ(Cli("song it.txt it.tex " + c.args), 0) << c.args << last.err;
+        const std::string out = ReadFile("it.tex");
+        std::string names;
+        for (size_t at = out.find("\\Ch{"); at != std::string::npos;
+             at = out.find("\\Ch{", at + 1)) {
+            const size_t end = out.find('}', at);
+            names += (names.empty() ? "" : " ") + out.substr(at + 4, end - at - 4);
+        }
+        EXPECT_EQ(names, c.chords) << c.args;
+    }
+    // With diagrams every label is in letters, and every chord is drawn.
+    WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
+    ASSERT_EQ(Cli("song it.txt it.tex --figures --note-names solfege --print-notes numbers"), 0)
+        << last.err;
+    const std::string drawn = ReadFile("it.tex");
+    for (const char* label : {"{x,p3,p2,n,p1,n}{C}", "}{Am}}", "}{F}}", "}{G7}}"})
+        EXPECT_NE(drawn.find(label), std::string::npos) << label << "\n" << drawn;
+    EXPECT_EQ(drawn.find("x,x,x,x,x,x"), std::string::npos) << drawn;
+    EXPECT_EQ(Cli("song it.txt it.tex --print-notes roman"), 2);
+}
+
 TEST(Cli, FailuresAndUsage) {
     TempDir dir;
     WriteFile("s.txt", "Am\nla\n");
@@ -155,14 +196,27 @@ TEST(Cli, HelpAndVersion) {
 
 TEST(Cli, Fingering) {
     TempDir dir;
-    ASSERT_EQ(Cli("fingering C Am"), 0);
-    EXPECT_EQ(last.out, "{x,x,x,x,x,x}\n{x,x,x,x,x,x}\n");  // no dictionary
+    // No dictionary: every chord empty, and a failure that says why.
+    WriteFile("chords.txt", "");
+    EXPECT_EQ(Cli("fingering C Am"), 1);
+    EXPECT_EQ(last.out, "{x,x,x,x,x,x}\n{x,x,x,x,x,x}\n");
+    EXPECT_NE(last.err.find("chord dictionary"), std::string::npos) << last.err;
     WriteFile("chords.txt", "\"\" M maj | 1 3 5\nm min | 1 3b 5\n");
-    ASSERT_EQ(Cli("fingering C Am F#m Xyz '' C/E Am/G#"), 0);
+    ASSERT_EQ(Cli("fingering C Am F#m C/E Am/G#"), 0) << last.err;
     // A slash chord has the fingering of the chord without its bass.
     EXPECT_EQ(last.out,
-              "{x,p3,p2,n,p1,n}\n{x,n,p2,p2,p1,n}\n{p2,p4,p4,p2,p2,p2}\n{x,x,x,x,x,x}\n"
-              "{x,x,x,x,x,x}\n{x,p3,p2,n,p1,n}\n{x,n,p2,p2,p1,n}\n");
+              "{x,p3,p2,n,p1,n}\n{x,n,p2,p2,p1,n}\n{p2,p4,p4,p2,p2,p2}\n{x,p3,p2,n,p1,n}\n"
+              "{x,n,p2,p2,p1,n}\n");
+    EXPECT_EQ(last.err, "");
+    // A name that gets no fingering fails the command, each said on a line.
+    EXPECT_EQ(Cli("fingering C Xyz ''"), 1);
+    EXPECT_EQ(last.out, "{x,p3,p2,n,p1,n}\n{x,x,x,x,x,x}\n{x,x,x,x,x,x}\n");
+    EXPECT_NE(last.err.find("Xyz"), std::string::npos) << last.err;
+    EXPECT_NE(last.err.find("empty chord name"), std::string::npos) << last.err;
+    // After "--" every word is a chord name, one that looks like an option too.
+    EXPECT_EQ(Cli("fingering -- C --diagrams"), 1);
+    EXPECT_EQ(last.out, "{x,p3,p2,n,p1,n}\n{x,x,x,x,x,x}\n");
+    EXPECT_NE(last.err.find("--diagrams"), std::string::npos) << last.err;
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ TEST(DiagramsCli, FingeringTakesTheSetting) {
     EXPECT_FALSE(ReadWholeFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt", &text));
     WriteFile("chords.txt", text);
     CliRun r = RunCli("fingering C 'F#m7(b5)' C#m --diagrams play");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);  // one chord without a diagram
     EXPECT_EQ(r.out, "{x,p3,p2,n,p1,n}\n{x,x,x,x,x,x}\n{x,p4,p6,p6,p5,p4}\n");
     EXPECT_EQ(r.err,
               "cantorel-cli: \"F#m7(b5)\" gets no chord diagram: the chord dictionary "

@@ -5,6 +5,7 @@
 #include "chords/chordarray.h"
 #include "chords/chords.h"
 #include "chords/notes.h"
+#include "chords/printnames.h"
 #include "chords/spelling.h"
 #include "chords/transposition.h"
 
@@ -243,6 +244,50 @@ TEST(Spelling, KeysAreReadFromHeadingsAndChords) {
             EXPECT_EQ(k.minor, c.minor) << c.text;
         }
     }
+}
+
+// Chords printed in another notation than the one that read them.
+TEST(PrintedNames, EveryNotationInAndOut) {
+    using chordname::Notation;
+    const spelling::Key G = spelling::KeyOf("G"), Am = spelling::KeyOf("Am"),
+                        Eb = spelling::KeyOf("Eb");
+    const struct {
+        const char* name;
+        Notation from;
+        PrintNotes to;
+        spelling::Key key;
+        const char* want;
+    } cases[] = {
+        {"LA-", Notation::Solfege, PrintNotes::Letters, {}, "Am"},
+        {"Sib7+", Notation::Solfege, PrintNotes::Letters, {}, "Bbmaj7"},
+        {"Reº", Notation::Solfege, PrintNotes::Letters, {}, "Ddim"},
+        {"FaM", Notation::Solfege, PrintNotes::Letters, {}, "F"},
+        {"B", Notation::German, PrintNotes::Letters, {}, "Bb"},
+        {"H7", Notation::German, PrintNotes::Letters, {}, "B7"},
+        {"Am", Notation::Letters, PrintNotes::Solfege, {}, "Lam"},
+        {"F#m7/C#", Notation::Letters, PrintNotes::Solfege, {}, "Fa#m7/Do#"},
+        {"Bb", Notation::Letters, PrintNotes::German, {}, "B"},
+        {"B7", Notation::Letters, PrintNotes::German, {}, "H7"},
+        {"D(x2)", Notation::Letters, PrintNotes::Solfege, {}, "Re(x2)"},
+        {"N.C.", Notation::Letters, PrintNotes::Solfege, {}, "N.C."},
+        {"G", Notation::Letters, PrintNotes::Numbers, G, "1"},
+        {"C", Notation::Letters, PrintNotes::Numbers, G, "4"},
+        {"D7", Notation::Letters, PrintNotes::Numbers, G, "57"},
+        {"Em7", Notation::Letters, PrintNotes::Numbers, G, "6m7"},
+        {"Dsus4", Notation::Letters, PrintNotes::Numbers, G, "5sus4"},
+        {"Cmaj7", Notation::Letters, PrintNotes::Numbers, G, "4maj7"},
+        {"F", Notation::Letters, PrintNotes::Numbers, G, "b7"},
+        {"C#dim", Notation::Letters, PrintNotes::Numbers, G, "#4dim"},
+        {"G/B", Notation::Letters, PrintNotes::Numbers, G, "1/3"},
+        {"Am", Notation::Letters, PrintNotes::Numbers, Am, "6m"},
+        {"E7", Notation::Letters, PrintNotes::Numbers, Am, "37"},
+        {"LA-", Notation::Solfege, PrintNotes::Numbers, Am, "6m"},
+        {"Ab", Notation::Letters, PrintNotes::Numbers, Eb, "4"},
+        {"G", Notation::Letters, PrintNotes::Numbers, {}, "G"},
+        {"Am", Notation::Letters, PrintNotes::AsWritten, G, "Am"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintedName(c.name, c.from, c.to, c.key), c.want) << c.name;
 }
 
 TEST_F(Arenas, TranspositionCacheKeepsFirstEntry) {

@@ -376,9 +376,12 @@ TEST(ProjectFile, SpellingLine) {
     BookSettings book = DefaultBook();
     book.spelling = Spelling::Key;
     book.diagrams = Diagrams::Play;
+    book.printNotes = PrintNotes::Numbers;
     const std::vector<Song> list{TitledSong("Hymn", "Anon", "C G\nla la")};
     const std::string bytes = ProjectBytes(BookOf(book, list));
-    EXPECT_NE(bytes.find("FIG:play\nSPELL:key\nOPTIONS_END\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("FIG:play\nSPELL:key\nPRINTNOTES:numbers\nOPTIONS_END\n"),
+              std::string::npos)
+        << bytes;
     BookSettings got;
     std::vector<Song> gotSongs;
     ASSERT_EQ(ReadInto(bytes, got, gotSongs), ProjectRead::Ok);

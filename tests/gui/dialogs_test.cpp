@@ -560,12 +560,12 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     ExpectReadableLayout(dlg);
     EXPECT_EQ(
         ScreenOrder(dlg),
-        (std::vector<wxString>{"WxCheckBox1",    "WxCheckBox2",   "asWrittenButton", "WxCheckBox3",
-                               "extChordsBox",   "indexBox",      "paperText",       "paperChoice",
-                               "notesText",      "notesChoice",   "layoutBox",       "diagramsText",
-                               "diagramsChoice", "spellingText",  "spellingChoice",  "transpText",
-                               "transpBox",      "WxStaticText1", "nameCtrl",        "OkButton",
-                               "DeleteButton"}));
+        (std::vector<wxString>{"WxCheckBox1",    "WxCheckBox2",  "asWrittenButton", "WxCheckBox3",
+                               "extChordsBox",   "indexBox",     "paperText",       "paperChoice",
+                               "notesText",      "notesChoice",  "layoutBox",       "diagramsText",
+                               "diagramsChoice", "spellingText", "spellingChoice",  "printText",
+                               "printChoice",    "transpText",   "transpBox",       "WxStaticText1",
+                               "nameCtrl",       "OkButton",     "DeleteButton"}));
     const struct {
         wxWindow* w;
         int id;
