@@ -33,6 +33,7 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, BookSettings edited, Ap
     diagramsChoice->SetSelection(static_cast<int>(settings.diagrams));
     spellingChoice->SetSelection(settings.spelling == Spelling::Key ? 1 : 0);
     printChoice->SetSelection(static_cast<int>(settings.printNotes));
+    capoChoice->SetSelection(settings.capoSounding ? 1 : 0);
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {
@@ -85,6 +86,11 @@ void SongbookOptionsDlg::CreateGUIControls() {
     printChoice = new wxChoice(this, ID_PRINTCHOICE, wxDefaultPosition, wxSize(139, 23), 5, prints,
                                0, wxDefaultValidator, "printChoice");
     printChoice->SetSelection(0);
+    capoText = NewLabel(this, ID_CAPOTEXT, _("Chords with a capo"), "capoText");
+    const wxString capos[] = {_("as played"), _("as sounding")};
+    capoChoice = new wxChoice(this, ID_CAPOCHOICE, wxDefaultPosition, wxSize(139, 23), 2, capos, 0,
+                              wxDefaultValidator, "capoChoice");
+    capoChoice->SetSelection(0);
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 115, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 115, "OkButton");
 
@@ -95,10 +101,11 @@ void SongbookOptionsDlg::CreateGUIControls() {
     LabelControl(diagramsText, diagramsChoice);
     LabelControl(spellingText, spellingChoice);
     LabelControl(printText, printChoice);
+    LabelControl(capoText, capoChoice);
 
     // The book's own settings take four rows below the three switches;
     // the rows under them move down by as much.
-    const int book = 132 + 34 + 44 + 34 + 34 + 34;
+    const int book = 132 + 34 + 44 + 34 + 34 + 34 + 34;
     int grown = PlaceFixed({
         {transpBox, 164, 166 + book, 139, 23}, {transpText, 40, 168 + book, -1, -1},
         {nameCtrl, 164, 205 + book, 140, 28},  {WxStaticText1, 40, 209 + book, -1, -1},
@@ -110,6 +117,7 @@ void SongbookOptionsDlg::CreateGUIControls() {
         {diagramsChoice, 164, 366, 139, 23},   {diagramsText, 40, 368, -1, -1},
         {spellingChoice, 164, 400, 139, 23},   {spellingText, 40, 402, -1, -1},
         {printChoice, 164, 434, 139, 23},      {printText, 40, 436, -1, -1},
+        {capoChoice, 164, 468, 139, 23},       {capoText, 40, 470, -1, -1},
         {asWrittenButton, 300, 79, 80, 26},    {DeleteButton, 189, 262 + book, 115, 26},
         {OkButton, 39, 263 + book, 115, 26},
     });
@@ -157,6 +165,7 @@ void SongbookOptionsDlg::OkButtonClick(wxCommandEvent&) {
     const int print = printChoice->GetSelection();
     settings.printNotes =
         print >= 1 && print <= 4 ? static_cast<PrintNotes>(print) : PrintNotes::AsWritten;
+    settings.capoSounding = capoChoice->GetSelection() == 1;
     if (onOk_) onOk_(settings);
     Destroy();
 }

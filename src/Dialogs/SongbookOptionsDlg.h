@@ -34,6 +34,8 @@ public:
         ID_SPELLINGCHOICE = 1025,
         ID_PRINTTEXT = 1026,
         ID_PRINTCHOICE = 1027,
+        ID_CAPOTEXT = 1028,
+        ID_CAPOCHOICE = 1029,
     };
 
     using Apply = std::function<void(const BookSettings& edited)>;
@@ -87,6 +89,9 @@ public:
     // "solfège", "German", "numbers"), below the spelling.
     wxStaticText* printText = nullptr;
     wxChoice* printChoice = nullptr;
+    // Chords of a song with a capo ("as played", "as sounding").
+    wxStaticText* capoText = nullptr;
+    wxChoice* capoChoice = nullptr;
     wxButton* DeleteButton = nullptr;
     wxButton* OkButton = nullptr;
     // The settings as the dialog edits them.

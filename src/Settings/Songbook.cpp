@@ -4,9 +4,10 @@
 
 bool BookSettings::operator==(const BookSettings& o) const {
     return std::tie(textLines, chordLines, figures, transposition, name, extended, index, paper,
-                    notes, layout, diagrams, spelling, printNotes) ==
+                    notes, layout, diagrams, spelling, printNotes, capoSounding) ==
            std::tie(o.textLines, o.chordLines, o.figures, o.transposition, o.name, o.extended,
-                    o.index, o.paper, o.notes, o.layout, o.diagrams, o.spelling, o.printNotes);
+                    o.index, o.paper, o.notes, o.layout, o.diagrams, o.spelling, o.printNotes,
+                    o.capoSounding);
 }
 
 BookSettings FreshBookSettings() {
@@ -27,9 +28,9 @@ bool SongHeader::operator==(const SongHeader& o) const {
 }
 
 bool Song::operator==(const Song& o) const {
-    return std::tie(title, author, sheet, header, textLines, chordLines, figures, transposition) ==
-           std::tie(o.title, o.author, o.sheet, o.header, o.textLines, o.chordLines, o.figures,
-                    o.transposition);
+    return std::tie(title, author, sheet, header, textLines, chordLines, figures, transposition,
+                    capo) == std::tie(o.title, o.author, o.sheet, o.header, o.textLines,
+                                      o.chordLines, o.figures, o.transposition, o.capo);
 }
 
 EffectiveOptions ResolveOptions(const Song& song, const BookSettings& book) {
@@ -44,6 +45,8 @@ EffectiveOptions ResolveOptions(const Song& song, const BookSettings& book) {
     e.diagrams = book.diagrams;
     e.spelling = book.spelling;
     e.printNotes = book.printNotes;
+    e.capoSounding = book.capoSounding;
+    e.capo = song.capo.value_or(0);
     e.key = song.header.key;
     return e;
 }

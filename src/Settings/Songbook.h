@@ -50,6 +50,10 @@ struct BookSettings {
     Diagrams diagrams = Diagrams::FirstFit;         // how figures are drawn ("FIG:")
     Spelling spelling = Spelling::Degree;           // transposed names ("SPELL:")
     PrintNotes printNotes = PrintNotes::AsWritten;  // printed names ("PRINTNOTES:")
+    // Chords of a song with a capo: as played (the shapes written, the capo
+    // in the heading) or as sounding ("CAPOCHORDS:sounding": moved up by
+    // the capo, no capo printed).
+    bool capoSounding = false;
 
     bool operator==(const BookSettings& o) const;
     bool operator!=(const BookSettings& o) const { return !(*this == o); }
@@ -79,6 +83,9 @@ struct Song {
     SongHeader header;
     std::optional<bool> textLines, chordLines, figures;
     std::optional<int> transposition;
+    // The fret of the capo ("CAPO:", after the song's TRANSP); none when
+    // the sheet's own capo line (if any) says it.
+    std::optional<int> capo;
 
     bool operator==(const Song& o) const;
     bool operator!=(const Song& o) const { return !(*this == o); }
@@ -105,6 +112,8 @@ struct EffectiveOptions {
     Diagrams diagrams = Diagrams::FirstFit;
     Spelling spelling = Spelling::Degree;
     PrintNotes printNotes = PrintNotes::AsWritten;
+    bool capoSounding = false;
+    int capo = 0;     // the song's capo, 0 for none
     std::string key;  // the song's key as its heading gives it
 };
 

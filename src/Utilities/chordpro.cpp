@@ -173,6 +173,7 @@ struct Draft {
     std::wstring title, subtitle, key, copyright;
     std::vector<std::wstring> artists;
     std::optional<int> transposition;
+    std::optional<int> capo;
     std::vector<SheetLine> lines;
     bool touched = false;  // anything at all was read for it
 };
@@ -259,6 +260,13 @@ private:
                 return;
             }
             draft_.transposition = static_cast<int>(((v % 12) + 12) % 12);
+        } else if (name == L"capo") {
+            long v = 0;
+            if (!ParseAmount(d.value, &v) || v < 1 || v > 12) {
+                Note(n, "{capo: " + Utf8(d.value) + "} is not a fret from 1 to 12; skipped");
+                return;
+            }
+            draft_.capo = static_cast<int>(v);
         } else {
             Note(n, "unknown directive {" + Utf8(name) + "} skipped");
         }
@@ -377,6 +385,7 @@ private:
         song.header.copyright = Utf8(d.copyright);
         song.header.authors = song.author;
         song.transposition = d.transposition;
+        song.capo = d.capo;
         out_.songs.push_back(std::move(song));
     }
 
@@ -709,10 +718,14 @@ public:
 private:
     std::string Name(const layout::Line& l, const layout::Item& it) {
         const std::string name(l.item_text(it));
-        if (tr_ == 0 || it.mark || chordgrammar::is_verbatim(name)) return name;
+        if (it.mark || chordgrammar::is_verbatim(name)) return name;
         if (inKey_ && !key_.known()) key_ = spelling::KeyOf(name, notation_);
-        return transp_chord(arena_, name.c_str(), tr_, notation_,
-                            inKey_ ? spelling::Moved(key_, tr_) : spelling::Key());
+        const std::string moved =
+            tr_ == 0 ? name
+                     : transp_chord(arena_, name.c_str(), tr_, notation_,
+                                    inKey_ ? spelling::Moved(key_, tr_) : spelling::Key());
+        // In letters, which every ChordPro reader knows.
+        return PrintedName(moved, notation_, PrintNotes::Letters);
     }
     std::string Unit(const layout::Line& l, const layout::Unit& u) {
         std::string s;
@@ -776,21 +789,26 @@ std::string ChordProFileName(const std::string& songFileName) {
     return name + ".cho";
 }
 
-std::string ExportChordPro(const Song& song, const BookSettings& book) {
+std::string ExportChordPro(const Song& listed, const BookSettings& book) {
     std::string out;
     auto header = [&out](const char* key, const std::string& value) {
         if (!value.empty()) out += std::string("{") + key + ": " + OneLine(value) + "}\n";
     };
-    const EffectiveOptions eff = ResolveOptions(song, book);
+    const Song song = BookSong(listed, book);
+    EffectiveOptions eff = ResolveOptions(song, book);
+    const chordname::Notation notation = SheetNotation(book.notes, song.sheet);
+    const int tr = MovedBy(eff);
     header("title", song.header.title);
     header("artist", song.header.authors);
-    // The key as the PDF prints it: moved with the chords.
-    header("key", TransposedKey(song.header.key, eff.transposition, eff.extended, eff.spelling));
+    // The key as the PDF prints it: moved with the chords, in letters.
+    const std::string key = TransposedKey(song.header.key, tr, eff.extended, eff.spelling);
+    const std::string letters = PrintedName(key, notation, PrintNotes::Letters);
+    header("key", spelling::KeyOf(key, notation).known() ? letters : key);
     header("copyright", song.header.copyright);
+    if (eff.capo > 0 && !eff.capoSounding) header("capo", std::to_string(eff.capo));
     out += "\n";
 
     const std::string text = song.sheet + "\n";
-    const chordname::Notation notation = SheetNotation(book.notes, song.sheet);
     // The text's own lines, for the lines without tokens.
     std::vector<std::string> raw;
     size_t pos = 0;
@@ -800,7 +818,7 @@ std::string ExportChordPro(const Song& song, const BookSettings& book) {
         // The sheet's own lines, in NFC as the song file reads them.
         const std::string nfc =
             sheet::scan_form(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-        LayoutLines lines(eff.transposition, book.extended, notation, out);
+        LayoutLines lines(tr, book.extended, notation, out);
         if (eff.spelling == Spelling::Key)
             lines.SpellInKey(spelling::KeyOf(song.header.key, notation));
         lines.Write(nfc);
@@ -809,7 +827,9 @@ std::string ExportChordPro(const Song& song, const BookSettings& book) {
     auto translation = std::make_unique<Translation>();
     translation->transposition().in_key = eff.spelling == Spelling::Key;
     translation->transposition().key = spelling::KeyOf(song.header.key, notation);
-    translation->translate_lines(text, eff.transposition, book.extended, 1, notation);
+    // Chords in letters, which every ChordPro reader knows.
+    translation->transposition().print = PrintNotes::Letters;
+    translation->translate_lines(text, tr, book.extended, 1, notation);
     SheetLines walker(*translation, raw, out);
     walk_lines(translation->lines(), 1, 1, walker);
     walker.Rest();

@@ -232,6 +232,16 @@ bool ParsePrintNotes(std::string_view text, PrintNotes* p) {
     return false;
 }
 
+bool ParseCapoChords(std::string_view text, bool* sounding) {
+    if (SameLetters(text, "sounding"))
+        *sounding = true;
+    else if (SameLetters(text, "played"))
+        *sounding = false;
+    else
+        return false;
+    return true;
+}
+
 bool ParseSpelling(std::string_view text, Spelling* spelling) {
     if (SameLetters(text, "key"))
         *spelling = Spelling::Key;
@@ -309,6 +319,34 @@ const ProjectKey<BookSettings> kPrintNotesKey = {
     [](BookSettings& o, const ProjectValue& v) { return ParsePrintNotes(v.bytes, &o.printNotes); },
     [](BookSettings& o) { o.printNotes = PrintNotes::AsWritten; }};
 
+// "CAPOCHORDS:sounding"; nothing for the chords as played.
+const ProjectKey<BookSettings> kCapoChordsKey = {"CAPOCHORDS:",
+                                                 [](const BookSettings& o, std::string& out) {
+                                                     if (!o.capoSounding) return false;
+                                                     out += "sounding";
+                                                     return true;
+                                                 },
+                                                 [](BookSettings& o, const ProjectValue& v) {
+                                                     return ParseCapoChords(v.bytes,
+                                                                            &o.capoSounding);
+                                                 },
+                                                 [](BookSettings& o) { o.capoSounding = false; }};
+
+// A song's capo, "CAPO:1" to "CAPO:12"; nothing without one.
+const ProjectKey<Song> kSongCapo = {"CAPO:",
+                                    [](const Song& r, std::string& out) {
+                                        if (!r.capo) return false;
+                                        AppendNumber(out, *r.capo);
+                                        return true;
+                                    },
+                                    [](Song& r, const ProjectValue& v) {
+                                        const int n = v.Number();
+                                        if (n < 1 || n > 12) return false;
+                                        r.capo = n;
+                                        return true;
+                                    },
+                                    [](Song& r) { r.capo.reset(); }};
+
 using SB = BookSettings;
 using SH = SongHeader;
 
@@ -327,6 +365,7 @@ const ProjectKey<SB> kBookKeys[] = {
     kDiagramsKey,
     kSpellingKey,
     kPrintNotesKey,
+    kCapoChordsKey,
 };
 
 // A song's own settings block, in the file's order.
@@ -335,6 +374,7 @@ const ProjectKey<Song> kSongKeys[] = {
     SongSwitch<&Song::chordLines, false>("ONLYC:"),
     SongSwitch<&Song::textLines, false>("ONLYW:"),
     kSongTransposition,
+    kSongCapo,
     HeaderText<&SH::title>("TITLE:"),
     HeaderText<&SH::copyright>("COPY:"),
     HeaderText<&SH::key>("KEY:"),
@@ -436,28 +476,42 @@ template <typename Record, size_t N>
 bool ProjectReader::ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record) {
     std::string_view line;
     if (!Expect("OPTIONS_BEGIN", &line)) return false;
-    // The keys that every file holds, in the table's order; then the
-    // optional ones in any order, each at most once.
-    bool seen[N] = {};
-    size_t k = 0;
-    for (; k < N && !keys[k].clear; ++k) {
-        if (!Expect(keys[k].key, &line)) return false;
-        if (!keys[k].take(record, ProjectValue{line.substr(std::strlen(keys[k].key)), utf8_}))
-            return Fail(count_);
+    auto take = [&](size_t k) {
+        return keys[k].take(record, ProjectValue{line.substr(std::strlen(keys[k].key)), utf8_});
+    };
+    // The keys that every file holds, in the table's order; between them,
+    // each run of optional keys in any order, each at most once.
+    for (size_t k = 0; k < N;) {
+        if (!keys[k].clear) {
+            if (!Expect(keys[k].key, &line)) return false;
+            if (!take(k)) return Fail(count_);
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < N && keys[end].clear) ++end;
+        bool seen[N] = {};
+        for (;;) {
+            const size_t pos = pos_;
+            const int count = count_;
+            if (!Next(&line)) return Fail(count_ + 1);
+            size_t o = k;
+            while (o < end && line.compare(0, std::strlen(keys[o].key), keys[o].key) != 0) ++o;
+            if (o == end) {
+                pos_ = pos;
+                count_ = count;
+                break;
+            }
+            if (seen[o] || !take(o)) return Fail(count_);
+            seen[o] = true;
+        }
+        for (size_t o = k; o < end; ++o)
+            if (!seen[o]) keys[o].clear(record);
+        k = end;
     }
-    for (;;) {
-        if (!Next(&line)) return Fail(count_ + 1);
-        if (line.compare(0, 11, "OPTIONS_END") == 0) break;  // read by its start, as every marker
-        size_t o = k;
-        while (o < N && line.compare(0, std::strlen(keys[o].key), keys[o].key) != 0) ++o;
-        if (o == N || seen[o]) return Fail(count_);
-        seen[o] = true;
-        if (!keys[o].take(record, ProjectValue{line.substr(std::strlen(keys[o].key)), utf8_}))
-            return Fail(count_);
-    }
-    for (size_t o = k; o < N; ++o)
-        if (!seen[o]) keys[o].clear(record);
-    return true;
+    if (!Next(&line)) return Fail(count_ + 1);
+    // Read by its start, as every marker.
+    return line.compare(0, 11, "OPTIONS_END") == 0 ? true : Fail(count_);
 }
 
 std::string ProjectReader::Value(std::string_view line, const char* key) const {

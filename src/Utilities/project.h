@@ -76,6 +76,8 @@ std::string ProjectBytes(const Songbook& book);
 bool ParseNoteNames(std::string_view text, NoteNames* names);
 // "key" or "degree", in any case.
 bool ParseSpelling(std::string_view text, Spelling* spelling);
+// "sounding" (true) or "played" (false), in any case.
+bool ParseCapoChords(std::string_view text, bool* sounding);
 // The word of a "Print chords in" choice ("letters", "numbers"...; "written"
 // for the names as written), and the choice a word names, in any case.
 const char* PrintNotesWord(PrintNotes p);

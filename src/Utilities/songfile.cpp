@@ -10,6 +10,7 @@
 #include "chords/autonotes.h"
 #include "chords/charclass.h"
 #include "chords/latexwriter.h"
+#include "chords/sheethead.h"
 #include "chords/leftout.h"
 #include "chords/translation.h"
 #include "chords/transposition.h"
@@ -37,6 +38,21 @@ chordname::Notation ChordNotation(NoteNames n) {
             break;
     }
     return chordname::Notation::Letters;
+}
+
+int MovedBy(const EffectiveOptions& opt) {
+    return opt.transposition + (opt.capoSounding ? opt.capo : 0);
+}
+
+Song BookSong(const Song& song, const BookSettings& book) {
+    SheetHead head = ReadSheetHead(song.sheet, SheetNotation(book.notes, song.sheet));
+    Song out = song;
+    out.sheet = std::move(head.body);
+    if (out.header.title.empty()) out.header.title = head.title;
+    if (out.header.authors.empty()) out.header.authors = head.artist;
+    if (out.header.key.empty()) out.header.key = head.key;
+    if (!out.capo && head.capo) out.capo = head.capo;
+    return out;
 }
 
 chordname::Notation SheetNotation(NoteNames n, std::string_view sheet) {
@@ -141,7 +157,7 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
     t.figures = opt.figures;
     t.textLines = opt.textLines;
     t.chordLines = opt.chordLines;
-    t.transposition = opt.transposition;
+    t.transposition = MovedBy(opt);
     // With chord figures the song file is written "#"-escaped in the same
     // pass; only when the sheet made no file does the rewrite look at what
     // is at the path.
@@ -240,24 +256,29 @@ std::string TransposedKey(const std::string& key, int tr, bool extended, Spellin
 
 namespace {
 
-// The song's header, its key transposed with the chords.
+// The song's header, its key transposed with the chords, and the capo
+// after it when the chords are printed as played.
 std::string HeaderOf(const Song& song, const EffectiveOptions& opt) {
     SongHeader moved = song.header;
-    moved.key = TransposedKey(moved.key, opt.transposition, opt.extended, opt.spelling);
+    moved.key = TransposedKey(moved.key, MovedBy(opt), opt.extended, opt.spelling);
+    if (opt.capo > 0 && !opt.capoSounding)
+        moved.key += (moved.key.empty() ? "Capo " : ", Capo ") + std::to_string(opt.capo);
     return HeaderLine(moved, opt.figures);
 }
 
 }  // namespace
 
-Error ProcessSong(const Song& song, const BookSettings& book, const std::string& path,
+Error ProcessSong(const Song& listed, const BookSettings& book, const std::string& path,
                   std::string* warning, std::vector<std::string>* leftOut) {
+    const Song song = BookSong(listed, book);
     const EffectiveOptions opt = ResolveOptions(song, book);
     return WriteSong(song.sheet, HeaderOf(song, opt), opt, path, warning, nullptr, leftOut,
                      song.title);
 }
 
-Error PreviewSongFile(const Song& song, const BookSettings& book, const std::string& path,
+Error PreviewSongFile(const Song& listed, const BookSettings& book, const std::string& path,
                       std::vector<std::string>* leftOut) {
+    const Song song = BookSong(listed, book);
     const EffectiveOptions opt = ResolveOptions(song, book);
     SheetText sheet(song.sheet);
     sheet.append("\n", 1);

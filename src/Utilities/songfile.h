@@ -11,6 +11,15 @@
 #include "chords/chordname.h"
 #include "chords/latexwriter.h"
 
+// The semitones a song's chords move: its transposition, and its capo when
+// the book prints the chords as sounding.
+int MovedBy(const EffectiveOptions& opt);
+
+// The song as the book prints it: the heading lines of its sheet (front
+// matter, "Key: D", "Capo 2"...) fill its empty heading fields and capo and
+// are no lines of its body.
+Song BookSong(const Song& song, const BookSettings& book);
+
 // The note names of the chord code (the letters for auto).
 chordname::Notation ChordNotation(NoteNames n);
 // The note names a sheet's chords are read in: auto finds them from its

@@ -371,10 +371,11 @@ void Translation::translate_lines(std::string_view text, int tr, bool extended, 
     scanner_.notation = notation;
     transposition_.notation = notation;
     scanner_.scan(text.data(), text.size());
+    const bool renamed = tr != 0 || transposition_.print != PrintNotes::AsWritten;
     for (struct line* l = scanner_.lines; l; l = l->next)
-        if (l->noWords == 1 && (tr != 0 || has_wide_accidental(l)))
+        if (l->noWords == 1 && (renamed || has_wide_accidental(l)))
             visit_tokens(l, [&](const token& tok) {
-                if (tr != 0 || chordname::has_wide_accidental({tok.name, tok.len})) {
+                if (renamed || chordname::has_wide_accidental({tok.name, tok.len})) {
                     transpose_token(transposition_, tok, tr, nullptr);
                     transposed_ = true;
                 }

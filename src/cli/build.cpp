@@ -34,6 +34,7 @@ int cmd_build(int argc, char** argv) {
     Diagrams diagrams = Diagrams::FirstFit;
     std::optional<Spelling> spelling;
     std::optional<PrintNotes> printNotes;
+    std::optional<bool> capoSounding;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--no-pdf") {
@@ -54,6 +55,10 @@ int cmd_build(int argc, char** argv) {
             PrintNotes p;
             if (i + 1 >= argc || !ParsePrintNotes(argv[++i], &p)) return usage();
             printNotes = p;
+        } else if (a == "--capo-chords") {
+            bool sounding = false;
+            if (i + 1 >= argc || !ParseCapoChords(argv[++i], &sounding)) return usage();
+            capoSounding = sounding;
         } else if ((a.size() > 1 && a[0] == '-') || !project.empty()) {
             return usage();
         } else {
@@ -91,6 +96,7 @@ int cmd_build(int argc, char** argv) {
     if (diagramsGiven) book.diagrams = diagrams;
     if (spelling) book.spelling = *spelling;
     if (printNotes) book.printNotes = *printNotes;
+    if (capoSounding) book.capoSounding = *capoSounding;
     const SongSource songs = [&bytes](const SongVisitor& visit) {
         ProjectReader reader(bytes);
         BookSettings again;  // as read above

@@ -17,7 +17,7 @@ const char kSynopsis[] =
     "  or:  cantorel-cli build PROJECT.ctp [--no-pdf]\n"
     "                          [--note-names letters|solfege|german|auto] [--layout]\n"
     "                          [--diagrams KIND] [--spelling degree|key]\n"
-    "                          [--print-notes NAMES]\n"
+    "                          [--print-notes NAMES] [--capo-chords played|sounding]\n"
     "  or:  cantorel-cli import PROJECT.ctp FILE...\n"
     "  or:  cantorel-cli export PROJECT.ctp DIR [--force]\n"
     "  or:  cantorel-cli help [COMMAND]\n";
@@ -130,6 +130,9 @@ const CommandHelp kCommands[] = {
      "                whatever the project says\n"
      "      --print-notes NAMES  print the chords in letters, solfege, german,\n"
      "                numbers or as written, whatever the project says\n"
+     "      --capo-chords WAY  chords of a song with a capo as played (the shapes\n"
+     "                written, the capo in the heading) or as sounding (moved up\n"
+     "                by the capo), whatever the project says\n"
      "  -h, --help    display this help and exit\n"
      "\n"
      "The exit status is 0 only when every song file and the PDF were made\n"

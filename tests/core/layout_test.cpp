@@ -211,14 +211,15 @@ TEST_F(Layout, NoteNamesTable) {
     letters.replace(letters.find("{Am}"), 4, "{LA-}");
     letters.replace(letters.find("{Bb}"), 4, "{Sib}");
     EXPECT_EQ(solfege, letters);
-    // ChordPro export reads and transposes them in the notation too.
+    // ChordPro export reads and transposes them in the notation too, and
+    // writes them in letters, which every ChordPro reader knows.
     BookSettings book = Book();
     book.layout = true;
     book.notes = NoteNames::Solfege;
     Song song = MakeSong("", "T", "LA-  Sib\nMi amor\nDo you\n");
     song.transposition = 2;
     const std::string cho = ExportChordPro(song, book);
-    EXPECT_NE(cho.find("\n[SI-]Mi am[Do]or\nDo you\n"), std::string::npos) << cho;
+    EXPECT_NE(cho.find("\n[Bm]Mi am[C]or\nDo you\n"), std::string::npos) << cho;
 }
 
 // With the switch off, the sheets above give what they always gave.

@@ -539,6 +539,23 @@ TEST_F(SongbookSettings, ChordDiagramsChoiceShowsAndWritesBack) {
 
 // The spelling of transposed chords: shown as stored, written by "Ok".
 TEST_F(SongbookSettings, SpellingChoiceShowsAndWritesBack) {
+    // "Print chords in" and "Chords with a capo" the same way.
+    for (int k : {4, 0}) {
+        frame->book().settings.printNotes = static_cast<PrintNotes>(k);
+        frame->book().settings.capoSounding = k == 4;
+        SongbookOptionsDlg* dlg = Options();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->printChoice->GetSelection(), k);
+        EXPECT_EQ(dlg->printChoice->GetString(4), "numbers");
+        EXPECT_EQ(dlg->capoChoice->GetSelection(), k == 4 ? 1 : 0);
+        dlg->printChoice->SetSelection(k == 4 ? 2 : 3);
+        dlg->capoChoice->SetSelection(k == 4 ? 0 : 1);
+        Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
+        Flush();
+        EXPECT_EQ(frame->book().settings.printNotes,
+                  k == 4 ? PrintNotes::Solfege : PrintNotes::German);
+        EXPECT_EQ(frame->book().settings.capoSounding, k != 4);
+    }
     for (Spelling s : {Spelling::Degree, Spelling::Key}) {
         frame->book().settings.spelling = s;
         SongbookOptionsDlg* dlg = Options();
@@ -560,12 +577,12 @@ TEST_F(SongbookSettings, ControlsAreReadableInOrderWithTheirIds) {
     ExpectReadableLayout(dlg);
     EXPECT_EQ(
         ScreenOrder(dlg),
-        (std::vector<wxString>{"WxCheckBox1",    "WxCheckBox2",  "asWrittenButton", "WxCheckBox3",
-                               "extChordsBox",   "indexBox",     "paperText",       "paperChoice",
-                               "notesText",      "notesChoice",  "layoutBox",       "diagramsText",
-                               "diagramsChoice", "spellingText", "spellingChoice",  "printText",
-                               "printChoice",    "transpText",   "transpBox",       "WxStaticText1",
-                               "nameCtrl",       "OkButton",     "DeleteButton"}));
+        (std::vector<wxString>{
+            "WxCheckBox1", "WxCheckBox2",   "asWrittenButton", "WxCheckBox3",  "extChordsBox",
+            "indexBox",    "paperText",     "paperChoice",     "notesText",    "notesChoice",
+            "layoutBox",   "diagramsText",  "diagramsChoice",  "spellingText", "spellingChoice",
+            "printText",   "printChoice",   "capoText",        "capoChoice",   "transpText",
+            "transpBox",   "WxStaticText1", "nameCtrl",        "OkButton",     "DeleteButton"}));
     const struct {
         wxWindow* w;
         int id;

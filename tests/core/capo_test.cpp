@@ -1,0 +1,122 @@
+// Pasted sheets' heading lines and the capo: what they give the song, what
+// the book prints.
+#include <gtest/gtest.h>
+#include <string>
+#include "Books.h"
+#include "TempDir.h"
+#include "Utilities/chordpro.h"
+#include "Utilities/project.h"
+#include "Utilities/songfile.h"
+#include "chords/sheethead.h"
+
+namespace {
+
+TEST(SheetHead, HeadingLinesFillTheFieldsAndLeaveTheBody) {
+    const struct {
+        const char* sheet;
+        const char* title;
+        const char* artist;
+        const char* key;
+        int capo;
+        const char* body;
+    } cases[] = {
+        {"Title: River\nArtist: Ann\nKey: D\nCapo 2\n\nD   G\nla la\n", "River", "Ann", "D", 2,
+         "D   G\nla la\n"},
+        {"---\ntitle: Rio\nartist: Bea\nkey: Em\ncapo: 3\n---\nEm\nsole\n", "Rio", "Bea", "Em", 3,
+         "Em\nsole\n"},
+        {"Tono: La\nCejilla 1\nAm\nluna\n", "", "", "La", 1, "Am\nluna\n"},
+        {"Capotasto al 3\xC2\xB0 tasto\nTonart: G\nG\nja\n", "", "", "G", 3, "G\nja\n"},
+        {"Capo: 4th fret\nKapodaster 2\nC\nx\n", "", "", "", 4, "C\nx\n"},
+        // After the first chord line a heading word is a lyric.
+        {"C\nla\nKey: of my heart\nCapo 5\n", "", "", "", 0, "C\nla\nKey: of my heart\nCapo 5\n"},
+        // Labels and lyrics before the chords stay.
+        {"Intro:\nCapo di tutti\nC G\nla\n", "", "", "", 0, "Intro:\nCapo di tutti\nC G\nla\n"},
+        {"", "", "", "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const SheetHead h = ReadSheetHead(c.sheet);
+        EXPECT_EQ(h.title, c.title) << c.sheet;
+        EXPECT_EQ(h.artist, c.artist) << c.sheet;
+        EXPECT_EQ(h.key, c.key) << c.sheet;
+        EXPECT_EQ(h.capo, c.capo) << c.sheet;
+        EXPECT_EQ(h.body, c.body) << c.sheet;
+    }
+}
+
+// The capo prints in the heading with the chords as played; as sounding the
+// chords move up by it, with the transposition, and no capo is printed.
+TEST(Capo, PrintedAsPlayedOrSounding) {
+    TempDir dir;
+    Song song = MakeSong("Ann", "River", "Capo 2\nKey: G\nG    C\nla   la\n");
+    const struct {
+        std::optional<int> own;
+        bool sounding;
+        int tr;
+        const char* heading;
+        const char* body;
+    } cases[] = {
+        {std::nullopt, false, 0, "{G,{ }Capo{ }2}", "\\Ch{G}{la}   \\Ch{C}{la}"},
+        {3, false, 0, "{G,{ }Capo{ }3}", "\\Ch{G}{la}   \\Ch{C}{la}"},
+        {std::nullopt, true, 0, "{A}", "\\Ch{A}{la}   \\Ch{D}{la}"},
+        {std::nullopt, true, 1, "{Bb}", "\\Ch{Bb}{la}   \\Ch{Eb}{la}"},
+    };
+    for (const auto& c : cases) {
+        BookSettings book = PlainBook();
+        book.capoSounding = c.sounding;
+        book.spelling = Spelling::Key;
+        book.transposition = c.tr;
+        song.capo = c.own;
+        ASSERT_FALSE(ProcessSong(song, book, "river.tex"));
+        const std::string tex = ReadFile("river.tex");
+        EXPECT_NE(tex.find(std::string("{River}") + c.heading), std::string::npos)
+            << tex << c.heading;
+        EXPECT_NE(tex.find(c.body), std::string::npos) << tex;
+        EXPECT_EQ(tex.find("Capo 2\n"), std::string::npos) << tex;
+        EXPECT_EQ(tex.find("Key:"), std::string::npos) << tex;
+    }
+}
+
+TEST(Capo, ProjectLinesAndChordPro) {
+    Songbook book{PlainBook(), {MakeSong("Ann", "River", "G\nla")}};
+    book.settings.capoSounding = true;
+    book.songs[0].capo = 5;
+    book.songs[0].transposition = 2;
+    const std::string bytes = ProjectBytes(book);
+    EXPECT_NE(bytes.find("\nCAPOCHORDS:sounding\nOPTIONS_END\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\nTRANSP:2\nCAPO:5\nTITLE:"), std::string::npos) << bytes;
+    Songbook back;
+    ASSERT_FALSE(LoadProjectBytes(bytes, back));
+    EXPECT_EQ(back, book);
+    for (const char* bad : {"CAPO:0", "CAPO:13", "CAPO:x"}) {
+        std::string wrong = bytes;
+        wrong.replace(wrong.find("CAPO:5"), 6, bad);
+        Songbook none;
+        EXPECT_TRUE(LoadProjectBytes(wrong, none)) << bad;
+    }
+
+    // ChordPro: {capo} read and written; the chords as played.
+    const ImportedSongs got = ImportSongText(L"{title: River}\n{capo: 3}\n[G]la [C]la\n", "x");
+    ASSERT_EQ(got.songs.size(), 1u);
+    EXPECT_EQ(got.songs[0].capo, 3);
+    Song played = got.songs[0];
+    EXPECT_NE(ExportChordPro(played, PlainBook()).find("{capo: 3}\n"), std::string::npos);
+}
+
+// Exported chords are letters whatever the book reads, so that an import
+// into a book of letters gives the same pitches; the key too.
+TEST(Export, WritesLetterNames) {
+    BookSettings german = PlainBook();
+    german.notes = NoteNames::German;
+    Song song = MakeSong("", "T", "B     H7\nla    la\n");
+    song.header.key = "B";
+    const std::string cho = ExportChordPro(song, german);
+    EXPECT_NE(cho.find("{key: Bb}"), std::string::npos) << cho;
+    EXPECT_NE(cho.find("[Bb]la    [B7]la"), std::string::npos) << cho;
+    BookSettings solfege = PlainBook();
+    solfege.notes = NoteNames::Solfege;
+    EXPECT_NE(ExportChordPro(MakeSong("", "T", "LA-   Sib7\nla    la\n"), solfege)
+                  .find("[Am]la    [Bb7]la"),
+              std::string::npos);
+}
+
+}  // namespace
