@@ -615,8 +615,13 @@ void CantorelFrm::OpenProject(const wxString& path) {
 }
 
 void CantorelFrm::FileError(const Error& why) {
-    Tell(wxT("Format error"),
-         wxT("The project file does not follow its layout: ") + FromUtf8(why.Where()) + wxT("."));
+    // What is wrong at that line, when the reader says it.
+    const std::string lead = "Format error: ";
+    const std::string detail =
+        why.message.compare(0, lead.size(), lead) == 0 ? why.message.substr(lead.size()) : "";
+    Tell(wxT("Format error"), wxT("The project file does not follow its layout: ") +
+                                  FromUtf8(why.Where()) + wxT(".") +
+                                  (detail.empty() ? wxString() : wxT("\n") + FromUtf8(detail)));
 }
 
 // ---- song files ----

@@ -125,24 +125,6 @@ bool LooksLikeWideText(std::string_view bytes) {
     return nul > 0 && nul * 4 >= head.size();
 }
 
-const char* ByteOrderMarkName(ByteOrderMark bom) {
-    switch (bom) {
-        case ByteOrderMark::Utf8:
-            return "UTF-8";
-        case ByteOrderMark::Utf16LE:
-            return "UTF-16LE";
-        case ByteOrderMark::Utf16BE:
-            return "UTF-16BE";
-        case ByteOrderMark::Utf32LE:
-            return "UTF-32LE";
-        case ByteOrderMark::Utf32BE:
-            return "UTF-32BE";
-        case ByteOrderMark::None:
-            break;
-    }
-    return "";
-}
-
 std::wstring DecodeFileText(std::string_view bytes) {
     const ByteOrderMark bom = FindByteOrderMark(bytes);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -67,7 +67,6 @@ void AppendDecoded(std::wstring& out, std::string_view bytes, bool utf8);
 // The byte-order mark a file starts with: the encoding it names.
 enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 ByteOrderMark FindByteOrderMark(std::string_view bytes);
-const char* ByteOrderMarkName(ByteOrderMark bom);
 // Whether text without a byte-order mark is UTF-16 or UTF-32 all the same:
 // at least a quarter of its first 4096 bytes are NUL (in UTF-16 every
 // other byte of Latin text is, in UTF-32 three of four; a text file has

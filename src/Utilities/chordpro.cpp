@@ -10,6 +10,8 @@
 #include "Utilities/songfile.h"
 #include <memory>
 #include "chords/arena.h"
+#include "chords/autonotes.h"
+#include "chords/sheethead.h"
 #include "chords/charclass.h"
 #include "chords/chordgrammar.h"
 #include "chords/layout.h"
@@ -492,9 +494,15 @@ ImportedSongs ImportSongText(const std::wstring& rawText, const std::string& fal
         }
     }
     Song song;
-    song.title = fallbackTitle;
     song.sheet = Utf8(text);
-    song.header.title = fallbackTitle;
+    // A sheet's heading lines ("Title: ...", "Artist: ...", "Key: D",
+    // "Capo 2") name the song; the file's name does otherwise.
+    const SheetHead head = ReadSheetHead(song.sheet, NotationOfSheet(song.sheet));
+    song.title = head.title.empty() ? fallbackTitle : head.title;
+    song.header.title = song.title;
+    song.author = song.header.authors = head.artist;
+    song.header.key = head.key;
+    if (head.capo) song.capo = head.capo;
     out.songs.push_back(std::move(song));
     return out;
 }

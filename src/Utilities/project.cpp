@@ -446,6 +446,35 @@ void AppendValue(std::string& out, std::string_view bytes, bool utf8) {
 
 const char* const kFormatError = "Format error";
 
+// What a key of the settings blocks takes, for the message of a value it
+// cannot hold.
+std::string Accepted(const char* key) {
+    static const std::pair<const char*, const char*> kAccepted[] = {
+        {"EXT:", "0 or 1"},
+        {"INDEX:", "0 or 1"},
+        {"LAYOUT:", "0 or 1"},
+        {"PAPER:", "letter, a4 or a5"},
+        {"NOTES:", "letters, solfege, german or auto"},
+        {"FIG:", "first-fit, play, ukulele or left"},
+        {"SPELL:", "degree or key"},
+        {"PRINTNOTES:", "written, letters, solfege, german or numbers"},
+        {"CAPOCHORDS:", "played or sounding"},
+        {"CAPO:", "a fret from 1 to 12"},
+    };
+    for (const auto& a : kAccepted)
+        if (std::strcmp(a.first, key) == 0) return a.second;
+    return std::string();
+}
+
+// The message of a value that its key cannot hold.
+std::string BadValue(const char* key, std::string_view line) {
+    const std::string accepted = Accepted(key);
+    std::string m = "\"" + std::string(line.substr(0, 60)) + "\"";
+    if (!accepted.empty())
+        m += ": " + std::string(key, std::strlen(key) - 1) + " takes " + accepted;
+    return m;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -459,8 +488,9 @@ bool ProjectReader::Next(std::string_view* line) {
     return true;
 }
 
-bool ProjectReader::Fail(int line) {
-    error_ = Error(kFormatError, line);
+bool ProjectReader::Fail(int line, const std::string& detail) {
+    error_ =
+        Error(detail.empty() ? std::string(kFormatError) : kFormatError + (": " + detail), line);
     done_ = true;
     return false;
 }
@@ -484,7 +514,7 @@ bool ProjectReader::ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record
     for (size_t k = 0; k < N;) {
         if (!keys[k].clear) {
             if (!Expect(keys[k].key, &line)) return false;
-            if (!take(k)) return Fail(count_);
+            if (!take(k)) return Fail(count_, BadValue(keys[k].key, line));
             ++k;
             continue;
         }
@@ -502,7 +532,8 @@ bool ProjectReader::ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record
                 count_ = count;
                 break;
             }
-            if (seen[o] || !take(o)) return Fail(count_);
+            if (seen[o]) return Fail(count_, "\"" + std::string(keys[o].key) + "\" given twice");
+            if (!take(o)) return Fail(count_, BadValue(keys[o].key, line));
             seen[o] = true;
         }
         for (size_t o = k; o < end; ++o)
@@ -511,7 +542,8 @@ bool ProjectReader::ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record
     }
     if (!Next(&line)) return Fail(count_ + 1);
     // Read by its start, as every marker.
-    return line.compare(0, 11, "OPTIONS_END") == 0 ? true : Fail(count_);
+    if (line.compare(0, 11, "OPTIONS_END") == 0) return true;
+    return Fail(count_, "\"" + std::string(line.substr(0, 60)) + "\" is no setting of this block");
 }
 
 std::string ProjectReader::Value(std::string_view line, const char* key) const {

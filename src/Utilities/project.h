@@ -44,7 +44,8 @@ private:
     template <typename Record, size_t N>
     bool ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record);
     std::string Value(std::string_view line, const char* key) const;
-    bool Fail(int line);
+    // A format error at `line`; `detail` says what is wrong there.
+    bool Fail(int line, const std::string& detail = std::string());
 
     std::string_view bytes_;
     bool utf8_;

@@ -21,7 +21,6 @@ public:
     bool Running() const { return running_.load(); }
     // Asks the job to end early.
     void Stop() { stop_.store(true); }
-    bool Stopping() const { return stop_.load(); }
     // Waits until the job has returned.
     void Wait();
 

@@ -158,11 +158,27 @@ void LatexParagraph::chord_alone(const std::vector<Piece>& chord) {
 }
 
 void LatexParagraph::put_mark(std::string_view mark) {
+    // A mark with a "b" ("bis") or beyond ASCII (a count in Cyrillic, "–",
+    // "→") goes in a group, as lyrics are written: the package reads no
+    // "b" in it as a flat. "…" is three dots.
+    bool word = false;
+    for (char c : mark) word = word || static_cast<unsigned char>(c) >= 0x80 || c == 'b';
+    if (word && mark != "\u2026") {
+        out_.put('{');
+        lyric(mark);
+        out_.put('}');
+        return;
+    }
     // The package reads a chord a token at a time: each character as a
-    // token of its own, "|" (a dash in the chord font) as \textbar.
+    // token of its own, "|" (a dash in the chord font) as \textbar, "<"
+    // and ">" by name (the chord font has "¡" and "¿" at their places).
     for (size_t i = 0; i < mark.size(); ++i) {
         const char c = mark[i];
-        if (c == '|') {
+        if (c == '<') {
+            out_.lit("\\textless{}");
+        } else if (c == '>') {
+            out_.lit("\\textgreater{}");
+        } else if (c == '|') {
             out_.lit("\\textbar ");
         } else if (c == '%' || c == '{' || c == '}' || c == '&' || c == '$') {
             out_.put('\\');

@@ -173,6 +173,64 @@ size_t repeat_mark(const uchar* p, const uchar* e) {
     return static_cast<size_t>(r - p);
 }
 
+size_t lower(std::string_view s, char* out);
+
+// A word of a repeat count, alone or in parentheses, in the languages of
+// the sheets: "bis", "(bis)", "ter", "раза", "razy", "mal", "volte",
+// "veces", "fois", "vezes", "times", "φορές". Its length in bytes, or 0.
+size_t repeat_word(const uchar* p, const uchar* e) {
+    std::string_view w(reinterpret_cast<const char*>(p), static_cast<size_t>(e - p));
+    if (w.size() > 2 && w.front() == '(' && w.back() == ')') w = w.substr(1, w.size() - 2);
+    if (w.empty() || w.size() > 16) return 0;
+    static constexpr std::string_view kWords[] = {
+        "bis",
+        "ter",
+        "times",
+        "time",
+        "mal",
+        "volte",
+        "veces",
+        "vez",
+        "fois",
+        "vezes",
+        "razy",
+        "raz",
+        "\xD1\x80\xD0\xB0\xD0\xB7\xD0\xB0",          // раза
+        "\xD1\x80\xD0\xB0\xD0\xB7",                  // раз
+        "\xCF\x86\xCE\xBF\xCF\x81\xCE\xAD\xCF\x82",  // φορές
+    };
+    char buf[64];
+    const std::string_view l(buf, lower(w, buf));
+    for (std::string_view k : kWords)
+        if (l == k) return static_cast<size_t>(e - p);
+    return 0;
+}
+
+// Chords glued together in one piece, the first of two characters or more
+// ("EmC", "HmHmHm", "GmD#"): the piece's length, or 0 when it is none.
+size_t glued_chords(const uchar* p, const uchar* e, bool extended, chordname::Notation notation) {
+    if (e - p > 48) return 0;
+    // Each chord is read alone, from a copy that ends where it ends.
+    auto chord_of = [&](const uchar* q, size_t len, size_t* chars) {
+        std::string one(reinterpret_cast<const char*>(q), len);
+        one.append(4, '\0');
+        const uchar* b = reinterpret_cast<const uchar*>(one.data());
+        const size_t n = extended ? chordgrammar::match(b, b + len, chars, notation)
+                                  : chordname::match(b, chars);
+        return n == len;
+    };
+    const uchar* q = p;
+    int count = 0;
+    while (q < e) {
+        size_t len = static_cast<size_t>(e - q), chars = 0;
+        while (len > 0 && !chord_of(q, len, &chars)) --len;
+        if (!len || (count == 0 && chars < 2)) return 0;
+        q += len;
+        ++count;
+    }
+    return count >= 2 ? static_cast<size_t>(e - p) : 0;
+}
+
 // Whether a repeat mark may start with the byte c.
 inline bool may_repeat(uchar c) {
     return c == '(' || c == 'x' || c == 'X' || c == 0xC3 || (c >= '0' && c <= '9');
@@ -287,6 +345,8 @@ bool chords_and_marks(const Chars& c, size_t from, bool extended, chordname::Not
         while (p < e) {
             const unsigned off = static_cast<unsigned>(p - base);
             size_t n = may_repeat(*p) ? repeat_mark(p, e) : 0;
+            // A repeat count in words ("(bis)", "раза"): the piece as a mark.
+            if (!n && p == base + c.off(piece.b)) n = repeat_word(p, e);
             bool mark = n > 0;
             if (!n) {
                 size_t chars = 0;
@@ -307,6 +367,12 @@ bool chords_and_marks(const Chars& c, size_t from, bool extended, chordname::Not
             if (!n) {
                 n = mark_at(p, e);
                 mark = true;
+            }
+            // Chords typed without a blank between them: the whole piece
+            // as a mark.
+            if (!n && p == base + c.off(piece.b)) {
+                n = glued_chords(p, e, extended, notation);
+                chord = chord || n > 0;
             }
             if (!n) return false;
             // The column of the item: that of its first character.
@@ -420,11 +486,29 @@ constexpr std::string_view kLabelNames[] = {
     "schluss",
     "vorspiel",
     "nachspiel",
-    // Dutch, Polish, Czech
+    // Dutch, Polish, Czech, Scandinavian
+    "refrein",
+    "brug",
     "zwrotka",
+    "zwr",
     "refren",
+    "ref",
+    "wstęp",
+    "przejście",
     "sloka",
+    "refrén",
     "mezihra",
+    "předehra",
+    "dohra",
+    "omkväd",
+    "refräng",
+    "mellanspel",
+    "omkvæd",
+    "ρεφρέν",
+    "κουπλέ",
+    "εισαγωγή",
+    "γέφυρα",
+    "στροφή",
     // Russian, Ukrainian
     "припев",
     "куплет",
@@ -436,6 +520,7 @@ constexpr std::string_view kLabelNames[] = {
     "аутро",
     "приспів",
     "вступ",
+    "програш",
 };
 
 // The characters of s in lower case into out (room for 4 bytes a
@@ -539,6 +624,12 @@ bool is_label(std::string_view s) {
         s = trim(s.substr(0, sp));
     }
     if (!s.empty() && s.back() == ':') s = trim(s.substr(0, s.size() - 1));
+    // A number before the name: "1 zwrotka", "2. Strophe".
+    if (const size_t sp = s.find(' '); sp != std::string_view::npos) {
+        std::string_view w = s.substr(0, sp);
+        if (!w.empty() && w.back() == '.') w.remove_suffix(1);
+        if (section_number(w) && is_label_name(trim(s.substr(sp + 1)))) return true;
+    }
     if (s.empty()) return false;
     if ((s.front() == '[' && s.back() == ']') || (s.front() == '(' && s.back() == ')'))
         return is_label(s);  // "[Chorus] x2"

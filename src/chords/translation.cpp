@@ -382,11 +382,6 @@ void Translation::translate_lines(std::string_view text, int tr, bool extended, 
             });
 }
 
-int translate_lines(Translation& t, std::string_view text, int tr) {
-    t.translate_lines(text, tr, false);
-    return 0;
-}
-
 namespace {
 
 int run_traduci(const char* songFile, const char* auttitle, const char* options, int ch,

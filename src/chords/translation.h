@@ -137,6 +137,3 @@ int traduci(const char* songFile, const char* auttitle, const char* options, int
 // leaves it.
 int traduci_escaped(const char* songFile, const char* auttitle, const char* options, int ch,
                     int textLines, int chordLines, int tr, Error* why = nullptr);
-
-// Scans `text` and transposes its chords by tr semitones in `t`. Returns 0.
-int translate_lines(Translation& t, std::string_view text, int tr);

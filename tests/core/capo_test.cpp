@@ -119,4 +119,19 @@ TEST(Export, WritesLetterNames) {
               std::string::npos);
 }
 
+// Marks of pasted chord lines print as typed: angle brackets, a repeat
+// count in words (no "b" read as a flat), a count in Cyrillic.
+TEST(PastedSheets, MarksPrintAsTyped) {
+    TempDir dir;
+    WriteFile("s.txt",
+              "<Em>   <Am>   (bis)\nla     la\nF#m | C#m > 4 \xD1\x80\xD0\xB0\xD0\xB7\xD0\xB0\n");
+    const CliRun r = RunCli("song s.txt s.tex --layout --chord-lines --extended-chords");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string tex = ReadFile("s.tex");
+    for (const char* printed :
+         {"\\Ch{\\textless{}Em\\textgreater{}}{la}", "\\Ch{{(bis)}}{}", "\\Ch{\\textgreater{}}{}",
+          "\\Ch{{\xD1\x80\xD0\xB0\xD0\xB7\xD0\xB0}}{}"})
+        EXPECT_NE(tex.find(printed), std::string::npos) << printed << "\n" << tex;
+}
+
 }  // namespace

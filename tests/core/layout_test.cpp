@@ -308,6 +308,42 @@ TEST_F(Layout, LineKinds) {
     }
     layout::classify("N.C.  G", true, l);
     EXPECT_EQ(static_cast<int>(l.kind), static_cast<int>(layout::Kind::Chords));
+
+    // Sheets pasted from many countries: labels with numbers before them,
+    // repeat counts in words, chord groups, bracketed and glued chords. A
+    // chord line keeps its chords; lyric lines stay lyrics.
+    const struct {
+        const char* line;
+        layout::Kind kind;
+    } pasted[] = {
+        {"Zwr", layout::Kind::Label},
+        {"Ref:", layout::Kind::Label},
+        {"Wst\xC4\x99p", layout::Kind::Label},
+        {"1 zwrotka", layout::Kind::Label},
+        {"2. Strophe", layout::Kind::Label},
+        {"Rit.", layout::Kind::Label},
+        {"Couplet 2", layout::Kind::Label},
+        {"\xCE\xA1\xCE\xB5\xCF\x86\xCF\x81\xCE\xAD\xCE\xBD:", layout::Kind::Label},
+        {"Am   C   (bis)", layout::Kind::Chords},
+        {"\xD0\x92\xD1\x81\xD1\x82\xD1\x83\xD0\xBF\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5: "
+         "F#m | C#m > 4 \xD1\x80\xD0\xB0\xD0\xB7\xD0\xB0",
+         layout::Kind::LabelledChords},
+        {"Intro (G,D,G,C)", layout::Kind::LabelledChords},
+        {"(C,D)", layout::Kind::Chords},
+        {"<Em>   <Am>", layout::Kind::Chords},
+        {"Em   EmC   D", layout::Kind::Chords},
+        {"HmHmHmHm", layout::Kind::Chords},
+        {"Am   GmD#", layout::Kind::Chords},
+        {"Afinaci\xC3\xB3n: Est\xC3\xA1ndar (E A D G B E)", layout::Kind::Text},
+        {"ABBA and AC DC", layout::Kind::Text},
+        {"I sing bis bis", layout::Kind::Text},
+    };
+    for (const auto& c : pasted) {
+        layout::classify(
+            c.line, true, l,
+            c.line[0] == 'H' ? chordname::Notation::German : chordname::Notation::Letters);
+        EXPECT_EQ(static_cast<int>(l.kind), static_cast<int>(c.kind)) << c.line;
+    }
 }
 
 // The cells of a line are read eight bytes at a time while they are

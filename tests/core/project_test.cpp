@@ -406,6 +406,27 @@ TEST(ProjectFile, SpellingLine) {
     EXPECT_EQ(at, 8);
 }
 
+// A value that a line cannot hold is named with the values it takes.
+TEST(ProjectFile, FormatErrorsSayWhatTheLineTakes) {
+    const std::string songs = Record("one", "C\nla") + "PROJECT_END\n";
+    const struct {
+        const char* lines;
+        const char* message;
+    } cases[] = {
+        {"PAPER:b5\n", "Format error: \"PAPER:b5\": PAPER takes letter, a4 or a5"},
+        {"SPELL:sharp\n", "Format error: \"SPELL:sharp\": SPELL takes degree or key"},
+        {"LAYOUT:abc\n", "Format error: \"LAYOUT:abc\": LAYOUT takes 0 or 1"},
+        {"EXT:1\nEXT:1\n", "Format error: \"EXT:\" given twice"},
+        {"COLOR:red\n", "Format error: \"COLOR:red\" is no setting of this block"},
+    };
+    for (const auto& c : cases) {
+        Songbook book;
+        const Error e = LoadProjectBytes(
+            Replace(kHead, "TRANSP:5\n", std::string("TRANSP:5\n") + c.lines) + songs, book);
+        EXPECT_EQ(e.message, c.message) << c.lines;
+    }
+}
+
 TEST(ProjectFile, NumbersAreReadAsAtoiDoes) {
     const std::vector<std::pair<std::string, int>> cases = {
         {"12", 12},
