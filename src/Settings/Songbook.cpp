@@ -29,8 +29,9 @@ bool SongHeader::operator==(const SongHeader& o) const {
 
 bool Song::operator==(const Song& o) const {
     return std::tie(title, author, sheet, header, textLines, chordLines, figures, transposition,
-                    capo) == std::tie(o.title, o.author, o.sheet, o.header, o.textLines,
-                                      o.chordLines, o.figures, o.transposition, o.capo);
+                    capo, notes) == std::tie(o.title, o.author, o.sheet, o.header, o.textLines,
+                                             o.chordLines, o.figures, o.transposition, o.capo,
+                                             o.notes);
 }
 
 EffectiveOptions ResolveOptions(const Song& song, const BookSettings& book) {
@@ -40,7 +41,7 @@ EffectiveOptions ResolveOptions(const Song& song, const BookSettings& book) {
     e.figures = song.figures.value_or(book.figures);
     e.transposition = song.transposition.value_or(book.transposition);
     e.extended = book.extended;
-    e.notes = book.notes;
+    e.notes = song.notes.value_or(book.notes);
     e.layout = book.layout;
     e.diagrams = book.diagrams;
     e.spelling = book.spelling;

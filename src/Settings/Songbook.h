@@ -86,6 +86,9 @@ struct Song {
     // The fret of the capo ("CAPO:", after the song's TRANSP); none when
     // the sheet's own capo line (if any) says it.
     std::optional<int> capo;
+    // The note names of this song's sheet ("NOTES:", after the capo); none
+    // when it follows the songbook.
+    std::optional<NoteNames> notes;
 
     bool operator==(const Song& o) const;
     bool operator!=(const Song& o) const { return !(*this == o); }

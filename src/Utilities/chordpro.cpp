@@ -804,7 +804,7 @@ std::string ExportChordPro(const Song& listed, const BookSettings& book) {
     };
     const Song song = BookSong(listed, book);
     EffectiveOptions eff = ResolveOptions(song, book);
-    const chordname::Notation notation = SheetNotation(book.notes, song.sheet);
+    const chordname::Notation notation = SheetNotation(eff.notes, song.sheet);
     const int tr = MovedBy(eff);
     header("title", song.header.title);
     header("artist", song.header.authors);

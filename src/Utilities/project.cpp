@@ -192,6 +192,20 @@ const ProjectKey<BookSettings> kPaperKey = {"PAPER:",
 
 }  // namespace
 
+const char* NoteNamesWord(NoteNames n) {
+    switch (n) {
+        case NoteNames::Solfege:
+            return "solfege";
+        case NoteNames::German:
+            return "german";
+        case NoteNames::Auto:
+            return "auto";
+        case NoteNames::Letters:
+            break;
+    }
+    return "letters";
+}
+
 bool ParseNoteNames(std::string_view text, NoteNames* names) {
     if (SameLetters(text, "letters"))
         *names = NoteNames::Letters;
@@ -347,6 +361,22 @@ const ProjectKey<Song> kSongCapo = {"CAPO:",
                                     },
                                     [](Song& r) { r.capo.reset(); }};
 
+// A song's own note names, "NOTES:letters" to "NOTES:auto"; nothing when
+// it follows the songbook.
+const ProjectKey<Song> kSongNotes = {"NOTES:",
+                                     [](const Song& r, std::string& out) {
+                                         if (!r.notes) return false;
+                                         out += NoteNamesWord(*r.notes);
+                                         return true;
+                                     },
+                                     [](Song& r, const ProjectValue& v) {
+                                         NoteNames n;
+                                         if (!ParseNoteNames(v.bytes, &n)) return false;
+                                         r.notes = n;
+                                         return true;
+                                     },
+                                     [](Song& r) { r.notes.reset(); }};
+
 using SB = BookSettings;
 using SH = SongHeader;
 
@@ -375,6 +405,7 @@ const ProjectKey<Song> kSongKeys[] = {
     SongSwitch<&Song::textLines, false>("ONLYW:"),
     kSongTransposition,
     kSongCapo,
+    kSongNotes,
     HeaderText<&SH::title>("TITLE:"),
     HeaderText<&SH::copyright>("COPY:"),
     HeaderText<&SH::key>("KEY:"),

@@ -75,6 +75,8 @@ std::string ProjectBytes(const Songbook& book);
 // The note names "letters", "solfege" or "german" (any case), as the
 // project line "NOTES:" and `--note-names` spell them; false for any other.
 bool ParseNoteNames(std::string_view text, NoteNames* names);
+// The word of note names in a project file: "letters", "solfege"...
+const char* NoteNamesWord(NoteNames n);
 // "key" or "degree", in any case.
 bool ParseSpelling(std::string_view text, Spelling* spelling);
 // "sounding" (true) or "played" (false), in any case.

@@ -1,5 +1,6 @@
 #include "Utilities/songfile.h"
 #include <sys/stat.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -45,7 +46,8 @@ int MovedBy(const EffectiveOptions& opt) {
 }
 
 Song BookSong(const Song& song, const BookSettings& book) {
-    SheetHead head = ReadSheetHead(song.sheet, SheetNotation(book.notes, song.sheet));
+    SheetHead head =
+        ReadSheetHead(song.sheet, SheetNotation(song.notes.value_or(book.notes), song.sheet));
     Song out = song;
     out.sheet = std::move(head.body);
     if (out.header.title.empty()) out.header.title = head.title;
@@ -193,6 +195,19 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
             *leftOut =
                 left_out_report(translation->lines(), songName, opt.textLines, opt.chordLines,
                                 opt.extended || t.notation != chordname::Notation::Letters);
+        // Chord lines that another notation would read are said with it
+        // (looked for in the first 64 KB: the lines of any song).
+        const std::string_view text(sheet.data(), std::min<size_t>(sheet.size(), 1 << 16));
+        for (const auto& [other, word] : {std::pair{chordname::Notation::German, "german"},
+                                          std::pair{chordname::Notation::Solfege, "solfege"},
+                                          std::pair{chordname::Notation::Letters, "letters"}}) {
+            const int n = ChordLinesOnlyIn(text, t.notation, other);
+            if (n > 0)
+                leftOut->push_back(songName + ": " + std::to_string(n) +
+                                   (n == 1 ? " chord line is" : " chord lines are") +
+                                   " read as lyrics; the note names " + word +
+                                   " (or auto) would read " + (n == 1 ? "it" : "them"));
+        }
         // So is each chord drawn without a diagram, when the dictionary
         // holds something (otherwise its warning says so for all of them).
         if (opt.figures && translation->dictionary().chords)
@@ -222,6 +237,7 @@ Error WriteSong(std::string text, const std::string& header, const EffectiveOpti
                 std::vector<std::string>* leftOut, const std::string& songName) {
     SheetText sheet(text);
     std::string().swap(text);
+    sheet.mend_start_and_line_ends();
     sheet.append("\n", 1);
     if (Error e = WriteScratch(sheet)) return e;
     return Translate(sheet, header, opt, path, warning, progress, leftOut, songName);
@@ -233,6 +249,7 @@ Error WriteSongFrom(const std::string& first, std::FILE* in, const std::string& 
     SheetText sheet(first);
     if (!sheet.read(in))
         return failed("cannot read the chord sheet", sheetName, errno ? errno : EIO);
+    sheet.mend_start_and_line_ends();
     sheet.append("\n", 1);
     if (Error e = WriteScratch(sheet)) return e;
     return Translate(sheet, header, opt, path, warning, progress, leftOut, sheetName);
@@ -281,6 +298,7 @@ Error PreviewSongFile(const Song& listed, const BookSettings& book, const std::s
     const Song song = BookSong(listed, book);
     const EffectiveOptions opt = ResolveOptions(song, book);
     SheetText sheet(song.sheet);
+    sheet.mend_start_and_line_ends();
     sheet.append("\n", 1);
     return Translate(sheet, HeaderOf(song, opt), opt, path, nullptr, nullptr, leftOut, song.title,
                      false);

@@ -16,6 +16,22 @@ void chords_of(std::string_view text, chordname::Notation n, layout::Line& l, Ea
 
 }  // namespace
 
+int ChordLinesOnlyIn(std::string_view sheet, chordname::Notation read, chordname::Notation other) {
+    if (read == other || !IsUtf8(sheet)) return 0;
+    int count = 0;
+    size_t pos = 0;
+    layout::Line l;
+    std::string_view line;
+    while (NextLine(sheet, &pos, &line)) {
+        bool there = false, here = false;
+        chords_of(line, other, l, [&](std::string_view) { there = true; });
+        if (!there) continue;
+        chords_of(line, read, l, [&](std::string_view) { here = true; });
+        count += !here;
+    }
+    return count;
+}
+
 chordname::Notation NotationOfSheet(std::string_view sheet) {
     using chordname::Notation;
     if (!IsUtf8(sheet)) return Notation::Letters;

@@ -7,3 +7,7 @@
 // Solfège when more chord-line roots read as solfège names than as letters,
 // German when an "H" root stands on a chord line, the letters otherwise.
 chordname::Notation NotationOfSheet(std::string_view sheet);
+
+// The lines of `sheet` that are chord lines in the notation `other` but not
+// in `read` (the one the sheet is read in).
+int ChordLinesOnlyIn(std::string_view sheet, chordname::Notation read, chordname::Notation other);

@@ -73,6 +73,18 @@ void SheetText::clear() {
 
 void SheetText::pad() { buf_.resize(1 + size_ + kPadding, '\0'); }
 
+void SheetText::mend_start_and_line_ends() {
+    char* t = buf_.data() + 1;
+    if (size_ >= 3 && std::memcmp(t, "\xEF\xBB\xBF", 3) == 0) {
+        buf_.erase(buf_.begin() + 1, buf_.begin() + 4);
+        size_ -= 3;
+        t = buf_.data() + 1;
+    }
+    for (size_t i = 0; i < size_; ++i)
+        if (t[i] == '\r' && (i + 1 == size_ || t[i + 1] != '\n')) t[i] = '\n';
+    pad();
+}
+
 void SheetText::append(const char* p, size_t n) {
     buf_.resize(1 + size_);
     buf_.insert(buf_.end(), p, p + n);

@@ -33,6 +33,9 @@ public:
     // Appends what is left to read of `in`; false (errno set) when reading
     // fails.
     bool read(FILE* in);
+    // As an import reads a file: a UTF-8 byte-order mark at the start goes,
+    // and a lone CR ends a line as a line feed does (CR LF stays).
+    void mend_start_and_line_ends();
     const char* data() const { return buf_.data() + 1; }
     size_t size() const { return size_; }
     std::string_view view() const { return {data(), size_}; }
@@ -189,6 +192,9 @@ struct Found {
             sheet::class_at(p + chordLen, &len) == sheet::OTHER &&
             sheet::is_sign(sheet::decode(p + chordLen, &len)))
             chordLen = 0;
+        // A "#" that no chord takes ("Am#", "A##") makes its token a word,
+        // so that it never vanishes.
+        if (chordLen && p + chordLen < end && p[chordLen] == '#') chordLen = 0;
         size_t wordChars = 0;
         size_t wordBytes = match_word(p, end, &wordChars);
         if (chordLen && chordChars >= wordChars) {

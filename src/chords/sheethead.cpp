@@ -1,4 +1,5 @@
 #include "chords/sheethead.h"
+#include <utf8proc.h>
 #include <cctype>
 #include <vector>
 #include "Text/text.h"
@@ -15,9 +16,23 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// The text in lower case, every script's letters.
 std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string out;
+    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
+    const auto* e = p + s.size();
+    while (p < e) {
+        utf8proc_int32_t cp;
+        const utf8proc_ssize_t len = utf8proc_iterate(p, e - p, &cp);
+        if (len <= 0) {
+            out += static_cast<char>(*p++);
+            continue;
+        }
+        utf8proc_uint8_t buf[4];
+        const utf8proc_ssize_t n = utf8proc_encode_char(utf8proc_tolower(cp), buf);
+        out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+        p += len;
+    }
     return out;
 }
 
@@ -57,6 +72,23 @@ Field field_of(const std::string& word) {
         {"kapodaster", Field::Capo},
         {"capodastre", Field::Capo},
         {"capotraste", Field::Capo},
+        // Polish, Russian, Ukrainian, Greek
+        {"tytuł", Field::Title},
+        {"wykonawca", Field::Artist},
+        {"tonacja", Field::Key},
+        {"название", Field::Title},
+        {"исполнитель", Field::Artist},
+        {"автор", Field::Artist},
+        {"тональность", Field::Key},
+        {"каподастр", Field::Capo},
+        {"назва", Field::Title},
+        {"виконавець", Field::Artist},
+        {"тональність", Field::Key},
+        {"τίτλος", Field::Title},
+        {"καλλιτέχνης", Field::Artist},
+        {"τόνος", Field::Key},
+        {"τονικότητα", Field::Key},
+        {"καποτάστο", Field::Capo},
     };
     for (const auto& w : kWords)
         if (word == w.word) return w.field;
@@ -68,7 +100,7 @@ Field field_of(const std::string& word) {
 Field heading(std::string_view line, std::string_view* value) {
     line = trim(line);
     const size_t colon = line.find(':');
-    if (colon != std::string_view::npos && colon > 0 && colon < 24) {
+    if (colon != std::string_view::npos && colon > 0 && colon < 32) {
         const Field f = field_of(lower(trim(line.substr(0, colon))));
         if (f != Field::None) {
             *value = trim(line.substr(colon + 1));
@@ -92,7 +124,7 @@ bool chord_line(std::string_view text, chordname::Notation n, layout::Line& l) {
 
 int CapoOfLine(std::string_view line) {
     line = trim(line);
-    const std::string low = lower(line.substr(0, 12));
+    const std::string low = lower(line.substr(0, 24));
     size_t word = 0;
     while (word < low.size() && std::isalpha(static_cast<unsigned char>(low[word]))) ++word;
     if (field_of(low.substr(0, word)) != Field::Capo) return 0;

@@ -135,3 +135,104 @@ TEST(PastedSheets, MarksPrintAsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A song may read its sheet in note names of its own; one whose chord
+// lines another notation would read says so.
+TEST(SongNoteNames, OwnNotesAndTheHintForLinesReadAsLyrics) {
+    TempDir dir;
+    Song song = MakeSong("Ann", "Oczy", "Em    H7\nla    la\n");
+    BookSettings book = PlainBook();
+    std::vector<std::string> leftOut;
+    ASSERT_FALSE(ProcessSong(song, book, "a.tex", nullptr, &leftOut));
+    EXPECT_EQ(ReadFile("a.tex").find("\\Ch{H7}"), std::string::npos);
+    bool hinted = false;
+    for (const std::string& m : leftOut)
+        hinted = hinted || m == "Oczy: 1 chord line is read as lyrics; the note names german (or "
+                                "auto) would read it";
+    EXPECT_TRUE(hinted) << ::testing::PrintToString(leftOut);
+    song.notes = NoteNames::German;
+    leftOut.clear();
+    ASSERT_FALSE(ProcessSong(song, book, "a.tex", nullptr, &leftOut));
+    EXPECT_NE(ReadFile("a.tex").find("\\Ch{H7}"), std::string::npos);
+    EXPECT_TRUE(leftOut.empty()) << ::testing::PrintToString(leftOut);
+    // The song's line stands after its capo.
+    song.capo = 2;
+    const std::string bytes = ProjectBytes(Songbook{book, {song}});
+    EXPECT_NE(bytes.find("\nCAPO:2\nNOTES:german\nTITLE:"), std::string::npos) << bytes;
+    Songbook back;
+    ASSERT_FALSE(LoadProjectBytes(bytes, back));
+    EXPECT_EQ(back.songs.at(0).notes, NoteNames::German);
+}
+
+}  // namespace
+
+namespace {
+
+// The pasted sheets of the examples, imported into a new songbook and built
+// with its settings alone: each song gets its heading, and its body holds
+// its chords, labels and lyrics but no heading line.
+TEST(PastedSheets, ExamplesBuildAsWritten) {
+    TempDir dir;
+    const std::string from = std::string(CANTOREL_EXAMPLES) + "/pasted/";
+    const char* const sheets[] = {"polish-h", "spanish-cejilla", "russian-labels",
+                                  "italian-solfege"};
+    std::string files;
+    for (const char* s : sheets) {
+        WriteFile(std::string(s) + ".txt", ReadFile(from + s + ".txt"));
+        files += std::string(" ") + s + ".txt";
+    }
+    CliRun r = RunCli("import book.ctp" + files);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = RunCli("build book.ctp --no-pdf");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const struct {
+        const char* file;
+        std::vector<std::string> printed;
+    } songs[] = {
+        {"Kapela z podwórka - Nad rzeką.tex",
+         {"}{Em,{ }Capo{ }2}{}{Kapela z podw", "\\Ch{H7}", "{(bis)}", "1 zwrotka",
+          "Ref:", "Druga zwrotka bez akord"}},
+        {"Los del Muelle - Camino del puerto.tex",
+         {"{Camino del puerto}{Am,{ }Capo{ }1}", "Intro", "\\Ch{E7}", "Estribillo"}},
+        {"Дворовый ансамбль - russian-labels.tex", {"{Am}", "Вступление:", "\\Ch{Dm}", "Припев:"}},
+        {"Gruppo del lungomare - Sera al porto.tex",
+         {"{Sera al porto}{Re,{ }Capo{ }2}", "\\Ch{SI-}", "\\Ch{MI-7}", "Rit."}},
+    };
+    for (const auto& s : songs) {
+        const std::string tex = ReadFile(s.file);
+        ASSERT_FALSE(tex.empty()) << s.file;
+        for (const std::string& p : s.printed)
+            EXPECT_NE(tex.find(p), std::string::npos) << s.file << ": " << p << "\n" << tex;
+        for (const char* heading :
+             {"Title", "Titolo", "Artist", "Key:", "Cejilla", "Capotasto", "Тональность", "---"})
+            EXPECT_EQ(tex.find(heading), std::string::npos) << s.file << ": " << heading;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A byte-order mark and lone CR line ends are read as an import reads them.
+TEST(PastedSheets, ByteOrderMarkAndLoneCarriageReturns) {
+    TempDir dir;
+    WriteFile("plain.txt", "  Am    C\nla la  luna\n");
+    WriteFile("marked.txt", "\xEF\xBB\xBF  Am    C\rla la  luna\r");
+    for (const char* layout : {"", " --layout"}) {
+        ASSERT_EQ(RunCli(std::string("song plain.txt plain.tex") + layout).status, 0);
+        ASSERT_EQ(RunCli(std::string("song marked.txt marked.tex") + layout).status, 0);
+        EXPECT_EQ(ReadFile("marked.tex"), ReadFile("plain.tex")) << layout;
+        EXPECT_NE(ReadFile("plain.tex").find("\\Ch{Am}"), std::string::npos) << layout;
+    }
+    // A "#" that no chord takes is never dropped: its line prints as typed.
+    WriteFile("sharp.txt", "Am#   C7#   A##  G\nla    la    la   la\n");
+    for (const char* layout : {"", " --layout"}) {
+        ASSERT_EQ(RunCli(std::string("song sharp.txt sharp.tex --text-lines") + layout).status, 0);
+        EXPECT_NE(ReadFile("sharp.tex").find("Am\\#   C7\\#   A\\#\\#  G"), std::string::npos)
+            << layout << ReadFile("sharp.tex");
+    }
+}
+
+}  // namespace

@@ -52,7 +52,8 @@ TEST_F(ExtendedChords, TokenTable) {
          "c:C\u00B07@1 c:C\u00F87@5 c:G@9"},
         {"C-7 Dmin Caug Gsus2sus4\n", "c:C@1 w:7@3 w:Dmin@5 w:Caug@10 w:Gsus2sus4@15",
          "c:C-7@1 c:Dmin@5 c:Caug@10 c:Gsus2sus4@15"},
-        {"F#m7b5/E Ebmaj13 Db7#11\n", "c:F#m7@1 w:b5@5 c:E@8 w:Ebmaj13@10 c:Db7@18 w:11@22",
+        // A "#" that no chord takes makes its token a word ("Db7#11").
+        {"F#m7b5/E Ebmaj13 Db7#11\n", "c:F#m7@1 w:b5@5 c:E@8 w:Ebmaj13@10 w:Db7@18 w:11@22",
          "c:F#m7b5/E@1 c:Ebmaj13@10 c:Db7#11@18"},
         // Written as they stand.
         {"N.C. N.C NC\n", "w:N@1 c:C@3 w:N@6 c:C@8 w:NC@10", "c:N.C.@1 c:N.C@6 c:NC@10"},
