@@ -133,7 +133,8 @@ const CommandHelp kCommands[] = {
      "  -h, --help    display this help and exit\n"
      "\n"
      "The exit status is 0 only when every song file and the PDF were made\n"
-     "cleanly.\n"},
+     "cleanly. SIGINT, SIGTERM or SIGHUP stop the build: the engine ends with it,\n"
+     "the previous PDF stays, and cantorel-cli ends by the same signal.\n"},
     {"import",
      "Usage: cantorel-cli import PROJECT.ctp FILE...\n"
      "Add one song per FILE to the project PROJECT.ctp (more for a ChordPro file\n"

@@ -1,14 +1,21 @@
 // Books in every script: which engine builds a book, the lualatex master
 // document and its fonts, the engine's run in a folder of its own (the
-// previous PDF kept, links never written through), the LaTeX errors named
-// once each with their songs, and the font cache of lualatex's first run.
+// previous PDF kept, links never written through, the engine ended with the
+// build), the LaTeX errors named once each with their songs, and the font
+// cache of lualatex's first run.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +23,7 @@
 #include "Books.h"
 #include "TempDir.h"
 #include "Utilities/engine.h"
+#include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
 #include "Text/text.h"
@@ -358,4 +366,71 @@ TEST(LatexRun, FirstLualatexRunSaysItBuildsItsFontCacheAndCanBeStopped) {
     EXPECT_EQ(r.status, BuildStatus::Stopped);
     EXPECT_EQ(ReadFile("book.pdf"), "the previous PDF");
     EXPECT_FALSE(FileExists("book.run"));
+}
+
+// SIGTERM, SIGINT or SIGHUP to `cantorel-cli build` while the engine runs
+// ends the engine too, removes its folder and keeps the previous PDF, and the
+// tool ends by that signal. The engine is held mid-run by a package file that
+// is a FIFO: it waits for the package's text until no one holds the FIFO.
+TEST(LatexRun, ASignalToTheBuildEndsTheEngineAndKeepsThePreviousPdf) {
+    extern char** environ;
+    const struct {
+        const char* engine;
+        int signal;
+        const char* lyrics;
+    } cases[] = {{"pdflatex", SIGTERM, "plain words"},
+                 {"pdflatex", SIGINT, "plain words"},
+                 {"pdflatex", SIGHUP, "plain words"},
+                 {"lualatex", SIGTERM, "\xD0\x9A\xD0\xB0\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBA\xD0\xB0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + " and signal " + std::to_string(c.signal));
+        if (!Has(c.engine)) GTEST_SKIP() << c.engine << " is not installed";
+        TempDir tmp;
+        WriteFile("book.ctp", ProjectBytes(BookOf(
+                                  Book("songbook.tex"),
+                                  {MakeSong("A", "One", std::string("C G\n") + c.lyrics + "\n")})));
+        WriteFile("songbook.pdf", "the previous PDF");
+        ASSERT_EQ(mkfifo("songbook.sty", 0600), 0);
+
+        const std::string cli = CANTOREL_CLI;
+        char* argv[] = {const_cast<char*>(cli.c_str()), const_cast<char*>("build"),
+                        const_cast<char*>("book.ctp"), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "cli.out", O_WRONLY | O_CREAT, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, "cli.err", O_WRONLY | O_CREAT, 0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // The FIFO opens for writing once the engine opens it to read the
+        // package: the engine is running, and stays until the FIFO closes.
+        int fifo = -1;
+        int status = 0;
+        bool ended = false;
+        while ((fifo = open("songbook.sty", O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+               !(ended = waitpid(pid, &status, WNOHANG) == pid))
+            usleep(1000);
+        ASSERT_GE(fifo, 0) << ReadFile("cli.out") << ReadFile("cli.err");
+        EXPECT_TRUE(FileExists("songbook.run"));
+
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        // No one reads the FIFO any more: the engine is gone.
+        pollfd p = {fifo, POLLOUT, 0};
+        EXPECT_EQ(poll(&p, 1, 0), 1);
+        EXPECT_TRUE(p.revents & POLLERR) << "the engine still runs";
+        close(fifo);
+
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(ReadFile("cli.err"), "cantorel-cli: Stopped\n");
+        const std::string out = ReadFile("cli.out");
+        EXPECT_NE(out.find("executing " + std::string(c.engine) + " on songbook.tex...\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(LastLines(out, 1), "Stopped");
+        EXPECT_EQ(ReadFile("songbook.pdf"), "the previous PDF");
+        EXPECT_FALSE(FileExists("songbook.run"));
+        EXPECT_TRUE(FolderLock().held());
+    }
 }
