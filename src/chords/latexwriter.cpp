@@ -338,6 +338,13 @@ const char* const kDiagramsOnce = R"TEX(\makeatletter
 // The Lua part is written for \directlua: no comments (the lines are joined),
 // and none of the characters that TeX reads specially there (hash, percent,
 // tilde, backslash).
+// Text prints as a pdflatex book prints it. fontspec's TeX ligatures join
+// "--", "``", "!`" in the font, where the empty group that keeps them apart
+// for pdflatex makes no node: they are off, and a feature of our own keeps
+// their single-character part (the apostrophe as a right quote, the grave
+// accent as a left one, the straight double quote as a closing one, as
+// the fonts of pdflatex draw them). The songbook package's own dashes are
+// written as the characters themselves.
 const char* const kLualatexSetup = R"TEX(\usepackage{fontspec}
 \directlua{
 local function chain(name, family, style)
@@ -353,6 +360,9 @@ local serif = {{"NotoSerif"}, {"NotoSerifHebrew", "hebr"}, {"NotoNaskhArabic", "
 local sans = {{"NotoSans"}, {"NotoSansHebrew", "hebr"}, {"NotoSansArabic", "arab"},
   {"NotoSansArmenian", "armn"}, {"NotoSansGeorgian", "geor"}, {"NotoSansDevanagari", "dev2"},
   {"NotoSansThai", "thai"}, {"NotoSansCJK", nil, "ttc"}}
+fonts.handlers.otf.addfeature("cantorelquotes", {type = "substitution", features = {["*"] = {["*"] = true}},
+  data = {[0x22] = 0x201D, [0x27] = 0x2019, [0x60] = 0x2018}, flags = {false, false, false, false},
+  order = {"cantorelquotes"}, prepend = true})
 chain("cantorelserif", serif, "Regular")
 chain("cantorelserifbold", serif, "Bold")
 chain("cantorelsans", sans, "Regular")
@@ -499,13 +509,20 @@ luatexbase.declare_callback_rule("finish_pdffile", "cantorel.text", "before", "l
 }
 \setmainfont{lmroman10-regular.otf}[BoldFont=lmroman10-bold.otf, ItalicFont=lmroman10-italic.otf,
   BoldItalicFont=lmroman10-bolditalic.otf, SlantedFont=lmromanslant10-regular.otf,
+  Ligatures=TeXOff, RawFeature=+cantorelquotes,
   RawFeature={fallback=cantorelserif}, BoldFeatures={RawFeature={fallback=cantorelserifbold}},
   BoldItalicFeatures={RawFeature={fallback=cantorelserifbold}}]
 \setsansfont{lmsans10-regular.otf}[BoldFont=lmsans10-bold.otf, ItalicFont=lmsans10-oblique.otf,
   BoldItalicFont=lmsans10-boldoblique.otf, FontFace={sbc}{n}{lmsansdemicond10-regular.otf},
+  Ligatures=TeXOff, RawFeature=+cantorelquotes,
   RawFeature={fallback=cantorelsans}, BoldFeatures={RawFeature={fallback=cantorelsansbold}},
   BoldItalicFeatures={RawFeature={fallback=cantorelsansbold}}]
 \setmonofont{lmmono10-regular.otf}[RawFeature={fallback=cantorelsans}]
+\usepackage{etoolbox}
+\expandafter\patchcmd\csname\string\STitle\endcsname{---}{{\textemdash}}{}{}
+\expandafter\patchcmd\csname\string\STitle\endcsname{--}{{\textendash}}{}{}
+\renewcommand{\SBem}{\ifWordsOnly\relax\else\textemdash\fi}
+\renewcommand{\SBen}{\ifWordsOnly\relax\else\textendash\fi}
 \makeatletter
 \NewCommandCopy\cantorel@fontencoding\fontencoding
 \def\cantorel@tone{T1}

@@ -215,6 +215,54 @@ TEST(ScriptsBook, ExampleBuildsWithLualatexAndEveryWordComesBack) {
     EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
 }
 
+// A lualatex book prints what was typed as a pdflatex book prints it: the
+// pairs that TeX joins into dashes, quotes and inverted marks apart, the
+// apostrophe as a right quote, typed quotes as they are, and the songbook
+// package's own dashes (the heading's) as dashes; the index too.
+TEST(ScriptsBook, LualatexPrintsTypedMarksAsPdflatexDoes) {
+    if (!Has("lualatex") || !Has("pdflatex") || !Has("pdftotext"))
+        GTEST_SKIP() << "lualatex, pdflatex or poppler missing";
+    const std::string marks =
+        "a--b x---y ``q'' !`a ?`b\nC\ndon't \"say\" \u201Cso\u201D "
+        "\u2018it\u2019 `x' ,,low <<a>> fi\n";
+    std::string printed[2];
+    for (const bool other : {false, true}) {
+        TempDir tmp;
+        BookSettings book = Book("book.tex");
+        book.index = true;
+        book.textLines = true;
+        const Song song =
+            MakeSong("Ann", "Marks -- and 'quotes'",
+                     "C              G\n" + marks + (other ? "\u041C\u0438\u0440\n" : ""));
+        WriteFile("book.ctp", ProjectBytes(BookOf(book, {song})));
+        const CliRun r = RunCli("build book.ctp");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        ASSERT_NE(r.out.find(other ? "executing lualatex" : "executing pdflatex"),
+                  std::string::npos)
+            << r.out;
+        printed[other] = Output("pdftotext book.pdf -");
+    }
+    EXPECT_NE(printed[0].find("1 \u2014 Marks -- and \u2019quotes\u2019 []\n"), std::string::npos)
+        << printed[0];
+    EXPECT_NE(printed[0].find("a--b x---y \u2018\u2018q\u2019\u2019 !\u2018a ?\u2018b\n"),
+              std::string::npos)
+        << printed[0];
+    const std::string word = "\u041C\u0438\u0440\n";
+    const size_t at = printed[1].find(word);
+    ASSERT_NE(at, std::string::npos) << printed[1];
+    printed[1].erase(at, word.size());
+    // The song's page alike; the index's leaders differ with the fonts.
+    EXPECT_EQ(printed[1].substr(0, printed[1].find('\f')),
+              printed[0].substr(0, printed[0].find('\f')));
+    for (const std::string& text : printed) {
+        size_t titles = 0;
+        for (size_t i = 0;
+             (i = text.find("Marks -- and \u2019quotes\u2019", i)) != std::string::npos; ++i)
+            ++titles;
+        EXPECT_EQ(titles, 3u) << text;  // the heading and the two indexes
+    }
+}
+
 // A run that fails or is stopped leaves the PDF that was there; the engine's
 // folder goes in every case.
 TEST(LatexRun, AFailedOrStoppedRunKeepsThePreviousPdf) {
