@@ -335,6 +335,11 @@ const char* const kDiagramsOnce = R"TEX(\makeatletter
 \makeatother
 )TEX";
 
+// Diagram labels in the book's own roman at 10 points instead of gchords'
+// cmr10 alone: the same letters, and the "°", "º" and "ø" of
+// chord names print in every engine, at the label's size.
+const char* const kDiagramLabels = "\\def\\namefont{\\fontsize{10}{12}\\normalfont}\n";
+
 // The Lua part is written for \directlua: no comments (the lines are joined),
 // and none of the characters that TeX reads specially there (hash, percent,
 // tilde, backslash).
@@ -565,7 +570,7 @@ std::string MasterHead(bool figures, Paper paper, Engine engine) {
     if (figures)
         head +=
             std::string("\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n") +
-            kDiagramsOnce + "\n";
+            kDiagramsOnce + kDiagramLabels + "\n";
     if (engine == Engine::Lualatex) head += kLualatexSetup;
     head += "\\begin{document}\n\n";
     return head;

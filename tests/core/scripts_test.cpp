@@ -263,6 +263,35 @@ TEST(ScriptsBook, LualatexPrintsTypedMarksAsPdflatexDoes) {
     }
 }
 
+// Diagram labels print every character of the chord names, in both engines,
+// and the build says of none that no font has it.
+TEST(ScriptsBook, DiagramLabelsPrintEveryCharacterOfChordNames) {
+    if (!Has("lualatex") || !Has("pdflatex") || !Has("pdftotext"))
+        GTEST_SKIP() << "lualatex, pdflatex or poppler missing";
+    for (const bool other : {false, true}) {
+        SCOPED_TRACE(other ? "lualatex" : "pdflatex");
+        TempDir tmp;
+        WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
+        BookSettings book = Book("book.tex", true);
+        book.extended = true;
+        const Song song =
+            MakeSong("Ann", "Labels",
+                     std::string("C\u00B07    C\u00F87    F#7    Bb\n") +
+                         (other ? "\u041C\u0438\u0440" : "one") + " two three four\n");
+        WriteFile("book.ctp", ProjectBytes(BookOf(book, {song})));
+        const CliRun r = RunCli("build book.ctp");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        ASSERT_NE(r.out.find(other ? "executing lualatex" : "executing pdflatex"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("Not printed"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+        const std::string text = Output("pdftotext book.pdf -");
+        for (const char* label : {"\nC\u00B07\n", "\nC\u00F87\n", "\nF#7\n", "\nBb\n"})
+            EXPECT_NE(text.find(label), std::string::npos) << label << " in\n" << text;
+    }
+}
+
 // A run that fails or is stopped leaves the PDF that was there; the engine's
 // folder goes in every case.
 TEST(LatexRun, AFailedOrStoppedRunKeepsThePreviousPdf) {
