@@ -109,11 +109,34 @@ TEST(Engine, PdflatexPrintsLatinLettersAndSignsAndNothingElse) {
         {"overlong \xC0\xAF", false},
     };
     for (const Case& c : cases) EXPECT_EQ(PdflatexPrints(c.text), c.prints) << c.text;
+
+    // With the encodings of Cyrillic and Greek, their letters print too, and
+    // the scripts that a text holds are marked.
+    const struct {
+        const char* text;
+        bool prints, cyrillic, greek;
+    } withScripts[] = {
+        {"città", true, false, false},
+        {"Калинка, Їжак, ґанок", true, true, false},
+        {"Η θάλασσα, Ἀθῆναι ᾠδή", true, false, true},
+        {"Щедрик ḍ Ωμέγα", true, true, true},
+        {"ϑ theta symbol", false, false, false},
+        {"Ѡ omega", false, false, false},
+        {"Калинка שלום", false, true, false},
+    };
+    for (const auto& c : withScripts) {
+        Scripts scripts;
+        EXPECT_EQ(PdflatexPrints(c.text, &scripts), c.prints) << c.text;
+        EXPECT_EQ(scripts.cyrillic, c.cyrillic) << c.text;
+        EXPECT_EQ(scripts.greek, c.greek) << c.text;
+    }
 }
 
 // A book of Latin letters is written exactly as before and goes to
-// pdflatex; a character of another script anywhere in a song file (lyrics,
-// a header field) or in the index makes the book a lualatex one.
+// pdflatex, and so does one with Cyrillic or Greek, its master document
+// setting up their encodings; a character of another script anywhere in a
+// song file (lyrics, a header field) or in the index makes the book a
+// lualatex one.
 TEST(Engine, TheSongFilesDecideTheEngineAndTheMasterDocument) {
     struct Case {
         const char* name;
@@ -122,13 +145,16 @@ TEST(Engine, TheSongFilesDecideTheEngineAndTheMasterDocument) {
         const char* text;
         bool index;
         Engine engine;
+        const char* encodings;  // of a pdflatex book, when it has more than Latin
     };
     const Case cases[] = {
         {"latin", "Perché", "Ærø – «Sotto»", "Am\nPerché la città? 50% € ™", false,
-         Engine::Pdflatex},
-        {"lyrics", "Song", "Anon", "Am\nКалинка моя", false, Engine::Lualatex},
-        {"title", "Η θάλασσα", "Anon", "Am\nla la", false, Engine::Lualatex},
-        {"author", "Song", "דוד", "Am\nla la", true, Engine::Lualatex},
+         Engine::Pdflatex, ""},
+        {"cyrillic", "Song", "Anon", "Am\nКалинка моя", false, Engine::Pdflatex, "T2A,OT1"},
+        {"greek", "Η θάλασσα", "Anon", "Am\nla la", false, Engine::Pdflatex, "LGR,OT1"},
+        {"both", "Song", "Ἀθῆναι", "Am\nЩедрик", true, Engine::Pdflatex, "T2A,LGR,OT1"},
+        {"hebrew", "Song", "Anon", "Am\nשלום Калинка", false, Engine::Lualatex, ""},
+        {"author", "Song", "דוד", "Am\nla la", true, Engine::Lualatex, ""},
     };
     for (const Case& c : cases) {
         TempDir tmp;
@@ -143,18 +169,28 @@ TEST(Engine, TheSongFilesDecideTheEngineAndTheMasterDocument) {
         ASSERT_TRUE(r.ok()) << c.name << ": " << r.message();
         EXPECT_EQ(r.engine, c.engine) << c.name;
         const std::string master = ReadFile("book.tex");
-        const std::string head = MasterHead(false, Paper::A4, c.engine);
+        const std::string encodings = c.encodings;
+        Scripts scripts;
+        scripts.cyrillic = encodings.find("T2A") != std::string::npos;
+        scripts.greek = encodings.find("LGR") != std::string::npos;
+        const std::string head = MasterHead(false, Paper::A4, c.engine, scripts);
         EXPECT_EQ(master.substr(0, head.size()), head) << c.name;
         EXPECT_EQ(master.substr(head.size(), 41),
                   "\\input{\"Bea - Latin.tex\"}\n\n\\input{\"Anon -")
             << c.name;
         if (c.engine == Engine::Pdflatex) {
-            EXPECT_EQ(head,
-                      "\\documentclass{book}\n\\usepackage[chordbk,a4paper]{songbook}\n"
-                      "\\setlength{\\paperwidth}{210mm}\\setlength{\\paperheight}{297mm}"
-                      "\\setlength{\\pdfpagewidth}{\\paperwidth}\\setlength{\\pdfpageheight}"
-                      "{\\paperheight}\\PassOptionsToPackage{pass}{geometry}\n"
-                      "\\begin{document}\n\n");
+            const std::string latin =
+                "\\documentclass{book}\n\\usepackage[chordbk,a4paper]{songbook}\n"
+                "\\setlength{\\paperwidth}{210mm}\\setlength{\\paperheight}{297mm}"
+                "\\setlength{\\pdfpagewidth}{\\paperwidth}\\setlength{\\pdfpageheight}"
+                "{\\paperheight}\\PassOptionsToPackage{pass}{geometry}\n";
+            EXPECT_EQ(head.substr(0, latin.size()), latin) << c.name;
+            if (encodings.empty())
+                EXPECT_EQ(head, latin + "\\begin{document}\n\n") << c.name;
+            else {
+                const std::string setup = "\\usepackage[" + encodings + "]{fontenc}\n";
+                EXPECT_EQ(head.substr(latin.size(), setup.size()), setup) << c.name;
+            }
         } else {
             EXPECT_NE(head.find("\\setlength{\\pagewidth}{\\paperwidth}"), std::string::npos);
             EXPECT_NE(head.find("\\usepackage{fontspec}"), std::string::npos);
@@ -163,6 +199,40 @@ TEST(Engine, TheSongFilesDecideTheEngineAndTheMasterDocument) {
         // The song files stay as they are.
         EXPECT_EQ(master.back(), '}');
     }
+}
+
+// A book in Cyrillic, Greek and Latin letters is built by pdflatex: every
+// word comes back from the PDF, the index too, in vector fonts only.
+TEST(ScriptsBook, CyrillicAndGreekBuildWithPdflatexInVectorFonts) {
+    if (!Has("pdflatex") || !Has("pdftotext")) GTEST_SKIP() << "pdflatex or poppler missing";
+    TempDir tmp;
+    BookSettings book = Book("book.tex");
+    book.index = true;
+    book.textLines = true;
+    const std::vector<Song> songs = {
+        MakeSong("Народная", "Щедрик",
+                 "Am              E7\nЩедрик, щедрик, щедрівочка, прилетіла ластівочка\n"
+                 "Dm\nВ саду ягода малинка, съешь ещё -- hello\n"),
+        MakeSong("Λαϊκό", "Η θάλασσα",
+                 "Dm           A7\nΗ θάλασσα τραγουδά, στο φως του φεγγαριού\n"
+                 "ᾠδὴ τῶν ἀγγέλων, «world»\n")};
+    WriteFile("book.ctp", ProjectBytes(BookOf(book, songs)));
+    const CliRun r = RunCli("build book.ctp");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("executing pdflatex on book.tex...\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    const std::string text = Output("pdftotext book.pdf -");
+    for (const char* words :
+         {"Щедрик, щедрик, щедрівочка, прилетіла ластівочка",
+          "В саду ягода малинка, съешь ещё -- hello", "Η θάλασσα τραγουδά, στο φως του φεγγαριού",
+          "ᾠδὴ τῶν ἀγγέλων, «world»", "1 — Щедрик", "2 — Η θάλασσα", "Народная", "Λαϊκό"})
+        EXPECT_NE(text.find(words), std::string::npos) << words << " in\n" << text;
+    const size_t index = text.find("Index of titles");
+    ASSERT_NE(index, std::string::npos) << text;
+    EXPECT_NE(text.find("Щедрик", index), std::string::npos) << text;
+    EXPECT_NE(text.find("Η θάλασσα", index), std::string::npos) << text;
+    const std::string fonts = Output("pdffonts book.pdf");
+    EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
 }
 
 // The example book of twelve scripts builds with lualatex, without a LaTeX
@@ -233,7 +303,7 @@ TEST(ScriptsBook, LualatexPrintsTypedMarksAsPdflatexDoes) {
         book.textLines = true;
         const Song song =
             MakeSong("Ann", "Marks -- and 'quotes'",
-                     "C              G\n" + marks + (other ? "\u041C\u0438\u0440\n" : ""));
+                     "C              G\n" + marks + (other ? "\u0531\u0580\u0587\n" : ""));
         WriteFile("book.ctp", ProjectBytes(BookOf(book, {song})));
         const CliRun r = RunCli("build book.ctp");
         ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -247,7 +317,7 @@ TEST(ScriptsBook, LualatexPrintsTypedMarksAsPdflatexDoes) {
     EXPECT_NE(printed[0].find("a--b x---y \u2018\u2018q\u2019\u2019 !\u2018a ?\u2018b\n"),
               std::string::npos)
         << printed[0];
-    const std::string word = "\u041C\u0438\u0440\n";
+    const std::string word = "\u0531\u0580\u0587\n";
     const size_t at = printed[1].find(word);
     ASSERT_NE(at, std::string::npos) << printed[1];
     printed[1].erase(at, word.size());
@@ -277,7 +347,7 @@ TEST(ScriptsBook, DiagramLabelsPrintEveryCharacterOfChordNames) {
         const Song song =
             MakeSong("Ann", "Labels",
                      std::string("C\u00B07    C\u00F87    F#7    Bb\n") +
-                         (other ? "\u041C\u0438\u0440" : "one") + " two three four\n");
+                         (other ? "\u0531\u0580\u0587" : "one") + " two three four\n");
         WriteFile("book.ctp", ProjectBytes(BookOf(book, {song})));
         const CliRun r = RunCli("build book.ctp");
         ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -458,7 +528,7 @@ TEST(LatexRun, ASignalToTheBuildEndsTheEngineAndKeepsThePreviousPdf) {
     } cases[] = {{"pdflatex", SIGTERM, "plain words"},
                  {"pdflatex", SIGINT, "plain words"},
                  {"pdflatex", SIGHUP, "plain words"},
-                 {"lualatex", SIGTERM, "\xD0\x9A\xD0\xB0\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBA\xD0\xB0"}};
+                 {"lualatex", SIGTERM, "\u0531\u0580\u0587"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.engine) + " and signal " + std::to_string(c.signal));
         if (!Has(c.engine)) GTEST_SKIP() << c.engine << " is not installed";
