@@ -558,12 +558,17 @@ namespace {
 // they always do. Greek with breathings and accents (U+1F00-U+1FFF) shares
 // its lead byte with Latin letters, told apart by the byte after it. T2A
 // draws "і" and "ј" with the Latin letters' glyphs: the PDF's text says
-// which letters they are.
+// which letters they are. A run is hyphenated as Russian or modern Greek
+// (LGR puts Greek letters where Latin ones are: English patterns would
+// break its words anywhere).
 const char* const kScriptRuns = R"TEX(\makeatletter
 \def\cantorel@lead#1#2{\ifincsname\expandafter\@firstoftwo\else
   \ifx\protect\@typeset@protect\expandafter\expandafter\expandafter\@secondoftwo
   \else\expandafter\expandafter\expandafter\@firstoftwo\fi\fi{#1}{#2}}
-\def\cantorel@run#1#2#3{\begingroup\fontencoding{#1}\selectfont#3\futurelet\cantorel@next#2}
+\def\cantorel@run#1#2#3{\begingroup\fontencoding{#1}\selectfont\csname cantorel@hyph@#1\endcsname
+  #3\futurelet\cantorel@next#2}
+\ifdefined\l@russian\def\cantorel@hyph@T2A{\language\l@russian}\fi
+\ifdefined\l@monogreek\def\cantorel@hyph@LGR{\language\l@monogreek}\fi
 \def\cantorel@two#1#2#3#4{\cantorel@run{#2}#3{#1#4}}
 \def\cantorel@too#1#2#3#4{#1#4\futurelet\cantorel@next#2}
 \def\cantorel@as#1#2{\BeginAccSupp{method=hex,unicode,ActualText=#1}#2\EndAccSupp{}}
