@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Books in other scripts: `cantorel-cli build` (with the PDF) of a 100-song
-# Cyrillic book and a 100-song book of twelve scripts, both built by
-# lualatex, beside the same book in Latin letters, built by pdflatex. Each
+# Cyrillic book and a 100-song Greek book, built by pdflatex, and a 100-song
+# book of twelve scripts, built by lualatex, beside the same book in Latin
+# letters, built by pdflatex. Each
 # book is built twice in a row: the first time with an empty font cache
 # (lualatex's first run on a computer: it makes its font names database),
 # the second with the cache that the first made.
@@ -69,7 +70,7 @@ build() {
 }
 
 printf "%-10s %-9s %10s %11s %6s %9s\n" book engine "first s" "second s" pages "PDF KB"
-for kind in latin cyrillic mixed; do
+for kind in latin cyrillic greek mixed; do
     dir="$work/$kind"
     cache="$work/cache-$kind"
     mkdir -p "$dir" "$cache"

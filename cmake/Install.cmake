@@ -67,7 +67,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the programs that the songbook build and the download run are listed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "texlive-latex-base, texlive-latex-recommended, texlive-latex-extra, texlive-music, cm-super, texlive-luatex, fonts-noto-core, fonts-noto-cjk, wget")
+    "texlive-latex-base, texlive-latex-recommended, texlive-latex-extra, texlive-music, cm-super, texlive-lang-cyrillic, texlive-lang-greek, texlive-luatex, fonts-noto-core, fonts-noto-cjk, wget")
 # The window's Open PDF, page preview and keyring for the proxy password.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, poppler-utils, libsecret-tools")
 set(CPACK_GENERATOR DEB)

@@ -12,6 +12,9 @@ packages=(
   # uses (guillemets, euro, "_ ^ ~" in 12 pt lyrics); cm-super-minimal alone
   # holds 10 pt only, and pdflatex then makes bitmap fonts for the rest
   cm-super
+  # books of Latin, Cyrillic and Greek letters only are built with pdflatex:
+  # the T2A and LGR encodings, their Type 1 fonts and hyphenation
+  texlive-lang-cyrillic texlive-lang-greek
   # books in other scripts (Cyrillic, Greek, Hebrew, Arabic, Armenian, Georgian,
   # Devanagari, Thai, Chinese, Japanese, Korean) are built with lualatex and
   # the Noto fonts, chained as fallbacks

@@ -38,9 +38,35 @@ bool pdflatexChar(std::uint32_t c) {
     return it != std::begin(kPdflatexRanges) && c <= (*(it - 1))[1];
 }
 
+// The Cyrillic letters of the T2A encoding and the Greek ones of LGR whose
+// lead byte in UTF-8 the master document sets up (U+0400-U+04FF,
+// U+0384-U+03FF, U+1F00-U+1FFF), as LaTeX's UTF-8 input maps them; found by
+// building each one (LGR has no text forms of the symbol variants, "ϑ").
+const std::uint32_t kCyrillicRanges[][2] = {
+    {0x0400, 0x045F}, {0x0490, 0x0493}, {0x0496, 0x049D}, {0x04A0, 0x04A5},
+    {0x04AA, 0x04AB}, {0x04AE, 0x04B3}, {0x04B6, 0x04BB}, {0x04C0, 0x04C2},
+    {0x04D0, 0x04DF}, {0x04E2, 0x04E9}, {0x04EC, 0x04F5}, {0x04F8, 0x04F9},
+};
+const std::uint32_t kGreekRanges[][2] = {
+    {0x0384, 0x038A}, {0x038C, 0x038C}, {0x038E, 0x03A1}, {0x03A3, 0x03CE}, {0x03D8, 0x03DD},
+    {0x03DF, 0x03E1}, {0x1F00, 0x1F15}, {0x1F18, 0x1F1D}, {0x1F20, 0x1F45}, {0x1F48, 0x1F4D},
+    {0x1F50, 0x1F57}, {0x1F59, 0x1F59}, {0x1F5B, 0x1F5B}, {0x1F5D, 0x1F5D}, {0x1F5F, 0x1F7D},
+    {0x1F80, 0x1FB4}, {0x1FB6, 0x1FC4}, {0x1FC6, 0x1FD3}, {0x1FD6, 0x1FDB}, {0x1FDD, 0x1FEF},
+    {0x1FF2, 0x1FF4}, {0x1FF6, 0x1FFE},
+};
+
+template <size_t N>
+bool inRanges(const std::uint32_t (&ranges)[N][2], std::uint32_t c) {
+    const auto* end = std::end(ranges);
+    const auto* it =
+        std::upper_bound(std::begin(ranges), end, c,
+                         [](std::uint32_t v, const std::uint32_t(&r)[2]) { return v < r[0]; });
+    return it != std::begin(ranges) && c <= (*(it - 1))[1];
+}
+
 }  // namespace
 
-bool PdflatexPrints(std::string_view bytes) {
+bool PdflatexPrints(std::string_view bytes, Scripts* scripts) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
@@ -52,8 +78,16 @@ bool PdflatexPrints(std::string_view bytes) {
         // Every printable character is one of two or three bytes.
         const size_t n = Utf8SequenceLength(p, end);
         if (n != 2 && n != 3) return false;
-        if (!pdflatexChar(Utf8CodePoint(p, n))) return false;
+        const std::uint32_t c = Utf8CodePoint(p, n);
         p += n;
+        if (pdflatexChar(c)) continue;
+        if (!scripts) return false;
+        if (inRanges(kCyrillicRanges, c))
+            scripts->cyrillic = true;
+        else if (inRanges(kGreekRanges, c))
+            scripts->greek = true;
+        else
+            return false;
     }
     return true;
 }
@@ -151,8 +185,8 @@ std::vector<std::string> SummarizeLatexErrors(const LatexErrors& errors, size_t 
     return lines;
 }
 
-Engine EngineOfFile(const std::string& file) {
+Engine EngineOfFile(const std::string& file, Scripts* scripts) {
     std::string bytes;
     if (ReadWholeFile(file, &bytes)) return Engine::Pdflatex;
-    return PdflatexPrints(bytes) ? Engine::Pdflatex : Engine::Lualatex;
+    return PdflatexPrints(bytes, scripts) ? Engine::Pdflatex : Engine::Lualatex;
 }

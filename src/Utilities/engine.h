@@ -1,9 +1,10 @@
 #pragma once
 // Which TeX engine builds a songbook. A book whose song files and index hold
 // only characters that pdflatex prints with the master document it gets is
-// built by pdflatex, exactly as ever; any other (Cyrillic, Greek, Hebrew,
-// Arabic, Armenian, Georgian, Devanagari, Thai, Chinese, Japanese, Korean
-// lyrics...) by lualatex, with fonts for every script. GUI-free.
+// built by pdflatex: Latin letters exactly as ever, Cyrillic and Greek in
+// encodings of their own; any other (Hebrew, Arabic, Armenian, Georgian,
+// Devanagari, Thai, Chinese, Japanese, Korean lyrics...) by lualatex, with
+// fonts for every script. GUI-free.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,10 @@ const char* EngineProgram(Engine engine);
 // quotes, dashes and signs that LaTeX's UTF-8 input sets up for its OT1, T1
 // and TS1 encodings (all of U+00A0-U+017F but Ħ ħ ĸ Ŀ ŀ ŉ Ŧ ŧ ſ, "…", "€",
 // "™"...). False at the first other character (another script, a combining
-// mark on its own, an emoji) and at bytes that are no UTF-8.
-bool PdflatexPrints(std::string_view bytes);
+// mark on its own, an emoji) and at bytes that are no UTF-8. With `scripts`,
+// the Cyrillic letters of T2A and the Greek ones of LGR print too, and each
+// of these scripts that the text holds is marked there.
+bool PdflatexPrints(std::string_view bytes, Scripts* scripts = nullptr);
 
 // The progress line while lualatex builds its font cache (its first run on
 // a computer, which takes minutes).
@@ -53,5 +56,6 @@ std::string DescribeLatexError(const LatexError& error);
 std::vector<std::string> SummarizeLatexErrors(const LatexErrors& errors, size_t shown = 5);
 
 // The engine that a song file needs: lualatex when it holds a character
-// that pdflatex does not print (PdflatexPrints).
-Engine EngineOfFile(const std::string& file);
+// that pdflatex does not print (PdflatexPrints with `scripts`, which gets
+// the scripts it holds).
+Engine EngineOfFile(const std::string& file, Scripts* scripts);

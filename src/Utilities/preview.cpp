@@ -42,10 +42,11 @@ PreviewPage RenderPreview(const Song& song, const BookSettings& book, const std:
     }
     // The engine the book would need for this song: lualatex for a song in
     // other scripts.
-    const Engine engine = EngineOfFile(songFile);
+    Scripts scripts;
+    const Engine engine = EngineOfFile(songFile, &scripts);
     const std::string program = EngineProgram(engine);
     page.engine = program;
-    const std::string doc = MasterHead(UsesFigures({book, {song}}), book.paper, engine) +
+    const std::string doc = MasterHead(UsesFigures({book, {song}}), book.paper, engine, scripts) +
                             MasterInclude(songFile) + kMasterTail;
     if (Error e = ReplaceFile(master, doc, Links::Replace)) {
         page.error = e;

@@ -82,6 +82,9 @@ ProcessResult RunProgram(const std::vector<std::string>& argv,
                 r.stopped = true;
                 stopSignal = SIGTERM;
                 kill(-pid, SIGTERM);
+                // A stopped member (SIGSTOP, SIGTTOU) would otherwise keep
+                // the signal pending until the SIGKILL.
+                kill(-pid, SIGCONT);
             } else if (stopSignal == SIGTERM && ++waited > 10) {
                 stopSignal = SIGKILL;
                 kill(-pid, SIGKILL);

@@ -130,7 +130,7 @@ bool SongbookWriter::Add(const Song& song) {
         progress_(note);
         std::fprintf(stderr, "%s\n", note.c_str());
     }
-    if (!error && engine_ == Engine::Pdflatex) engine_ = EngineOfFile(file);
+    if (!error && engine_ == Engine::Pdflatex) engine_ = EngineOfFile(file, &scripts_);
     if (error) {
         closeMaster();
         return Fail(BuildStatus::SongFailed,
@@ -151,7 +151,7 @@ bool SongbookWriter::Add(const Song& song) {
 
 bool SongbookWriter::closeMaster() {
     result_.engine = engine_;
-    return !master_ || master_->close(MasterHead(figures_, book_.paper, engine_));
+    return !master_ || master_->close(MasterHead(figures_, book_.paper, engine_, scripts_));
 }
 
 std::string SongbookWriter::masterWriteError() const {
@@ -170,7 +170,7 @@ BuildResult SongbookWriter::Finish() {
     if (!result_.ok() || !master_) return result_;
     if (book_.index) {
         const std::string pages = IndexPages(index_);
-        if (!PdflatexPrints(pages)) engine_ = Engine::Lualatex;
+        if (!PdflatexPrints(pages, &scripts_)) engine_ = Engine::Lualatex;
         master_->write(pages);
         std::vector<IndexEntry>().swap(index_);
     }

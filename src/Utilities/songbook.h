@@ -97,6 +97,7 @@ private:
     size_t count_, added_ = 0;
     bool figures_;
     Engine engine_ = Engine::Pdflatex;  // lualatex once a song needs it
+    Scripts scripts_;                   // what a pdflatex book sets up besides Latin
     bool warned_ = false;               // the chord dictionary's warning was given
     ProgressFn progress_;
     BuildResult result_;

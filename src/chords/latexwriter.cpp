@@ -351,9 +351,21 @@ const char* const kDiagramsOnce = R"TEX(\makeatletter
 \makeatother
 )TEX";
 
+// Diagram labels in the book's own roman at 10 points instead of gchords'
+// cmr10 alone: the same letters, and the "°", "º" and "ø" of
+// chord names print in every engine, at the label's size.
+const char* const kDiagramLabels = "\\def\\namefont{\\fontsize{10}{12}\\normalfont}\n";
+
 // The Lua part is written for \directlua: no comments (the lines are joined),
 // and none of the characters that TeX reads specially there (hash, percent,
 // tilde, backslash).
+// Text prints as a pdflatex book prints it. fontspec's TeX ligatures join
+// "--", "``", "!`" in the font, where the empty group that keeps them apart
+// for pdflatex makes no node: they are off, and a feature of our own keeps
+// their single-character part (the apostrophe as a right quote, the grave
+// accent as a left one, the straight double quote as a closing one, as
+// the fonts of pdflatex draw them). The songbook package's own dashes are
+// written as the characters themselves.
 const char* const kLualatexSetup = R"TEX(\usepackage{fontspec}
 \directlua{
 local function chain(name, family, style)
@@ -369,6 +381,9 @@ local serif = {{"NotoSerif"}, {"NotoSerifHebrew", "hebr"}, {"NotoNaskhArabic", "
 local sans = {{"NotoSans"}, {"NotoSansHebrew", "hebr"}, {"NotoSansArabic", "arab"},
   {"NotoSansArmenian", "armn"}, {"NotoSansGeorgian", "geor"}, {"NotoSansDevanagari", "dev2"},
   {"NotoSansThai", "thai"}, {"NotoSansCJK", nil, "ttc"}}
+fonts.handlers.otf.addfeature("cantorelquotes", {type = "substitution", features = {["*"] = {["*"] = true}},
+  data = {[0x22] = 0x201D, [0x27] = 0x2019, [0x60] = 0x2018}, flags = {false, false, false, false},
+  order = {"cantorelquotes"}, prepend = true})
 chain("cantorelserif", serif, "Regular")
 chain("cantorelserifbold", serif, "Bold")
 chain("cantorelsans", sans, "Regular")
@@ -515,13 +530,20 @@ luatexbase.declare_callback_rule("finish_pdffile", "cantorel.text", "before", "l
 }
 \setmainfont{lmroman10-regular.otf}[BoldFont=lmroman10-bold.otf, ItalicFont=lmroman10-italic.otf,
   BoldItalicFont=lmroman10-bolditalic.otf, SlantedFont=lmromanslant10-regular.otf,
+  Ligatures=TeXOff, RawFeature=+cantorelquotes,
   RawFeature={fallback=cantorelserif}, BoldFeatures={RawFeature={fallback=cantorelserifbold}},
   BoldItalicFeatures={RawFeature={fallback=cantorelserifbold}}]
 \setsansfont{lmsans10-regular.otf}[BoldFont=lmsans10-bold.otf, ItalicFont=lmsans10-oblique.otf,
   BoldItalicFont=lmsans10-boldoblique.otf, FontFace={sbc}{n}{lmsansdemicond10-regular.otf},
+  Ligatures=TeXOff, RawFeature=+cantorelquotes,
   RawFeature={fallback=cantorelsans}, BoldFeatures={RawFeature={fallback=cantorelsansbold}},
   BoldItalicFeatures={RawFeature={fallback=cantorelsansbold}}]
 \setmonofont{lmmono10-regular.otf}[RawFeature={fallback=cantorelsans}]
+\usepackage{etoolbox}
+\expandafter\patchcmd\csname\string\STitle\endcsname{---}{{\textemdash}}{}{}
+\expandafter\patchcmd\csname\string\STitle\endcsname{--}{{\textendash}}{}{}
+\renewcommand{\SBem}{\ifWordsOnly\relax\else\textemdash\fi}
+\renewcommand{\SBen}{\ifWordsOnly\relax\else\textendash\fi}
 \makeatletter
 \NewCommandCopy\cantorel@fontencoding\fontencoding
 \def\cantorel@tone{T1}
@@ -542,7 +564,75 @@ std::string PaperSize(const char* width, const char* height, Engine engine) {
 
 }  // namespace
 
-std::string MasterHead(bool figures, Paper paper, Engine engine) {
+namespace {
+
+// Cyrillic and Greek for pdflatex. The lead bytes of their letters in UTF-8
+// (active characters of LaTeX's UTF-8 input) begin a group in the script's
+// encoding that lasts while letters of that script follow, so that a word
+// keeps its kerning; Latin text around them stays as it is. Where LaTeX
+// only expands the characters (file names, the auxiliary file) they do what
+// they always do. Greek with breathings and accents (U+1F00-U+1FFF) shares
+// its lead byte with Latin letters, told apart by the byte after it. T2A
+// draws "і" and "ј" with the Latin letters' glyphs: the PDF's text says
+// which letters they are. A run is hyphenated as Russian or modern Greek
+// (LGR puts Greek letters where Latin ones are: English patterns would
+// break its words anywhere).
+const char* const kScriptRuns = R"TEX(\makeatletter
+\def\cantorel@lead#1#2{\ifincsname\expandafter\@firstoftwo\else
+  \ifx\protect\@typeset@protect\expandafter\expandafter\expandafter\@secondoftwo
+  \else\expandafter\expandafter\expandafter\@firstoftwo\fi\fi{#1}{#2}}
+\def\cantorel@run#1#2#3{\begingroup\fontencoding{#1}\selectfont\csname cantorel@hyph@#1\endcsname
+  #3\futurelet\cantorel@next#2}
+\ifdefined\l@russian\def\cantorel@hyph@T2A{\language\l@russian}\fi
+\ifdefined\l@monogreek\def\cantorel@hyph@LGR{\language\l@monogreek}\fi
+\def\cantorel@two#1#2#3#4{\cantorel@run{#2}#3{#1#4}}
+\def\cantorel@too#1#2#3#4{#1#4\futurelet\cantorel@next#2}
+\def\cantorel@as#1#2{\BeginAccSupp{method=hex,unicode,ActualText=#1}#2\EndAccSupp{}}
+)TEX";
+const char* const kCyrillicRuns = R"TEX(\DeclareTextCommand{\cyrii}{T2A}{\cantorel@as{0456}i}
+\DeclareTextCommand{\CYRII}{T2A}{\cantorel@as{0406}I}
+\DeclareTextCommand{\cyrje}{T2A}{\cantorel@as{0458}j}
+\DeclareTextCommand{\CYRJE}{T2A}{\cantorel@as{0408}J}
+\let\cantorel@dzero=^^d0 \let\cantorel@done=^^d1 \let\cantorel@dtwo=^^d2 \let\cantorel@dthree=^^d3
+\protected\def^^d0{\cantorel@lead\cantorel@dzero{\cantorel@two\cantorel@dzero{T2A}\cantorel@cyrillic}}
+\protected\def^^d1{\cantorel@lead\cantorel@done{\cantorel@two\cantorel@done{T2A}\cantorel@cyrillic}}
+\protected\def^^d2{\cantorel@lead\cantorel@dtwo{\cantorel@two\cantorel@dtwo{T2A}\cantorel@cyrillic}}
+\protected\def^^d3{\cantorel@lead\cantorel@dthree{\cantorel@two\cantorel@dthree{T2A}\cantorel@cyrillic}}
+\def\cantorel@cyrillic{\let\cantorel@go\endgroup
+  \ifx\cantorel@next^^d0\def\cantorel@go{\cantorel@too\cantorel@dzero\cantorel@cyrillic}\fi
+  \ifx\cantorel@next^^d1\def\cantorel@go{\cantorel@too\cantorel@done\cantorel@cyrillic}\fi
+  \ifx\cantorel@next^^d2\def\cantorel@go{\cantorel@too\cantorel@dtwo\cantorel@cyrillic}\fi
+  \ifx\cantorel@next^^d3\def\cantorel@go{\cantorel@too\cantorel@dthree\cantorel@cyrillic}\fi
+  \cantorel@go}
+)TEX";
+const char* const kGreekRuns =
+    R"TEX(\let\cantorel@cefour=^^ce \let\cantorel@cffive=^^cf \let\cantorel@eone=^^e1
+\protected\def^^ce{\cantorel@lead\cantorel@cefour{\cantorel@two\cantorel@cefour{LGR}\cantorel@greek}}
+\protected\def^^cf{\cantorel@lead\cantorel@cffive{\cantorel@two\cantorel@cffive{LGR}\cantorel@greek}}
+\protected\def^^e1{\cantorel@lead\cantorel@eone{\cantorel@three\cantorel@eone}}
+\def\cantorel@three#1#2#3{\ifnum`#2<"BC \expandafter\@firstoftwo\else\expandafter\@secondoftwo\fi
+  {#1#2#3}{\cantorel@run{LGR}\cantorel@greek{#1#2#3}}}
+\def\cantorel@greek{\let\cantorel@go\endgroup
+  \ifx\cantorel@next^^ce\def\cantorel@go{\cantorel@too\cantorel@cefour\cantorel@greek}\fi
+  \ifx\cantorel@next^^cf\def\cantorel@go{\cantorel@too\cantorel@cffive\cantorel@greek}\fi
+  \cantorel@go}
+)TEX";
+
+// The encodings and runs of the scripts a pdflatex book uses; nothing for
+// a book of Latin letters only.
+std::string ScriptsSetup(Scripts scripts) {
+    if (!scripts.cyrillic && !scripts.greek) return std::string();
+    std::string setup = std::string("\\usepackage[") + (scripts.cyrillic ? "T2A," : "") +
+                        (scripts.greek ? "LGR," : "") + "OT1]{fontenc}\n" +
+                        (scripts.cyrillic ? "\\usepackage{accsupp}\n" : "") + kScriptRuns;
+    if (scripts.cyrillic) setup += kCyrillicRuns;
+    if (scripts.greek) setup += kGreekRuns;
+    return setup + "\\makeatother\n";
+}
+
+}  // namespace
+
+std::string MasterHead(bool figures, Paper paper, Engine engine, Scripts scripts) {
     std::string head = "\\documentclass{book}\n";
     switch (paper) {
         case Paper::Letter:
@@ -564,8 +654,11 @@ std::string MasterHead(bool figures, Paper paper, Engine engine) {
     if (figures)
         head +=
             std::string("\\usepackage{gchords}\n\\usepackage{geometry}\n\\usepackage{rotating}\n") +
-            kDiagramsOnce + "\n";
-    if (engine == Engine::Lualatex) head += kLualatexSetup;
+            kDiagramsOnce + kDiagramLabels + "\n";
+    if (engine == Engine::Lualatex)
+        head += kLualatexSetup;
+    else
+        head += ScriptsSetup(scripts);
     head += "\\begin{document}\n\n";
     return head;
 }

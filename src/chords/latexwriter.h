@@ -119,6 +119,14 @@ std::string HeaderLine(const SongHeader& header, bool figure = false);
 // The program that sets a master document.
 enum class Engine { Pdflatex, Lualatex };
 
+// The scripts besides Latin that a pdflatex master document sets up: Cyrillic
+// in the T2A encoding, Greek in LGR, each run of their letters in a font of
+// that encoding.
+struct Scripts {
+    bool cyrillic = false;
+    bool greek = false;
+};
+
 // The lines of a lualatex master document after the songbook package and
 // its paper lines: fontspec; Latin Modern (the look of pdflatex's books)
 // with a chain of Noto fonts behind it for every other script, shaped by
@@ -131,8 +139,10 @@ extern const char* const kLualatexSetup;
 // The pieces of the master document. On A4 and A5 the songbook package
 // gets the paper's option, and the page takes the paper's size; Letter
 // leaves both to the package and the engine as they are. For lualatex the
-// head also sets up the fonts of every script (kLualatexSetup).
-std::string MasterHead(bool figures, Paper paper = Paper::Letter, Engine engine = Engine::Pdflatex);
+// head also sets up the fonts of every script (kLualatexSetup); for pdflatex
+// the encodings of the `scripts` the book uses.
+std::string MasterHead(bool figures, Paper paper = Paper::Letter, Engine engine = Engine::Pdflatex,
+                       Scripts scripts = {});
 std::string MasterInclude(const std::string& songFile);
 extern const char* const kMasterTail;
 

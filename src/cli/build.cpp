@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -18,6 +19,42 @@ void printLine(const std::string& line) {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "cantorel-cli: %s\n", message.c_str());
     return 1;
+}
+
+// SIGINT, SIGTERM and SIGHUP ask the build to stop: the engine runs in a
+// process group of its own, so the signal does not reach it, and the build
+// ends that whole group, removes its run folder and keeps the previous PDF
+// before the tool ends by the same signal.
+static_assert(StopFlag::is_always_lock_free, "the stop flag is raised by a signal handler");
+StopFlag stopAsked{false};
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void askToStop(int signal) {
+    stopSignal = signal;
+    stopAsked.store(true);
+}
+
+void stopOnSignals() {
+    struct sigaction action = {};
+    action.sa_handler = askToStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// Ends the tool by the signal that stopped the build, as the signal would
+// have ended it, so that a shell or a caller sees why it ended.
+[[noreturn]] void endBy(int signal) {
+    std::fflush(nullptr);
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);
 }
 
 }  // namespace
@@ -107,9 +144,15 @@ int cmd_build(int argc, char** argv) {
     };
     const std::string refusal = SongsRefusal(book, songs, project);
     if (!refusal.empty()) return Fail(refusal);
-    FolderLock lock;
-    if (!lock.held()) return Fail(lock.error().message);
-    const BuildResult result = BuildSongs(book, songs, runPdf, printLine);
+    BuildResult result;
+    {
+        FolderLock lock;
+        if (!lock.held()) return Fail(lock.error().message);
+        stopOnSignals();
+        result = BuildSongs(book, songs, runPdf, printLine, std::string(), &stopAsked);
+    }
     if (result.ok()) return 0;
-    return Fail(result.message());
+    const int status = Fail(result.message());
+    if (result.status == BuildStatus::Stopped && stopSignal != 0) endBy(stopSignal);
+    return status;
 }

@@ -118,7 +118,8 @@ const CommandHelp kCommands[] = {
      "Write every song file and the master document of the project PROJECT.ctp\n"
      "into the current folder and run pdflatex on it, as \"Generate Songbook\" does;\n"
      "the progress goes to standard output. A book with songs in other scripts\n"
-     "(Cyrillic, Greek, Hebrew, Arabic, Chinese...) is built by lualatex instead.\n"
+     "(Hebrew, Arabic, Chinese...) is built by lualatex instead; Cyrillic and\n"
+     "Greek stay with pdflatex.\n"
      "\n"
      "      --no-pdf  stop after the song files and the master document\n"
      "      --note-names NAMES  read the chords in letters, solfege or german note\n"
@@ -136,7 +137,8 @@ const CommandHelp kCommands[] = {
      "  -h, --help    display this help and exit\n"
      "\n"
      "The exit status is 0 only when every song file and the PDF were made\n"
-     "cleanly.\n"},
+     "cleanly. SIGINT, SIGTERM or SIGHUP stop the build: the engine ends with it,\n"
+     "the previous PDF stays, and cantorel-cli ends by the same signal.\n"},
     {"import",
      "Usage: cantorel-cli import PROJECT.ctp FILE...\n"
      "Add one song per FILE to the project PROJECT.ctp (more for a ChordPro file\n"

@@ -154,7 +154,8 @@ TEST(Preview, MakesThePageOfASongInEveryScript) {
         const char* engine;
     } cases[] = {
         {"Road", "C        G\nDown the long road\n", "pdflatex"},
-        {"Дорога", "Am       E\nПо дороге домой\n", "lualatex"},
+        {"Дорога", "Am       E\nПо дороге домой\n", "pdflatex"},
+        {"Ճանապարհ", "Am       E\nԱրև\n", "lualatex"},
     };
     for (const auto& c : cases) {
         PreviewFolder folder;

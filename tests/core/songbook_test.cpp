@@ -135,7 +135,9 @@ TEST(SongbookNames, FigurePackagesFollowTheSongbookOrAnySongsOwnValue) {
               "\\documentclass{book}\n\\usepackage[chordbk]{songbook}\n\\usepackage{gchords}\n"
               "\\usepackage{geometry}\n\\usepackage{rotating}\n");
     EXPECT_NE(head.find("\\let\\cantorel@chord\\chord\n"), std::string::npos);
-    EXPECT_EQ(head.substr(head.find("\\makeatother")), "\\makeatother\n\n\\begin{document}\n\n");
+    EXPECT_EQ(head.substr(head.find("\\makeatother")),
+              "\\makeatother\n\\def\\namefont{\\fontsize{10}{12}\\normalfont}\n\n"
+              "\\begin{document}\n\n");
     EXPECT_EQ(MasterHead(false).find("cantorel@"), std::string::npos);
 }
 

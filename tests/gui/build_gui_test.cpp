@@ -578,7 +578,7 @@ TEST_F(GenerateSongbook, ClosingTheProgressWindowEndsPdflatex) {
     EXPECT_EQ(Progress(), nullptr);
 }
 
-// A book in Cyrillic on a computer where lualatex never ran (a font cache
+// A book in Armenian on a computer where lualatex never ran (a font cache
 // of its own, empty): the progress window says that lualatex builds its
 // font cache while it does, and "Cancel" then ends it; the previous PDF
 // stays.
@@ -589,7 +589,7 @@ TEST_F(GenerateSongbook, FontCacheOfTheFirstLualatexRunIsSaidAndCancelEndsIt) {
     ASSERT_EQ(mkdir(cache.c_str(), 0700), 0);
     EnvVar texmfcache("TEXMFCACHE", cache.c_str());
     EnvVar texmfvar("TEXMFVAR", cache.c_str());
-    AddSong(wxT("Kalinka"), wxT("Folk"), wxString::FromUTF8("Am\nКалинка, калинка моя"));
+    AddSong(wxT("Arev"), wxT("Folk"), wxString::FromUTF8("Am\nԱրևը ծագեց"));
     WriteFile("songbook.pdf", "the previous PDF");
     bool cancelled = false;
     EXPECT_NO_DIALOG({
