@@ -1,6 +1,7 @@
 #include "CantorelFrm.h"
 #include "Dialogs/Accessible.h"
 #include "Dialogs/Keys.h"
+#include "Dialogs/TextUndo.h"
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -221,6 +222,7 @@ wxBEGIN_EVENT_TABLE(CantorelFrm, wxFrame)
     EVT_BUTTON(ID_OPEN, CantorelFrm::OnOpen)
     EVT_BUTTON(ID_PROXY, CantorelFrm::OnProxy)
     EVT_LISTBOX_DCLICK(ID_LISTBOX, CantorelFrm::OnListBox)
+    EVT_LISTBOX(ID_LISTBOX, CantorelFrm::OnListSelect)
     EVT_CLOSE(CantorelFrm::OnClose)
     // The keys of the accelerator table.
     EVT_MENU(ID_SAVE, CantorelFrm::OnSave)
@@ -323,6 +325,10 @@ void CantorelFrm::CreateGUIControls() {
     songText = label(wxT("Canzone"));
     songCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, 1),
                               wxTE_MULTILINE, wxDefaultValidator, wxT("text"));
+    // Ctrl+Z in a field undoes the typing there.
+    titleUndo_ = std::make_unique<TextUndo>(titleCtrl);
+    authorUndo_ = std::make_unique<TextUndo>(authorCtrl);
+    songUndo_ = std::make_unique<TextUndo>(songCtrl);
     LabelControl(titleText, titleCtrl);
     LabelControl(authorText, authorCtrl);
     LabelControl(songText, songCtrl);
@@ -405,6 +411,9 @@ void CantorelFrm::CreateGUIControls() {
     // Tab walks the toolbar's buttons too, left to right, then the form.
     WindowTabKeys(this);
 
+    // What a change did, said without a box.
+    CreateStatusBar(1);
+
     SetTitle(wxT("Cantorel"));
     SetIcon(wxNullIcon);
     SetSize(6, 7, 823, 518, wxSIZE_AUTO);
@@ -417,6 +426,7 @@ void CantorelFrm::initOptions() {
     book_ = Songbook();
     book_.settings = FreshBookSettings();
     recoveryDue_ = false;
+    loaded_ = -1;
     history_.Reset(book_);
     FillList();
     UpdateTitle();
@@ -477,27 +487,62 @@ Song* CantorelFrm::SelectedSong() {
 void CantorelFrm::wxAddSongClick(wxCommandEvent&) {
     if (!FieldsMakeASong(wxT("added"))) return;
     book_.songs.push_back(FieldsSong());
-    // The selection stays where it was.
-    FillList(SelectedIndex());
+    // The song added is the one being edited, and the one selected.
+    loaded_ = static_cast<int>(book_.songs.size()) - 1;
+    loadedAs_ = book_.songs.back();
+    fieldsLoaded_ = Fields();
+    FillList(loaded_);
     Changed();
 }
 
 void CantorelFrm::OnListBox(wxCommandEvent&) {
-    wxMessageDialog question(nullptr, wxT("Are you sure?"),
-                             wxT("You will loose the actual content of the textarea"),
-                             wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_INFORMATION);
-    if (question.ShowModal() != wxID_YES) return;
-    const Song* song = SelectedSong();
-    if (!song) return;
-    titleCtrl->SetValue(wxString::FromUTF8(song->title));
-    authorCtrl->SetValue(wxString::FromUTF8(song->author));
-    songCtrl->SetValue(wxString::FromUTF8(song->sheet));
+    if (SelectedIndex() < 0) return;
+    if (FieldsUnsaved()) {
+        wxMessageDialog question(this, _("Replace the song in the fields?"), _("Load Song"),
+                                 wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        question.SetExtendedMessage(
+            _("The title, author or song text were changed and not added or updated."));
+        question.SetYesNoLabels(_("Replace"), _("Cancel"));
+        if (question.ShowModal() != wxID_YES) return;
+    }
+    const int index = SelectedIndex();
+    if (index >= 0) LoadSong(index);
+}
+
+void CantorelFrm::OnListSelect(wxCommandEvent&) {
+    const int index = SelectedIndex();
+    if (index >= 0 && index != loaded_ && !FieldsUnsaved()) LoadSong(index);
+}
+
+CantorelFrm::FieldsText CantorelFrm::Fields() const {
+    return {titleCtrl->GetValue(), authorCtrl->GetValue(), songCtrl->GetValue()};
+}
+
+bool CantorelFrm::FieldsUnsaved() const {
+    const FieldsText now = Fields();
+    if (loaded_ >= 0) return !(now == fieldsLoaded_);
+    return !now.title.empty() || !now.author.empty() || !now.sheet.empty();
+}
+
+void CantorelFrm::LoadSong(int index) {
+    const Song song = book_.songs.at(static_cast<size_t>(index));
+    titleCtrl->SetValue(wxString::FromUTF8(song.title));
+    authorCtrl->SetValue(wxString::FromUTF8(song.author));
+    songCtrl->SetValue(wxString::FromUTF8(song.sheet));
+    for (TextUndo* undo : {titleUndo_.get(), authorUndo_.get(), songUndo_.get()}) undo->Reset();
+    loaded_ = index;
+    loadedAs_ = song;
+    fieldsLoaded_ = Fields();
 }
 
 void CantorelFrm::OnDelete(wxCommandEvent&) {
     const int sel = SelectedIndex();
     if (sel < 0) return;
     book_.songs.erase(book_.songs.begin() + sel);
+    if (loaded_ == sel)
+        loaded_ = -1;  // the fields hold what no song holds now
+    else if (loaded_ > sel)
+        --loaded_;
     FillList();
     Changed();
 }
@@ -505,6 +550,7 @@ void CantorelFrm::OnDelete(wxCommandEvent&) {
 void CantorelFrm::OnClear(wxCommandEvent&) {
     if (!RecoveredOrLetGo()) return;
     book_.songs.clear();
+    loaded_ = -1;
     FillList();
     Changed();             // a step of Undo
     recoveryDue_ = false;  // an empty list has nothing left to lose
@@ -606,6 +652,7 @@ void CantorelFrm::OpenProject(const wxString& path) {
     }
     projectPath = path;
     recoveryDue_ = false;
+    loaded_ = -1;
     history_.Reset(book_);
     if (recent_ && !e) recent_->AddFileToHistory(path);
     SaveRecent();

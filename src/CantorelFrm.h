@@ -21,6 +21,7 @@ struct BuildRun;
 struct DownloadRun;
 struct PreviewRun;
 class wxStaticBitmap;
+class TextUndo;
 
 // Control ids of the main window.
 enum {
@@ -85,6 +86,15 @@ public:
     Song* SelectedSong();
     void wxAddSongClick(wxCommandEvent& event);
     void OnListBox(wxCommandEvent& event);
+    // A click on the list: loads the song when the fields hold nothing
+    // unsaved.
+    void OnListSelect(wxCommandEvent& event);
+    // The song being edited in the fields (loaded, or just added), as an
+    // index of the book's songs, or -1.
+    int LoadedIndex() const { return loaded_; }
+    // Whether the fields hold what no song holds: they differ from the
+    // loaded song, or hold text with no song loaded.
+    bool FieldsUnsaved() const;
     void OnDelete(wxCommandEvent& event);
     void OnClear(wxCommandEvent& event);
     void OnEdit(wxCommandEvent& event);
@@ -109,7 +119,8 @@ public:
     bool RecoveredOrLetGo();
 
     // Editing in place, order, Undo (CantorelFrmEdit.cpp)
-    // "Update Song": the fields into the selected song, its settings kept.
+    // "Update Song": the fields into the loaded song, its settings kept,
+    // whatever the list's selection.
     void OnUpdateSong(wxCommandEvent& event);
     void OnMoveUp(wxCommandEvent& event);
     void OnMoveDown(wxCommandEvent& event);
@@ -236,6 +247,23 @@ private:
     // Whether the fields make a song that a project can keep; when not, says
     // why (`what`: "added", "updated").
     bool FieldsMakeASong(const wxString& what);
+    // Song `index` into the fields, as the song being edited.
+    void LoadSong(int index);
+    // The loaded song again after Undo or Redo put back another list: the
+    // same song where it stands now, or none.
+    void FindLoadedAgain();
+    // The fields' text, and the book's song, as loaded, added or updated.
+    struct FieldsText {
+        wxString title, author, sheet;
+        bool operator==(const FieldsText& o) const {
+            return title == o.title && author == o.author && sheet == o.sheet;
+        }
+    };
+    FieldsText Fields() const;
+    int loaded_ = -1;
+    FieldsText fieldsLoaded_;
+    Song loadedAs_;
+    std::unique_ptr<TextUndo> titleUndo_, authorUndo_, songUndo_;
     Songbook book_;
     History history_;
     bool recoveryDue_ = false;

@@ -3,6 +3,7 @@
 // count, dropped files, the PDF.
 #include "CantorelFrm.h"
 #include <algorithm>
+#include "Dialogs/TextUndo.h"
 #include <wx/aboutdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/dirdlg.h>
@@ -240,14 +241,17 @@ bool CantorelFrm::FieldsMakeASong(const wxString& what) {
 }
 
 void CantorelFrm::OnUpdateSong(wxCommandEvent&) {
-    const int index = SelectedIndex();
-    if (index < 0) {
-        Tell(wxT("Nothing was updated: select the song to update in the list."));
+    if (loaded_ < 0 || static_cast<size_t>(loaded_) >= book_.songs.size()) {
+        Tell(
+            _("Nothing was updated: no song of the list is in the fields. A double click on a "
+              "song loads it."));
         return;
     }
     if (!FieldsMakeASong(wxT("updated"))) return;
-    Song& song = book_.songs[static_cast<size_t>(index)];
+    // The song loaded, whatever the list's selection.
+    Song& song = book_.songs[static_cast<size_t>(loaded_)];
     const Song typed = FieldsSong();
+    const wxString was = EntryText(song);
     // The header's title and authors follow the song's own where they were
     // the same; set otherwise in the song settings, they stay.
     if (song.header.title == song.title) song.header.title = typed.title;
@@ -255,8 +259,25 @@ void CantorelFrm::OnUpdateSong(wxCommandEvent&) {
     song.title = typed.title;
     song.author = typed.author;
     song.sheet = typed.sheet;
-    FillList(index);
+    loadedAs_ = song;
+    fieldsLoaded_ = Fields();
+    FillList(loaded_);
     Changed();
+    SetStatusText(wxString::Format(_("Updated \"%s\" (song %d of %zu)."), was, loaded_ + 1,
+                                   book_.songs.size()));
+}
+
+void CantorelFrm::FindLoadedAgain() {
+    if (loaded_ < 0) return;
+    auto same = [this](const Song& s) {
+        return s.title == loadedAs_.title && s.author == loadedAs_.author &&
+               s.sheet == loadedAs_.sheet;
+    };
+    const std::vector<Song>& songs = book_.songs;
+    if (static_cast<size_t>(loaded_) < songs.size() && same(songs[static_cast<size_t>(loaded_)]))
+        return;
+    const auto it = std::find_if(songs.begin(), songs.end(), same);
+    loaded_ = it == songs.end() ? -1 : static_cast<int>(it - songs.begin());
 }
 
 // ---- order ----
@@ -267,6 +288,13 @@ void CantorelFrm::MoveSong(size_t from, size_t to) {
     Song song = std::move(songs[from]);
     songs.erase(songs.begin() + static_cast<std::ptrdiff_t>(from));
     songs.insert(songs.begin() + static_cast<std::ptrdiff_t>(to), std::move(song));
+    const int f = static_cast<int>(from), t = static_cast<int>(to);
+    if (loaded_ == f)
+        loaded_ = t;
+    else if (f < loaded_ && loaded_ <= t)
+        --loaded_;
+    else if (t <= loaded_ && loaded_ < f)
+        ++loaded_;
     FillList(static_cast<int>(to));
     Changed();
 }
@@ -328,6 +356,7 @@ void CantorelFrm::ListKeysAndDragging() {
 void CantorelFrm::OnUndo(wxCommandEvent&) {
     if (!history_.Undo(book_)) return;
     recoveryDue_ = true;
+    FindLoadedAgain();
     FillList(SelectedIndex());
     UpdateTitle();
 }
@@ -335,6 +364,7 @@ void CantorelFrm::OnUndo(wxCommandEvent&) {
 void CantorelFrm::OnRedo(wxCommandEvent&) {
     if (!history_.Redo(book_)) return;
     recoveryDue_ = true;
+    FindLoadedAgain();
     FillList(SelectedIndex());
     UpdateTitle();
 }
@@ -371,6 +401,7 @@ void CantorelFrm::OnNew(wxCommandEvent&) {
     titleCtrl->Clear();
     authorCtrl->Clear();
     songCtrl->Clear();
+    for (TextUndo* undo : {titleUndo_.get(), authorUndo_.get(), songUndo_.get()}) undo->Reset();
     initOptions();
 }
 

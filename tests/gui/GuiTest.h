@@ -139,6 +139,8 @@ protected:
     void AddSong(const wxString& title, const wxString& author, const wxString& text);
     void Select(int index) { frame->listBox->SetSelection(index); }
     void DoubleClickList();
+    // Selects entry `index` as a click on it does.
+    void ClickEntry(int index);
     std::vector<wxString> Entries() const;
     // Song `index` of the window's book, or null; valid until the songs
     // change.

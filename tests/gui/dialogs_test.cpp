@@ -77,6 +77,7 @@ protected:
 TEST_F(SongSettings, EditWithoutSelectionOpensNothing) {
     EXPECT_NO_DIALOG(Click(frame, ID_EDIT));
     AddSong("Hymn", "Anon", "C");
+    Select(wxNOT_FOUND);
     EXPECT_NO_DIALOG(Click(frame, ID_EDIT));
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
 }

@@ -130,6 +130,14 @@ void FrameTest::DoubleClickList() {
     frame->listBox->GetEventHandler()->ProcessEvent(ev);
 }
 
+void FrameTest::ClickEntry(int index) {
+    frame->listBox->SetSelection(index);
+    wxCommandEvent ev(wxEVT_LISTBOX, ID_LISTBOX);
+    ev.SetEventObject(frame->listBox);
+    ev.SetInt(index);
+    frame->listBox->GetEventHandler()->ProcessEvent(ev);
+}
+
 std::vector<wxString> FrameTest::Entries() const {
     std::vector<wxString> out;
     for (unsigned i = 0; i < frame->listBox->GetCount(); ++i)

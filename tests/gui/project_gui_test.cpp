@@ -239,6 +239,7 @@ using SaveTex = OpenSave;
 
 TEST_F(SaveTex, WithoutSelectionShowsNothing) {
     AddSong("Hymn", "Anon", "Am\nsole");
+    Select(wxNOT_FOUND);
     EXPECT_NO_DIALOG(Click(frame, ID_SAVE_TEX));
 }
 
