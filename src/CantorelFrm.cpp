@@ -102,15 +102,37 @@ Error CantorelFrm::SaveRecoveryCopy() {
     return Error();
 }
 
-bool CantorelFrm::RecoveredOrLetGo() {
-    const Error e = SaveRecoveryCopy();
-    if (!e) return true;
-    wxMessageDialog question(nullptr,
-                             wxT("The songbook could not be saved to a recovery file (") +
-                                 wxString::FromUTF8(e.message.c_str()) +
-                                 wxT("). Continue and lose the unsaved songs?"),
-                             wxT("Message"), wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_WARNING);
-    return question.ShowModal() == wxID_YES;
+bool CantorelFrm::Unsaved() const { return history_.Modified() || FieldsUnsaved(); }
+
+bool CantorelFrm::SaveOrLetGo() {
+    if (!Unsaved()) return true;
+    const wxString name =
+        projectPath.empty() ? _("Untitled") : wxFileName(projectPath).GetFullName();
+    wxMessageDialog question(this, wxString::Format(_("Save changes to %s?"), name),
+                             wxT("Cantorel"), wxYES_NO | wxCANCEL | wxICON_WARNING);
+    question.SetExtendedMessage(
+        FieldsUnsaved()
+            ? _("The title, author or song text were changed and not added or updated: Save "
+                "puts them into the songbook first, as Update Song or Add Song does.")
+            : _("Without saving, the changes since the songbook was last saved are lost."));
+    question.SetYesNoCancelLabels(_("Save"), _("Don't Save"), _("Cancel"));
+    switch (question.ShowModal()) {
+        case wxID_YES:
+            return SaveEverything();
+        case wxID_NO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CantorelFrm::SaveEverything() {
+    if (FieldsUnsaved()) {
+        const bool loaded = loaded_ >= 0 && static_cast<size_t>(loaded_) < book_.songs.size();
+        if (!(loaded ? UpdateLoaded() : AddFields())) return false;
+    }
+    if (!projectPath.empty() && !book_.songs.empty()) return SaveTo(projectPath);
+    return SaveAs();
 }
 
 namespace {
@@ -438,15 +460,18 @@ void CantorelFrm::initProxy() {
     web::LoadWebSettings(proxy_);
 }
 
-void CantorelFrm::OnClose(wxCloseEvent&) {
+void CantorelFrm::OnClose(wxCloseEvent& event) {
+    if (event.CanVeto() && !SaveOrLetGo()) {
+        event.Veto();
+        return;
+    }
+    // The session ends: what was not saved goes to a recovery file.
+    if (!event.CanVeto() && Unsaved()) SaveRecoveryCopy();
     StopPreview();
     // A build still running stops (after its current song) and its progress
     // window goes with the program; so does a download.
     CloseDownload();
     CloseBuild();
-    // Unsaved changes go to a recovery file first; a failure there never
-    // keeps the window open.
-    SaveRecoveryCopy();
     Destroy();
 }
 
@@ -484,8 +509,10 @@ Song* CantorelFrm::SelectedSong() {
     return sel < 0 ? nullptr : &book_.songs[static_cast<size_t>(sel)];
 }
 
-void CantorelFrm::wxAddSongClick(wxCommandEvent&) {
-    if (!FieldsMakeASong(wxT("added"))) return;
+void CantorelFrm::wxAddSongClick(wxCommandEvent&) { AddFields(); }
+
+bool CantorelFrm::AddFields() {
+    if (!FieldsMakeASong(wxT("added"))) return false;
     book_.songs.push_back(FieldsSong());
     // The song added is the one being edited, and the one selected.
     loaded_ = static_cast<int>(book_.songs.size()) - 1;
@@ -493,6 +520,7 @@ void CantorelFrm::wxAddSongClick(wxCommandEvent&) {
     fieldsLoaded_ = Fields();
     FillList(loaded_);
     Changed();
+    return true;
 }
 
 void CantorelFrm::OnListBox(wxCommandEvent&) {
@@ -548,12 +576,11 @@ void CantorelFrm::OnDelete(wxCommandEvent&) {
 }
 
 void CantorelFrm::OnClear(wxCommandEvent&) {
-    if (!RecoveredOrLetGo()) return;
+    if (!SaveOrLetGo()) return;
     book_.songs.clear();
     loaded_ = -1;
     FillList();
-    Changed();             // a step of Undo
-    recoveryDue_ = false;  // an empty list has nothing left to lose
+    Changed();  // a step of Undo
 }
 
 // ---- settings dialogs ----
@@ -610,22 +637,24 @@ void CantorelFrm::ApplyBookSettings(const BookSettings& edited) {
 
 // ---- the project file ----
 
-void CantorelFrm::OnSave(wxCommandEvent&) {
+void CantorelFrm::OnSave(wxCommandEvent&) { SaveAs(); }
+
+bool CantorelFrm::SaveAs() {
     if (book_.songs.empty()) {
         Tell(wxT("Nothing to save"));
-        return;
+        return false;
     }
     wxString path = ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (path.empty()) return;
+    if (path.empty()) return false;
     path = WithExtension(path, wxT("ctp"));
-    if (path.empty()) return;
-    SaveTo(path);
+    if (path.empty()) return false;
+    return SaveTo(path);
 }
 
-void CantorelFrm::SaveTo(const wxString& path) {
+bool CantorelFrm::SaveTo(const wxString& path) {
     if (const Error e = SaveProject(NativePath(path), book_)) {
         Tell(FromUtf8(e.message));
-        return;
+        return false;
     }
     projectPath = path;
     recoveryDue_ = false;
@@ -634,6 +663,7 @@ void CantorelFrm::SaveTo(const wxString& path) {
     SaveRecent();
     UpdateTitle();
     Tell(wxT("Succesfully saved on: ") + path);
+    return true;
 }
 
 void CantorelFrm::OnOpen(wxCommandEvent&) {
@@ -644,7 +674,7 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
 
 void CantorelFrm::OpenProject(const wxString& path) {
     // Reading may empty the list before it turns out broken.
-    if (!RecoveredOrLetGo()) return;
+    if (!SaveOrLetGo()) return;
     const Error e = LoadProject(NativePath(path), book_);
     if (e && e.line == 0) {  // the file could not be read: nothing changed
         Tell(wxT("Could not open ") + path + wxT(": ") + FromUtf8(e.message));
@@ -652,7 +682,7 @@ void CantorelFrm::OpenProject(const wxString& path) {
     }
     projectPath = path;
     recoveryDue_ = false;
-    loaded_ = -1;
+    ClearFields();
     history_.Reset(book_);
     if (recent_ && !e) recent_->AddFileToHistory(path);
     SaveRecent();

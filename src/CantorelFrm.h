@@ -113,10 +113,13 @@ public:
     // When it did: writes a recovery copy (and then it no longer is). An
     // error only when a copy was needed and could not be written.
     Error SaveRecoveryCopy();
-    // Before "Clear", "Open" or "New" empties the list: unsaved songs go to a
-    // recovery file; when that fails, the user decides whether to go on
-    // without one. True to go on.
-    bool RecoveredOrLetGo();
+    // Whether anything would be lost now: the songbook changed since it was
+    // saved or opened, or the fields hold what no song holds.
+    bool Unsaved() const;
+    // Before closing, "Open", "New" or "Clear": when anything is unsaved,
+    // asks "Save changes to NAME?" (Save, Don't Save, Cancel). True to go
+    // on: saved, or let go.
+    bool SaveOrLetGo();
 
     // Editing in place, order, Undo (CantorelFrmEdit.cpp)
     // "Update Song": the fields into the loaded song, its settings kept,
@@ -238,7 +241,18 @@ public:
     wxString projectPath;
 
 private:
-    void SaveTo(const wxString& path);
+    // "Save" of the question: the fields into the songbook (as Update Song
+    // or Add Song), then the songbook into its project file (or one the
+    // user names). False when something of it was not done.
+    bool SaveEverything();
+    // The file dialog, then SaveTo; false when nothing was saved.
+    bool SaveAs();
+    bool SaveTo(const wxString& path);
+    // "Add Song" and "Update Song"; false when they changed nothing.
+    bool AddFields();
+    bool UpdateLoaded();
+    // Empties the fields and their Undo; no song is loaded.
+    void ClearFields();
     // The song that the title, author and song text fields make: its header
     // takes the title and the author, its switches follow the songbook.
     Song FieldsSong() const;

@@ -241,14 +241,16 @@ bool CantorelFrm::FieldsMakeASong(const wxString& what) {
     return true;
 }
 
-void CantorelFrm::OnUpdateSong(wxCommandEvent&) {
+void CantorelFrm::OnUpdateSong(wxCommandEvent&) { UpdateLoaded(); }
+
+bool CantorelFrm::UpdateLoaded() {
     if (loaded_ < 0 || static_cast<size_t>(loaded_) >= book_.songs.size()) {
         Tell(
             _("Nothing was updated: no song of the list is in the fields. A double click on a "
               "song loads it."));
-        return;
+        return false;
     }
-    if (!FieldsMakeASong(wxT("updated"))) return;
+    if (!FieldsMakeASong(wxT("updated"))) return false;
     // The song loaded, whatever the list's selection.
     Song& song = book_.songs[static_cast<size_t>(loaded_)];
     const Song typed = FieldsSong();
@@ -266,6 +268,15 @@ void CantorelFrm::OnUpdateSong(wxCommandEvent&) {
     Changed();
     SetStatusText(wxString::Format(_("Updated \"%s\" (song %d of %zu)."), was, loaded_ + 1,
                                    book_.songs.size()));
+    return true;
+}
+
+void CantorelFrm::ClearFields() {
+    titleCtrl->Clear();
+    authorCtrl->Clear();
+    songCtrl->Clear();
+    for (TextUndo* undo : {titleUndo_.get(), authorUndo_.get(), songUndo_.get()}) undo->Reset();
+    loaded_ = -1;
 }
 
 void CantorelFrm::FindLoadedAgain() {
@@ -397,12 +408,9 @@ void CantorelFrm::OnFind(wxCommandEvent&) {
 
 void CantorelFrm::OnNew(wxCommandEvent&) {
     if (RefusedWhileBuilding()) return;
-    if (!RecoveredOrLetGo()) return;
+    if (!SaveOrLetGo()) return;
     projectPath.clear();
-    titleCtrl->Clear();
-    authorCtrl->Clear();
-    songCtrl->Clear();
-    for (TextUndo* undo : {titleUndo_.get(), authorUndo_.get(), songUndo_.get()}) undo->Reset();
+    ClearFields();
     initOptions();
 }
 

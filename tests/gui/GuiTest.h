@@ -50,6 +50,16 @@ struct Shown {
     long style = 0;
 };
 
+// Runs code that asks "Save changes to ...?" about unsaved work, and
+// answers "Don't Save".
+#define DONT_SAVE(code)                                                     \
+    {                                                                       \
+        Shown dont_save_asked;                                              \
+        wxTEST_DIALOG(code, ExpectMessage(&dont_save_asked, wxID_NO));      \
+        EXPECT_TRUE(dont_save_asked.message.StartsWith("Save changes to ")) \
+            << dont_save_asked.message;                                     \
+    }
+
 // Expects a message box, records it into *seen and answers `answer`.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
 public:

@@ -212,7 +212,10 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
         ASSERT_NE(a, nullptr);
         ASSERT_NE(other, nullptr);
         Select(0);
-        Click(frame, how == 0 ? ID_DELETE : ID_CLEAR);
+        if (how == 0)
+            Click(frame, ID_DELETE);
+        else
+            DONT_SAVE(Click(frame, ID_CLEAR));
         EXPECT_FALSE(frame->SaveRecoveryCopy());
         EXPECT_FALSE(frame->RecoveryDue());
         const Songbook before = frame->book();
@@ -239,7 +242,7 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
         }
         Flush();
         EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
-        Click(frame, ID_CLEAR);
+        DONT_SAVE(Click(frame, ID_CLEAR));
     }
 }
 
@@ -268,7 +271,7 @@ TEST_F(SongSettings, OkFindsItsSongWhereverTheListHoldsIt) {
     // Cleared while the dialog is open, brought back by Undo.
     dlg = Edit(0);
     ASSERT_NE(dlg, nullptr);
-    Click(frame, ID_CLEAR);
+    DONT_SAVE(Click(frame, ID_CLEAR));
     wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
     frame->GetEventHandler()->ProcessEvent(undo);
     ASSERT_EQ(frame->book().songs.size(), 2u);
@@ -281,7 +284,7 @@ TEST_F(SongSettings, OkFindsItsSongWhereverTheListHoldsIt) {
     dlg = Edit(0);
     ASSERT_NE(dlg, nullptr);
     wxCommandEvent fresh(wxEVT_MENU, ID_NEW);
-    frame->GetEventHandler()->ProcessEvent(fresh);
+    DONT_SAVE(frame->GetEventHandler()->ProcessEvent(fresh));
     Flush();
     AddSong("Other", "C", "z");
     Shown said;

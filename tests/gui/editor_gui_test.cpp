@@ -235,7 +235,7 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     Select(1);
     Click(frame, ID_DELETE);
     state();
-    Click(frame, ID_CLEAR);
+    DONT_SAVE(Click(frame, ID_CLEAR));
     state();
     ASSERT_EQ(lists.size(), 10u);
     EXPECT_EQ(lists[4], (std::vector<wxString>{"Two - B", "Uno - A"}));
@@ -303,12 +303,13 @@ TEST_F(Editor, MenusHoldTheirItemsWithShortcuts) {
     frame->book().settings.name = "mine.tex";
     Menu(ID_FIND);
     EXPECT_EQ(wxWindow::FindFocus(), frame->searchCtrl);
-    EXPECT_NO_DIALOG(Menu(ID_NEW));
+    Shown asked;
+    wxTEST_DIALOG(Menu(ID_NEW), ExpectMessage(&asked, wxID_NO));
+    EXPECT_EQ(asked.message, "Save changes to Untitled?");
     EXPECT_TRUE(frame->book().songs.empty());
     EXPECT_EQ(frame->listBox->GetCount(), 0u);
     EXPECT_EQ(frame->book().settings.name, "songbook.tex");
     EXPECT_TRUE(frame->titleCtrl->IsEmpty());
-    EXPECT_EQ(RecoveryFiles().size(), 1u);  // the song was not lost
     EXPECT_EQ(frame->GetTitle(), "Cantorel");
 
     // Song settings and Songbook settings open their dialogs.
@@ -429,7 +430,7 @@ TEST_F(Editor, DroppedFilesOpenAProjectOrAddSongs) {
     EXPECT_EQ(Titles(), (std::vector<wxString>{"Blue Moon", "First", "Second"}));
     EXPECT_EQ(SongAt(0)->sheet, "C     G\nla la la\n");
 
-    // A project file opens (the songs before it go to a recovery file).
+    // A project file opens (after the question about the songs before it).
     Songbook one;
     one.settings = FreshBookSettings();
     Song kept;
@@ -440,11 +441,10 @@ TEST_F(Editor, DroppedFilesOpenAProjectOrAddSongs) {
     const std::string project = dir->path() + "/book.ctp";
     ASSERT_FALSE(SaveProject(project, one));
     wxDropFilesEvent open(wxEVT_DROP_FILES, 1, new wxString[1]{project});
-    EXPECT_NO_DIALOG(frame->GetEventHandler()->ProcessEvent(open));
+    DONT_SAVE(frame->GetEventHandler()->ProcessEvent(open));
     EXPECT_EQ(Titles(), std::vector<wxString>{"Kept"});
     EXPECT_EQ(frame->projectPath, project);
     EXPECT_EQ(frame->GetTitle(), "book.ctp - Cantorel");
-    EXPECT_EQ(RecoveryFiles().size(), 1u);
 }
 
 // Open PDF starts the desktop's viewer (xdg-open, found on PATH) with the

@@ -27,9 +27,18 @@ protected:
         return shown;
     }
     // Clicks "Open" and answers the file dialog with `path`, expecting the
-    // format error message or no message at all.
+    // format error message or no message at all (but "Don't Save" to the
+    // question about unsaved work, when there is some).
     void Open(const wxString& path, Shown* error = nullptr) {
-        if (error) {
+        if (frame->Unsaved()) {
+            Shown asked, none;
+            wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(path), ExpectMessage(&asked, wxID_NO),
+                          ExpectMessage(error ? error : &none).Optional());
+            EXPECT_TRUE(asked.message.StartsWith("Save changes to ")) << asked.message;
+            if (!error) {
+                EXPECT_TRUE(none.message.empty()) << none.message;
+            }
+        } else if (error) {
             wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(path), ExpectMessage(error));
         } else {
             wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(path));
@@ -141,7 +150,7 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
         EXPECT_EQ(b.transposition, a.transposition);
     }
     EXPECT_EQ(SongAt(1)->transposition, 7);
-    EXPECT_EQ(frame->titleCtrl->GetValue(), "typed");  // fields untouched
+    EXPECT_TRUE(frame->titleCtrl->IsEmpty());  // the typed title was let go
 }
 
 TEST_F(OpenSave, SaveRefusesAProjectThatWouldNotReadBack) {

@@ -2,6 +2,7 @@
 // close request.
 #include "GuiTest.h"
 #include "Dialogs/Accessible.h"
+#include "Utilities/project.h"
 #include <wx/toolbar.h>
 
 using MainWindow = FrameTest;
@@ -203,15 +204,44 @@ TEST_F(MainWindow, FieldsAreNamedByTheirLabelsForScreenReaders) {
     EXPECT_EQ(AccessibleName(frame->songCtrl), "Canzone");
 }
 
-TEST_F(MainWindow, CloseDestroysTheWindowWithoutAsking) {
-    AddSong("Hymn", "Anon", "C G\nla la");
+// Closing with unsaved work asks "Save changes to NAME?": Cancel keeps
+// the window, Don't Save closes it, Save writes the songbook (the fields'
+// text in it) and closes. Nothing unsaved: it closes at once.
+TEST_F(MainWindow, CloseAsksBeforeDroppingUnsavedWork) {
     EXPECT_NO_DIALOG(frame->Close());
-    EXPECT_TRUE(Closing(frame));
     Flush();
     EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
-    // Not saved, not asked about: the song went to a recovery file only.
-    EXPECT_TRUE(FolderContents(dir->path()).empty());
-    EXPECT_EQ(RecoveryFiles().size(), 1u);
+
+    const std::string saved = dir->path() + "/book.ctp";
+    const struct {
+        int answer;
+        bool closes;
+    } cases[] = {{wxID_CANCEL, false}, {wxID_NO, true}, {wxID_YES, true}};
+    for (const auto& c : cases) {
+        frame = new CantorelFrm(nullptr);
+        frame->Show();
+        AddSong("Hymn", "Anon", "C G\nla la");
+        frame->songCtrl->AppendText("\nmore");  // typed, not updated
+        Shown q;
+        if (c.answer == wxID_YES) {
+            Shown done;
+            wxTEST_DIALOG(frame->Close(), ExpectMessage(&q, c.answer),
+                          ExpectFile(wxString::FromUTF8(saved)), ExpectMessage(&done));
+        } else {
+            wxTEST_DIALOG(frame->Close(), ExpectMessage(&q, c.answer));
+        }
+        Flush();
+        EXPECT_EQ(q.message, "Save changes to Untitled?");
+        EXPECT_TRUE(q.style & wxCANCEL);
+        EXPECT_EQ(OpenWindows<CantorelFrm>().empty(), c.closes) << c.answer;
+        if (!c.closes) frame->Destroy();
+        Flush();
+    }
+    Songbook book;
+    ASSERT_FALSE(LoadProject(saved, book));
+    ASSERT_EQ(book.songs.size(), 1u);
+    EXPECT_EQ(book.songs[0].sheet, "C G\nla la\nmore");
+    EXPECT_TRUE(RecoveryFiles().empty());
 }
 
 // ---- song list editing ----
@@ -323,12 +353,15 @@ TEST_F(MainWindow, DeleteRemovesTheSelectedSongFromBothLists) {
     EXPECT_EQ(frame->titleCtrl->GetValue(), "Three");  // fields untouched
 }
 
-TEST_F(MainWindow, ClearEmptiesBothListsWithoutAsking) {
+TEST_F(MainWindow, ClearEmptiesBothListsAskingAboutUnsavedWork) {
     EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
     AddSong("One", "A", "x");
     AddSong("Two", "B", "y");
     frame->book().settings.name = "mine.tex";
-    EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
+    Shown q;
+    wxTEST_DIALOG(Click(frame, ID_CLEAR), ExpectMessage(&q, wxID_CANCEL));
+    EXPECT_EQ(frame->book().songs.size(), 2u);
+    DONT_SAVE(Click(frame, ID_CLEAR));
     EXPECT_EQ(frame->listBox->GetCount(), 0u);
     EXPECT_TRUE(frame->book().songs.empty());
     EXPECT_EQ(frame->titleCtrl->GetValue(), "Two");
