@@ -18,6 +18,7 @@
 #include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 #include "Utilities/recovery.h"
+#include "Utilities/session.h"
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
 #include "Utilities/websettings.h"
@@ -102,6 +103,80 @@ Error CantorelFrm::SaveRecoveryCopy() {
     return Error();
 }
 
+void CantorelFrm::KeepSoon() {
+    if (!copyTimer_.IsRunning()) copyTimer_.StartOnce(kCopyPause);
+}
+
+void CantorelFrm::KeepNow() {
+    copyTimer_.Stop();
+    if (!copy_) return;
+    if (!Unsaved()) {
+        copy_->Remove();
+        return;
+    }
+    session::Work work;
+    work.book = book_;
+    work.projectPath = ToUtf8(projectPath);
+    work.title = ToUtf8(titleCtrl->GetValue());
+    work.author = ToUtf8(authorCtrl->GetValue());
+    work.sheet = ToUtf8(songCtrl->GetValue());
+    work.loaded = loaded_;
+    work.when = std::time(nullptr);
+    if (const Error e = copy_->Write(work)) {
+        if (!copyFailed_)
+            std::fprintf(stderr, "cantorel: no copy of the unsaved work was written: %s\n",
+                         e.message.c_str());
+        copyFailed_ = true;
+    }
+}
+
+void CantorelFrm::OfferLeftCopies() {
+    for (const session::Left& left : session::LeftBehind(recovery::Folder())) {
+        const session::Work& work = left.work;
+        const wxString name = work.projectPath.empty()
+                                  ? _("Untitled")
+                                  : wxFileName(FromUtf8(work.projectPath)).GetFullName();
+        const wxString when =
+            wxDateTime(static_cast<time_t>(work.when)).Format(wxT("%Y-%m-%d %H:%M"));
+        wxMessageDialog question(
+            this,
+            wxString::Format(
+                _("Cantorel did not close properly. Restore the songbook %s as of %s?"), name,
+                when),
+            wxT("Cantorel"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        question.SetExtendedMessage(_("Later keeps the copy and asks again at the next start."));
+        question.SetYesNoCancelLabels(_("Restore"), _("Discard"), _("Later"));
+        const int answer = question.ShowModal();
+        if (answer == wxID_NO) session::Discard(left.path);
+        if (answer != wxID_YES || !SaveOrLetGo()) continue;
+        Restore(work);
+        session::Discard(left.path);
+        KeepNow();
+        return;  // the others wait for the next start
+    }
+}
+
+void CantorelFrm::Restore(const session::Work& work) {
+    book_ = work.book;
+    projectPath = FromUtf8(work.projectPath);
+    recoveryDue_ = false;
+    history_.Reset(book_);
+    history_.MarkUnsaved();
+    ClearFields();
+    loaded_ = work.loaded;
+    if (loaded_ >= 0) {
+        loadedAs_ = book_.songs[static_cast<size_t>(loaded_)];
+        fieldsLoaded_ = {FromUtf8(loadedAs_.title), FromUtf8(loadedAs_.author),
+                         FromUtf8(loadedAs_.sheet)};
+    }
+    titleCtrl->SetValue(FromUtf8(work.title));
+    authorCtrl->SetValue(FromUtf8(work.author));
+    songCtrl->SetValue(FromUtf8(work.sheet));
+    for (TextUndo* undo : {titleUndo_.get(), authorUndo_.get(), songUndo_.get()}) undo->Reset();
+    FillList(loaded_);
+    UpdateTitle();
+}
+
 bool CantorelFrm::Unsaved() const { return history_.Modified() || FieldsUnsaved(); }
 
 bool CantorelFrm::SaveOrLetGo() {
@@ -120,6 +195,7 @@ bool CantorelFrm::SaveOrLetGo() {
         case wxID_YES:
             return SaveEverything();
         case wxID_NO:
+            if (copy_) copy_->Remove();
             return true;
         default:
             return false;
@@ -281,13 +357,21 @@ wxEND_EVENT_TABLE()
 
 CantorelFrm::CantorelFrm(wxWindow* parent, wxWindowID id, const wxString& title,
                          const wxPoint& position, const wxSize& size, long style)
-    : wxFrame(parent, id, title, position, size, style, wxT("frame")) {
+    : wxFrame(parent, id, title, position, size, style, wxT("frame")),
+      copy_(std::make_unique<session::Copy>()) {
     CreateGUIControls();
     initOptions();
     initProxy();
+    copyTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { KeepNow(); });
+    for (wxTextCtrl* field : {titleCtrl, authorCtrl, songCtrl})
+        field->Bind(wxEVT_TEXT, [this](wxCommandEvent& ev) {
+            KeepSoon();
+            ev.Skip();
+        });
 }
 
 CantorelFrm::~CantorelFrm() {
+    copyTimer_.Stop();
     CloseDownload();
     StopPreview();
     CloseBuild();
@@ -461,12 +545,15 @@ void CantorelFrm::initProxy() {
 }
 
 void CantorelFrm::OnClose(wxCloseEvent& event) {
-    if (event.CanVeto() && !SaveOrLetGo()) {
-        event.Veto();
-        return;
+    if (event.CanVeto()) {
+        if (!SaveOrLetGo()) {
+            event.Veto();
+            return;
+        }
+        if (copy_) copy_->Remove();  // saved or let go
+    } else {
+        KeepNow();  // a session that ends without asking: kept for the next start
     }
-    // The session ends: what was not saved goes to a recovery file.
-    if (!event.CanVeto() && Unsaved()) SaveRecoveryCopy();
     StopPreview();
     // A build still running stops (after its current song) and its progress
     // window goes with the program; so does a download.
@@ -659,6 +746,7 @@ bool CantorelFrm::SaveTo(const wxString& path) {
     projectPath = path;
     recoveryDue_ = false;
     history_.MarkSaved();
+    KeepNow();
     if (recent_) recent_->AddFileToHistory(path);
     SaveRecent();
     UpdateTitle();
@@ -688,6 +776,7 @@ void CantorelFrm::OpenProject(const wxString& path) {
     SaveRecent();
     FillList();
     UpdateTitle();
+    KeepNow();
     if (e) FileError(e);
 }
 

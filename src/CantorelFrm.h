@@ -22,6 +22,10 @@ struct DownloadRun;
 struct PreviewRun;
 class wxStaticBitmap;
 class TextUndo;
+namespace session {
+class Copy;
+struct Work;
+}  // namespace session
 
 // Control ids of the main window.
 enum {
@@ -120,6 +124,21 @@ public:
     // asks "Save changes to NAME?" (Save, Don't Save, Cancel). True to go
     // on: saved, or let go.
     bool SaveOrLetGo();
+
+    // Copies of unsaved work (CantorelFrm.cpp). A moment after each change
+    // (at most kCopyPause ms), while anything is unsaved, the whole state
+    // (the songbook, its project file, the fields) is written to this
+    // window's copy in the recovery folder; once nothing is unsaved the copy
+    // goes. A window that dies leaves it for the next start.
+    static constexpr int kCopyPause = 1000;
+    void KeepSoon();
+    // At once: the copy written, or removed when nothing is unsaved.
+    void KeepNow();
+    // At start: offers each copy that a window which no longer runs left
+    // ("Restore", "Discard", "Later").
+    void OfferLeftCopies();
+    // Puts a copy's state into the window, unsaved.
+    void Restore(const session::Work& work);
 
     // Editing in place, order, Undo (CantorelFrmEdit.cpp)
     // "Update Song": the fields into the loaded song, its settings kept,
@@ -281,6 +300,9 @@ private:
     Songbook book_;
     History history_;
     bool recoveryDue_ = false;
+    std::unique_ptr<session::Copy> copy_;
+    wxTimer copyTimer_;
+    bool copyFailed_ = false;    // said once on standard error
     std::vector<size_t> shown_;  // the song index of each entry
     int dragFrom_ = -1;
     wxFileHistory* recent_ = nullptr;

@@ -193,6 +193,7 @@ void CantorelFrm::Changed() {
     recoveryDue_ = true;
     history_.Record(book_);
     UpdateTitle();
+    KeepSoon();
 }
 
 void CantorelFrm::UpdateTitle() {
@@ -371,6 +372,7 @@ void CantorelFrm::OnUndo(wxCommandEvent&) {
     FindLoadedAgain();
     FillList(SelectedIndex());
     UpdateTitle();
+    KeepSoon();
 }
 
 void CantorelFrm::OnRedo(wxCommandEvent&) {
@@ -379,6 +381,7 @@ void CantorelFrm::OnRedo(wxCommandEvent&) {
     FindLoadedAgain();
     FillList(SelectedIndex());
     UpdateTitle();
+    KeepSoon();
 }
 
 void CantorelFrm::OnClipboard(wxCommandEvent& event) {
@@ -412,6 +415,7 @@ void CantorelFrm::OnNew(wxCommandEvent&) {
     projectPath.clear();
     ClearFields();
     initOptions();
+    KeepNow();
 }
 
 void CantorelFrm::OnSaveAgain(wxCommandEvent& event) {

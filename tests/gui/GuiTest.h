@@ -156,7 +156,8 @@ protected:
     // change.
     Song* SongAt(int index) const;
 
-    // The recovery files written so far, oldest first (full paths).
+    // The files of the recovery folder that hold work (copies of unsaved
+    // work, recovery files), by name (full paths).
     std::vector<std::string> RecoveryFiles() const;
 
     std::unique_ptr<TempDir> dir;

@@ -10,6 +10,7 @@
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
 #include "Utilities/project.h"
+#include "Utilities/session.h"
 
 class UnsavedWork : public FrameTest {
 protected:
@@ -87,7 +88,6 @@ TEST_F(UnsavedWork, EveryWayOfLeavingTheSongbookAsksFirst) {
         c.act(&q, wxID_NO);
         EXPECT_EQ(Entries(), c.after) << c.what;
     }
-    EXPECT_TRUE(RecoveryFiles().empty());
 }
 
 // Only what differs from the project as saved or opened asks: a change of
@@ -184,6 +184,104 @@ TEST_F(UnsavedWork, SaveInTheQuestionSavesThenGoesOn) {
     wxTEST_DIALOG(Menu(ID_NEW), ExpectMessage(&q, wxID_YES), ExpectFile(""));
     EXPECT_EQ(q.message, "Save changes to Untitled?");
     EXPECT_EQ(Entries(), std::vector<wxString>{"Hymn - Anon"});
+}
+
+// ---- copies of unsaved work ----
+
+class UnsavedCopies : public UnsavedWork {
+protected:
+    // Waits until the window has written its copy (or removed it).
+    bool WaitForCopies(size_t n) {
+        for (int i = 0; i < 1500 && RecoveryFiles().size() != n; ++i) {
+            Flush();
+            wxMilliSleep(20);
+        }
+        return RecoveryFiles().size() == n;
+    }
+    session::Work CopyOnDisk() {
+        session::Work work;
+        const std::vector<std::string> files = RecoveryFiles();
+        EXPECT_EQ(files.size(), 1u);
+        if (files.size() != 1) return work;
+        EXPECT_NE(files[0].find("/cantorel/recovered/unsaved-"), std::string::npos) << files[0];
+        EXPECT_FALSE(session::Parse(ReadFile(files[0]), &work));
+        return work;
+    }
+};
+
+// A moment after a change the whole state is on disk, the fields' text
+// too; Save and Don't Save remove it.
+TEST_F(UnsavedCopies, TypedWorkIsKeptUntilSavedOrLetGo) {
+    const std::string book = Project("book.ctp");
+    Open(book);
+    ClickEntry(0);
+    frame->songCtrl->AppendText("\ntyped");
+    ASSERT_TRUE(WaitForCopies(1));
+    session::Work work = CopyOnDisk();
+    EXPECT_EQ(work.sheet, "G\nli\ntyped");
+    EXPECT_EQ(work.title, "Opened");
+    EXPECT_EQ(work.loaded, 0);
+    EXPECT_EQ(work.projectPath, book);
+    ASSERT_EQ(work.book.songs.size(), 1u);
+    EXPECT_EQ(work.book.songs[0].sheet, "G\nli");
+
+    // Another change is written too.
+    AddSong("Hymn", "Anon", "C\nla");
+    frame->KeepNow();
+    EXPECT_EQ(CopyOnDisk().book.songs.size(), 2u);
+
+    Shown saved;
+    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(wxString::FromUTF8(book)),
+                  ExpectMessage(&saved));
+    EXPECT_TRUE(RecoveryFiles().empty());
+
+    frame->titleCtrl->AppendText("!");
+    ASSERT_TRUE(WaitForCopies(1));
+    DONT_SAVE(frame->Close());
+    Flush();
+    EXPECT_TRUE(RecoveryFiles().empty());
+}
+
+// A window that dies leaves its copy; the next start offers it: Later
+// keeps it for the start after, Restore brings the songbook back unsaved
+// with the fields as typed, Discard removes it. A copy whose window still
+// runs, and an older recovery file, are never offered.
+TEST_F(UnsavedCopies, ACopyLeftByAWindowThatDiedIsOfferedAtTheNextStart) {
+    const std::string book = Project("book.ctp");
+    Open(book);
+    ClickEntry(0);
+    frame->songCtrl->AppendText("\ntyped");
+    frame->KeepNow();
+    WriteFile(stateHome + "/cantorel/recovered/2023-01-01_00-00-00.ctp", ReadFile(book));
+    CantorelFrm* running = frame;
+    frame = new CantorelFrm(nullptr);
+    EXPECT_NO_DIALOG(frame->OfferLeftCopies());  // its window runs
+
+    running->Destroy();  // dies without a word
+    Flush();
+    Shown q;
+    wxTEST_DIALOG(frame->OfferLeftCopies(), ExpectMessage(&q, wxID_CANCEL));
+    EXPECT_TRUE(q.message.StartsWith(
+        "Cantorel did not close properly. Restore the songbook book.ctp as of "))
+        << q.message;
+    EXPECT_TRUE(Entries().empty());
+    wxTEST_DIALOG(frame->OfferLeftCopies(), ExpectMessage(&q, wxID_YES));
+    EXPECT_EQ(Entries(), std::vector<wxString>{"Opened - B"});
+    EXPECT_EQ(frame->songCtrl->GetValue(), "G\nli\ntyped");
+    EXPECT_EQ(frame->LoadedIndex(), 0);
+    EXPECT_TRUE(frame->Unsaved());
+    EXPECT_EQ(frame->GetTitle(), "*book.ctp - Cantorel");
+    // The copy is the new window's own now.
+    EXPECT_EQ(RecoveryFiles().size(), 2u);
+    EXPECT_NO_DIALOG(frame->OfferLeftCopies());
+
+    frame->Destroy();
+    Flush();
+    frame = new CantorelFrm(nullptr);
+    wxTEST_DIALOG(frame->OfferLeftCopies(), ExpectMessage(&q, wxID_NO));
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_NO_DIALOG(frame->OfferLeftCopies());
+    EXPECT_EQ(RecoveryFiles().size(), 1u);  // the older recovery file only
 }
 
 // ---- file dialogs ----

@@ -234,7 +234,7 @@ TEST_F(MainWindow, CloseAsksBeforeDroppingUnsavedWork) {
         EXPECT_EQ(q.message, "Save changes to Untitled?");
         EXPECT_TRUE(q.style & wxCANCEL);
         EXPECT_EQ(OpenWindows<CantorelFrm>().empty(), c.closes) << c.answer;
-        if (!c.closes) frame->Destroy();
+        if (!c.closes) DONT_SAVE(frame->Close());
         Flush();
     }
     Songbook book;
