@@ -1,6 +1,7 @@
 #include "Utilities/session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -111,8 +112,11 @@ Error Copy::Write(const Work& work) {
     if (const int err = MakeFolders(folder_, 0700))
         return Error("cannot make the folder " + folder_ + ": " + SystemError(err), folder_);
     if (path_.empty()) {
+        // Unique among the windows of every process, this one's included.
+        static std::atomic<unsigned> made{0};
         const std::string base = folder_ + "/" + kPrefix + std::to_string(getpid()) + "-" +
-                                 std::to_string(static_cast<long long>(std::time(nullptr)));
+                                 std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
+                                 std::to_string(++made);
         path_ = base + kExtension;
         lockPath_ = base + ".lock";
     }

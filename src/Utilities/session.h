@@ -43,7 +43,7 @@ public:
     Error Write(const Work& work);
     // Removes the copy (nothing when there is none); the lock stays.
     void Remove();
-    // The copy's file once written ("unsaved-PID-TIME.cantorel").
+    // The copy's file once written ("unsaved-PID-TIME-N.cantorel").
     const std::string& path() const { return path_; }
 
 private:
