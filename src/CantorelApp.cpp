@@ -84,6 +84,14 @@ bool CantorelFrmApp::OnInit() {
             return refuse("unexpected argument '" + a + "'");
         }
     }
+    // A project given works in its own folder (a file manager starts the
+    // window anywhere); a relative name is one of the folder started from.
+    wxString projectPath;
+    if (!project.empty()) {
+        wxFileName name(wxString::FromUTF8(project.c_str()));
+        name.MakeAbsolute();
+        projectPath = name.GetFullPath();
+    }
     if (inFolder) {
         if (folder.empty()) folder = DefaultSongbookFolder();
         if (const Error e = EnterSongbookFolder(folder)) {
@@ -94,17 +102,9 @@ bool CantorelFrmApp::OnInit() {
         }
     }
 
-    // A project given works in its own folder (a file manager starts the
-    // window anywhere).
-    wxString projectPath;
-    if (!project.empty()) {
-        wxFileName name(wxString::FromUTF8(project.c_str()));
-        name.MakeAbsolute();
-        projectPath = name.GetFullPath();
-        if (!wxSetWorkingDirectory(name.GetPath()))
-            std::fprintf(stderr, "cantorel: cannot work in the folder %s\n",
-                         name.GetPath().utf8_str().data());
-    }
+    if (!projectPath.empty() && !wxSetWorkingDirectory(wxFileName(projectPath).GetPath()))
+        std::fprintf(stderr, "cantorel: cannot work in the folder of %s\n",
+                     projectPath.utf8_str().data());
 
     CantorelFrm* frame =
         new CantorelFrm(nullptr, 1, wxT("Cantorel"), wxDefaultPosition, wxDefaultSize,
