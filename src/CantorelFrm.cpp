@@ -96,13 +96,6 @@ wxString WithExtension(const wxString& path, const wxString& ext) {
 
 }  // namespace
 
-Error CantorelFrm::SaveRecoveryCopy() {
-    if (!recoveryDue_) return Error();
-    if (const Error e = recovery::SaveNow(book_)) return e;
-    recoveryDue_ = false;
-    return Error();
-}
-
 void CantorelFrm::KeepSoon() {
     if (!copyTimer_.IsRunning()) copyTimer_.StartOnce(kCopyPause);
 }
@@ -159,7 +152,6 @@ void CantorelFrm::OfferLeftCopies() {
 void CantorelFrm::Restore(const session::Work& work) {
     book_ = work.book;
     projectPath = FromUtf8(work.projectPath);
-    recoveryDue_ = false;
     history_.Reset(book_);
     history_.MarkUnsaved();
     ClearFields();
@@ -531,7 +523,6 @@ void CantorelFrm::CreateGUIControls() {
 void CantorelFrm::initOptions() {
     book_ = Songbook();
     book_.settings = FreshBookSettings();
-    recoveryDue_ = false;
     loaded_ = -1;
     history_.Reset(book_);
     FillList();
@@ -744,7 +735,6 @@ bool CantorelFrm::SaveTo(const wxString& path) {
         return false;
     }
     projectPath = path;
-    recoveryDue_ = false;
     history_.MarkSaved();
     KeepNow();
     if (recent_) recent_->AddFileToHistory(path);
@@ -769,7 +759,6 @@ void CantorelFrm::OpenProject(const wxString& path) {
         return;
     }
     projectPath = path;
-    recoveryDue_ = false;
     ClearFields();
     history_.Reset(book_);
     if (recent_ && !e) recent_->AddFileToHistory(path);

@@ -111,12 +111,6 @@ public:
     // "Ok" of the songbook settings dialog.
     void ApplyBookSettings(const BookSettings& edited);
 
-    // Recovery copies (CantorelFrm.cpp). Whether the songbook changed since
-    // it was last saved, opened or copied to a recovery file.
-    bool RecoveryDue() const { return recoveryDue_; }
-    // When it did: writes a recovery copy (and then it no longer is). An
-    // error only when a copy was needed and could not be written.
-    Error SaveRecoveryCopy();
     // Whether anything would be lost now: the songbook changed since it was
     // saved or opened, or the fields hold what no song holds.
     bool Unsaved() const;
@@ -299,7 +293,6 @@ private:
     std::unique_ptr<TextUndo> titleUndo_, authorUndo_, songUndo_;
     Songbook book_;
     History history_;
-    bool recoveryDue_ = false;
     std::unique_ptr<session::Copy> copy_;
     wxTimer copyTimer_;
     bool copyFailed_ = false;    // said once on standard error

@@ -16,7 +16,6 @@
 #include "Text/text.h"
 #include "Utilities/chordpro.h"
 #include "Utilities/project.h"
-#include "Utilities/recovery.h"
 #include "Utilities/songbook.h"
 #include "Utilities/userconfig.h"
 #include "Utilities/utils.h"
@@ -190,7 +189,6 @@ int CantorelFrm::SelectedIndex() const {
 // ---- changes and the title bar ----
 
 void CantorelFrm::Changed() {
-    recoveryDue_ = true;
     history_.Record(book_);
     UpdateTitle();
     KeepSoon();
@@ -368,7 +366,6 @@ void CantorelFrm::ListKeysAndDragging() {
 
 void CantorelFrm::OnUndo(wxCommandEvent&) {
     if (!history_.Undo(book_)) return;
-    recoveryDue_ = true;
     FindLoadedAgain();
     FillList(SelectedIndex());
     UpdateTitle();
@@ -377,7 +374,6 @@ void CantorelFrm::OnUndo(wxCommandEvent&) {
 
 void CantorelFrm::OnRedo(wxCommandEvent&) {
     if (!history_.Redo(book_)) return;
-    recoveryDue_ = true;
     FindLoadedAgain();
     FillList(SelectedIndex());
     UpdateTitle();

@@ -216,8 +216,7 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
             Click(frame, ID_DELETE);
         else
             DONT_SAVE(Click(frame, ID_CLEAR));
-        EXPECT_FALSE(frame->SaveRecoveryCopy());
-        EXPECT_FALSE(frame->RecoveryDue());
+        const unsigned long step = frame->history().Now().id;
         const Songbook before = frame->book();
 
         a->keyCtrl->SetValue("A");
@@ -229,7 +228,7 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
                   "This song is no longer in the list: its settings were not changed.");
         EXPECT_EQ(said.caption, "Message");
         EXPECT_TRUE(frame->book() == before);
-        EXPECT_FALSE(frame->RecoveryDue()) << how;
+        EXPECT_EQ(frame->history().Now().id, step) << how;  // no step of Undo
         EXPECT_EQ(OpenWindows<SongOptionsDlg>().size(), 1u);
 
         // The song that is still listed takes its changes.
