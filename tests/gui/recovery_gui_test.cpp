@@ -426,3 +426,30 @@ TEST_F(Keys, DeleteOnTheListCtrlSOCtrlQ) {
     DONT_SAVE(Press('q', wxMOD_CONTROL));  // as the close box does
     EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
 }
+
+// A real click on an entry loads its song while the fields hold nothing
+// unsaved, and only selects it while they do; Enter then asks first.
+TEST_F(Keys, AClickOnTheListLoadsAndEnterAsksFirst) {
+    AddSong("One", "A", "x");
+    AddSong("Two", "B", "y");
+    frame->Raise();
+    Flush();
+    auto row = [this](int item) {
+        for (int y = 1; y < frame->listBox->GetClientSize().y; ++y)
+            if (frame->listBox->HitTest(wxPoint(20, y)) == item) return wxPoint(20, y + 3);
+        return wxPoint(20, 8);
+    };
+    ClickOn(frame->listBox, row(0));
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "One");
+    EXPECT_EQ(frame->LoadedIndex(), 0);
+
+    frame->titleCtrl->AppendText("!");
+    ClickOn(frame->listBox, row(1));
+    ASSERT_EQ(frame->listBox->GetSelection(), 1);
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "One!");
+    Shown q;
+    wxTEST_DIALOG(Press(WXK_RETURN), ExpectMessage(&q, wxID_YES));
+    EXPECT_EQ(q.message, "Replace the song in the fields?");
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "Two");
+    EXPECT_EQ(frame->LoadedIndex(), 1);
+}
