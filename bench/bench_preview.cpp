@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         "Am       F          C           G", "Walking down the river where the willows grow",
         "Am       F           C        G", "Singing all the songs that only we would know"};
     for (int i = 0; i < 10; ++i)
-        for (const char* line : verse) song << line << "\n";
+        for (const char* line : verse) song += std::string(line) + "\n";
     frame->titleCtrl->SetValue("River Song");
     frame->authorCtrl->SetValue("Bench Band");
     frame->songCtrl->SetValue(song);
@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
         "%.2f ms\n",
         sorted[sorted.size() / 2], sorted.back(), CantorelFrm::kPreviewPause,
         *std::max_element(keys.begin(), keys.end()));
+    // Nothing typed is left to keep: the window's copy of unsaved work goes.
+    for (wxTextCtrl* field : {frame->titleCtrl, frame->authorCtrl, frame->songCtrl}) field->Clear();
+    frame->KeepNow();
     frame->Destroy();
     Pump();
     wxTheApp->OnExit();

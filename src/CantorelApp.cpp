@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <wx/filename.h>
 #include "CantorelFrm.h"
 #include "Utilities/songbookfolder.h"
 #include "Utilities/utils.h"
@@ -13,12 +14,12 @@ wxIMPLEMENT_APP_NO_MAIN(CantorelFrmApp);
 namespace {
 
 const char kHelp[] =
-    "Usage: cantorel [--songbook-folder[=FOLDER]]\n"
+    "Usage: cantorel [--songbook-folder[=FOLDER]] [PROJECT.ctp]\n"
     "Make printed songbooks with guitar chords from chord sheets (the window).\n"
     "\n"
     "The window reads and writes every file in the current folder: the chord\n"
     "dictionary chords.txt, the song files, the master document, the PDF and the\n"
-    "trace files.\n"
+    "trace files. Given a project file, it opens it and works in its folder.\n"
     "\n"
     "      --songbook-folder[=FOLDER]  work in FOLDER instead (made when missing,\n"
     "                   with a copy of the installed chord dictionary when it has\n"
@@ -65,7 +66,7 @@ bool CantorelFrmApp::OnInit() {
 
     // What the toolkit left of the command line (it takes its own options).
     bool inFolder = false;
-    std::string folder;
+    std::string folder, project;
     for (int i = 1; i < argc; ++i) {
         const std::string a = ToUtf8(argv[i]);
         if (a == "--songbook-folder") {
@@ -77,9 +78,19 @@ bool CantorelFrmApp::OnInit() {
             if (folder.empty()) return refuse("option '--songbook-folder=' needs a folder");
         } else if (!a.empty() && a[0] == '-') {
             return refuse("unrecognized option '" + a + "'");
+        } else if (project.empty() && !a.empty()) {
+            project = a;
         } else {
             return refuse("unexpected argument '" + a + "'");
         }
+    }
+    // A project given works in its own folder (a file manager starts the
+    // window anywhere); a relative name is one of the folder started from.
+    wxString projectPath;
+    if (!project.empty()) {
+        wxFileName name(wxString::FromUTF8(project.c_str()));
+        name.MakeAbsolute();
+        projectPath = name.GetFullPath();
     }
     if (inFolder) {
         if (folder.empty()) folder = DefaultSongbookFolder();
@@ -91,12 +102,21 @@ bool CantorelFrmApp::OnInit() {
         }
     }
 
+    if (!projectPath.empty() && !wxSetWorkingDirectory(wxFileName(projectPath).GetPath()))
+        std::fprintf(stderr, "cantorel: cannot work in the folder of %s\n",
+                     projectPath.utf8_str().data());
+
     CantorelFrm* frame =
         new CantorelFrm(nullptr, 1, wxT("Cantorel"), wxDefaultPosition, wxDefaultSize,
                         wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX |
                             wxMAXIMIZE_BOX | wxCLOSE_BOX);
     SetTopWindow(frame);
     frame->Show();
+    // Once the window is up: the project given, then what a window that
+    // died left unsaved.
+    if (!projectPath.empty())
+        frame->CallAfter([frame, projectPath] { frame->OpenProject(projectPath); });
+    frame->CallAfter([frame] { frame->OfferLeftCopies(); });
     return true;
 }
 

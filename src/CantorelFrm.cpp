@@ -1,6 +1,7 @@
 #include "CantorelFrm.h"
 #include "Dialogs/Accessible.h"
 #include "Dialogs/Keys.h"
+#include "Dialogs/TextUndo.h"
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 #include "Utilities/recovery.h"
+#include "Utilities/session.h"
 #include "Utilities/songfile.h"
 #include "Utilities/utils.h"
 #include "Utilities/websettings.h"
@@ -94,22 +96,111 @@ wxString WithExtension(const wxString& path, const wxString& ext) {
 
 }  // namespace
 
-Error CantorelFrm::SaveRecoveryCopy() {
-    if (!recoveryDue_) return Error();
-    if (const Error e = recovery::SaveNow(book_)) return e;
-    recoveryDue_ = false;
-    return Error();
+void CantorelFrm::KeepSoon() {
+    if (!copyTimer_.IsRunning()) copyTimer_.StartOnce(kCopyPause);
 }
 
-bool CantorelFrm::RecoveredOrLetGo() {
-    const Error e = SaveRecoveryCopy();
-    if (!e) return true;
-    wxMessageDialog question(nullptr,
-                             wxT("The songbook could not be saved to a recovery file (") +
-                                 wxString::FromUTF8(e.message.c_str()) +
-                                 wxT("). Continue and lose the unsaved songs?"),
-                             wxT("Message"), wxYES_NO | wxNO_DEFAULT | wxCENTRE | wxICON_WARNING);
-    return question.ShowModal() == wxID_YES;
+void CantorelFrm::KeepNow() {
+    copyTimer_.Stop();
+    if (!copy_) return;
+    if (!Unsaved()) {
+        copy_->Remove();
+        return;
+    }
+    session::Work work;
+    work.book = book_;
+    work.projectPath = ToUtf8(projectPath);
+    work.title = ToUtf8(titleCtrl->GetValue());
+    work.author = ToUtf8(authorCtrl->GetValue());
+    work.sheet = ToUtf8(songCtrl->GetValue());
+    work.loaded = loaded_;
+    work.when = std::time(nullptr);
+    if (const Error e = copy_->Write(work)) {
+        if (!copyFailed_)
+            std::fprintf(stderr, "cantorel: no copy of the unsaved work was written: %s\n",
+                         e.message.c_str());
+        copyFailed_ = true;
+    }
+}
+
+void CantorelFrm::OfferLeftCopies() {
+    for (const session::Left& left : session::LeftBehind(recovery::Folder())) {
+        const session::Work& work = left.work;
+        const wxString name = work.projectPath.empty()
+                                  ? _("Untitled")
+                                  : wxFileName(FromUtf8(work.projectPath)).GetFullName();
+        const wxString when =
+            wxDateTime(static_cast<time_t>(work.when)).Format(wxT("%Y-%m-%d %H:%M"));
+        wxMessageDialog question(
+            this,
+            wxString::Format(
+                _("Cantorel did not close properly. Restore the songbook %s as of %s?"), name,
+                when),
+            wxT("Cantorel"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        question.SetExtendedMessage(_("Later keeps the copy and asks again at the next start."));
+        question.SetYesNoCancelLabels(_("Restore"), _("Discard"), _("Later"));
+        const int answer = question.ShowModal();
+        if (answer == wxID_NO) session::Discard(left.path);
+        if (answer != wxID_YES || !SaveOrLetGo()) continue;
+        Restore(work);
+        session::Discard(left.path);
+        KeepNow();
+        return;  // the others wait for the next start
+    }
+}
+
+void CantorelFrm::Restore(const session::Work& work) {
+    book_ = work.book;
+    projectPath = FromUtf8(work.projectPath);
+    history_.Reset(book_);
+    history_.MarkUnsaved();
+    ClearFields();
+    loaded_ = work.loaded;
+    if (loaded_ >= 0) {
+        loadedAs_ = book_.songs[static_cast<size_t>(loaded_)];
+        fieldsLoaded_ = {FromUtf8(loadedAs_.title), FromUtf8(loadedAs_.author),
+                         FromUtf8(loadedAs_.sheet)};
+    }
+    titleCtrl->SetValue(FromUtf8(work.title));
+    authorCtrl->SetValue(FromUtf8(work.author));
+    songCtrl->SetValue(FromUtf8(work.sheet));
+    for (TextUndo* undo : {titleUndo_.get(), authorUndo_.get(), songUndo_.get()}) undo->Reset();
+    FillList(loaded_);
+    UpdateTitle();
+}
+
+bool CantorelFrm::Unsaved() const { return history_.Modified() || FieldsUnsaved(); }
+
+bool CantorelFrm::SaveOrLetGo() {
+    if (!Unsaved()) return true;
+    const wxString name =
+        projectPath.empty() ? _("Untitled") : wxFileName(projectPath).GetFullName();
+    wxMessageDialog question(this, wxString::Format(_("Save changes to %s?"), name),
+                             wxT("Cantorel"), wxYES_NO | wxCANCEL | wxICON_WARNING);
+    question.SetExtendedMessage(
+        FieldsUnsaved()
+            ? _("The title, author or song text were changed and not added or updated: Save "
+                "puts them into the songbook first, as Update Song or Add Song does.")
+            : _("Without saving, the changes since the songbook was last saved are lost."));
+    question.SetYesNoCancelLabels(_("Save"), _("Don't Save"), _("Cancel"));
+    switch (question.ShowModal()) {
+        case wxID_YES:
+            return SaveEverything();
+        case wxID_NO:
+            if (copy_) copy_->Remove();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CantorelFrm::SaveEverything() {
+    if (FieldsUnsaved()) {
+        const bool loaded = loaded_ >= 0 && static_cast<size_t>(loaded_) < book_.songs.size();
+        if (!(loaded ? UpdateLoaded() : AddFields())) return false;
+    }
+    if (!projectPath.empty() && !book_.songs.empty()) return SaveTo(projectPath);
+    return SaveAs();
 }
 
 namespace {
@@ -221,6 +312,7 @@ wxBEGIN_EVENT_TABLE(CantorelFrm, wxFrame)
     EVT_BUTTON(ID_OPEN, CantorelFrm::OnOpen)
     EVT_BUTTON(ID_PROXY, CantorelFrm::OnProxy)
     EVT_LISTBOX_DCLICK(ID_LISTBOX, CantorelFrm::OnListBox)
+    EVT_LISTBOX(ID_LISTBOX, CantorelFrm::OnListSelect)
     EVT_CLOSE(CantorelFrm::OnClose)
     // The keys of the accelerator table.
     EVT_MENU(ID_SAVE, CantorelFrm::OnSave)
@@ -257,13 +349,21 @@ wxEND_EVENT_TABLE()
 
 CantorelFrm::CantorelFrm(wxWindow* parent, wxWindowID id, const wxString& title,
                          const wxPoint& position, const wxSize& size, long style)
-    : wxFrame(parent, id, title, position, size, style, wxT("frame")) {
+    : wxFrame(parent, id, title, position, size, style, wxT("frame")),
+      copy_(std::make_unique<session::Copy>()) {
     CreateGUIControls();
     initOptions();
     initProxy();
+    copyTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { KeepNow(); });
+    for (wxTextCtrl* field : {titleCtrl, authorCtrl, songCtrl})
+        field->Bind(wxEVT_TEXT, [this](wxCommandEvent& ev) {
+            KeepSoon();
+            ev.Skip();
+        });
 }
 
 CantorelFrm::~CantorelFrm() {
+    copyTimer_.Stop();
     CloseDownload();
     StopPreview();
     CloseBuild();
@@ -323,6 +423,10 @@ void CantorelFrm::CreateGUIControls() {
     songText = label(wxT("Canzone"));
     songCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, 1),
                               wxTE_MULTILINE, wxDefaultValidator, wxT("text"));
+    // Ctrl+Z in a field undoes the typing there.
+    titleUndo_ = std::make_unique<TextUndo>(titleCtrl);
+    authorUndo_ = std::make_unique<TextUndo>(authorCtrl);
+    songUndo_ = std::make_unique<TextUndo>(songCtrl);
     LabelControl(titleText, titleCtrl);
     LabelControl(authorText, authorCtrl);
     LabelControl(songText, songCtrl);
@@ -405,6 +509,9 @@ void CantorelFrm::CreateGUIControls() {
     // Tab walks the toolbar's buttons too, left to right, then the form.
     WindowTabKeys(this);
 
+    // What a change did, said without a box.
+    CreateStatusBar(1);
+
     SetTitle(wxT("Cantorel"));
     SetIcon(wxNullIcon);
     SetSize(6, 7, 823, 518, wxSIZE_AUTO);
@@ -416,7 +523,7 @@ void CantorelFrm::CreateGUIControls() {
 void CantorelFrm::initOptions() {
     book_ = Songbook();
     book_.settings = FreshBookSettings();
-    recoveryDue_ = false;
+    loaded_ = -1;
     history_.Reset(book_);
     FillList();
     UpdateTitle();
@@ -428,15 +535,21 @@ void CantorelFrm::initProxy() {
     web::LoadWebSettings(proxy_);
 }
 
-void CantorelFrm::OnClose(wxCloseEvent&) {
+void CantorelFrm::OnClose(wxCloseEvent& event) {
+    if (event.CanVeto()) {
+        if (!SaveOrLetGo()) {
+            event.Veto();
+            return;
+        }
+        if (copy_) copy_->Remove();  // saved or let go
+    } else {
+        KeepNow();  // a session that ends without asking: kept for the next start
+    }
     StopPreview();
     // A build still running stops (after its current song) and its progress
     // window goes with the program; so does a download.
     CloseDownload();
     CloseBuild();
-    // Unsaved changes go to a recovery file first; a failure there never
-    // keeps the window open.
-    SaveRecoveryCopy();
     Destroy();
 }
 
@@ -474,40 +587,78 @@ Song* CantorelFrm::SelectedSong() {
     return sel < 0 ? nullptr : &book_.songs[static_cast<size_t>(sel)];
 }
 
-void CantorelFrm::wxAddSongClick(wxCommandEvent&) {
-    if (!FieldsMakeASong(wxT("added"))) return;
+void CantorelFrm::wxAddSongClick(wxCommandEvent&) { AddFields(); }
+
+bool CantorelFrm::AddFields() {
+    if (!FieldsMakeASong(wxT("added"))) return false;
     book_.songs.push_back(FieldsSong());
-    // The selection stays where it was.
-    FillList(SelectedIndex());
+    // The song added is the one being edited, and the one selected.
+    loaded_ = static_cast<int>(book_.songs.size()) - 1;
+    loadedAs_ = book_.songs.back();
+    fieldsLoaded_ = Fields();
+    FillList(loaded_);
     Changed();
+    return true;
 }
 
 void CantorelFrm::OnListBox(wxCommandEvent&) {
-    wxMessageDialog question(nullptr, wxT("Are you sure?"),
-                             wxT("You will loose the actual content of the textarea"),
-                             wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_INFORMATION);
-    if (question.ShowModal() != wxID_YES) return;
-    const Song* song = SelectedSong();
-    if (!song) return;
-    titleCtrl->SetValue(wxString::FromUTF8(song->title));
-    authorCtrl->SetValue(wxString::FromUTF8(song->author));
-    songCtrl->SetValue(wxString::FromUTF8(song->sheet));
+    if (SelectedIndex() < 0) return;
+    if (FieldsUnsaved()) {
+        wxMessageDialog question(this, _("Replace the song in the fields?"), _("Load Song"),
+                                 wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        question.SetExtendedMessage(
+            _("The title, author or song text were changed and not added or updated."));
+        question.SetYesNoLabels(_("Replace"), _("Cancel"));
+        if (question.ShowModal() != wxID_YES) return;
+    }
+    const int index = SelectedIndex();
+    if (index >= 0) LoadSong(index);
+}
+
+void CantorelFrm::OnListSelect(wxCommandEvent&) {
+    const int index = SelectedIndex();
+    if (index >= 0 && index != loaded_ && !FieldsUnsaved()) LoadSong(index);
+}
+
+CantorelFrm::FieldsText CantorelFrm::Fields() const {
+    return {titleCtrl->GetValue(), authorCtrl->GetValue(), songCtrl->GetValue()};
+}
+
+bool CantorelFrm::FieldsUnsaved() const {
+    const FieldsText now = Fields();
+    if (loaded_ >= 0) return !(now == fieldsLoaded_);
+    return !now.title.empty() || !now.author.empty() || !now.sheet.empty();
+}
+
+void CantorelFrm::LoadSong(int index) {
+    const Song song = book_.songs.at(static_cast<size_t>(index));
+    titleCtrl->SetValue(wxString::FromUTF8(song.title));
+    authorCtrl->SetValue(wxString::FromUTF8(song.author));
+    songCtrl->SetValue(wxString::FromUTF8(song.sheet));
+    for (TextUndo* undo : {titleUndo_.get(), authorUndo_.get(), songUndo_.get()}) undo->Reset();
+    loaded_ = index;
+    loadedAs_ = song;
+    fieldsLoaded_ = Fields();
 }
 
 void CantorelFrm::OnDelete(wxCommandEvent&) {
     const int sel = SelectedIndex();
     if (sel < 0) return;
     book_.songs.erase(book_.songs.begin() + sel);
+    if (loaded_ == sel)
+        loaded_ = -1;  // the fields hold what no song holds now
+    else if (loaded_ > sel)
+        --loaded_;
     FillList();
     Changed();
 }
 
 void CantorelFrm::OnClear(wxCommandEvent&) {
-    if (!RecoveredOrLetGo()) return;
+    if (!SaveOrLetGo()) return;
     book_.songs.clear();
+    loaded_ = -1;
     FillList();
-    Changed();             // a step of Undo
-    recoveryDue_ = false;  // an empty list has nothing left to lose
+    Changed();  // a step of Undo
 }
 
 // ---- settings dialogs ----
@@ -564,30 +715,33 @@ void CantorelFrm::ApplyBookSettings(const BookSettings& edited) {
 
 // ---- the project file ----
 
-void CantorelFrm::OnSave(wxCommandEvent&) {
+void CantorelFrm::OnSave(wxCommandEvent&) { SaveAs(); }
+
+bool CantorelFrm::SaveAs() {
     if (book_.songs.empty()) {
         Tell(wxT("Nothing to save"));
-        return;
+        return false;
     }
     wxString path = ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (path.empty()) return;
+    if (path.empty()) return false;
     path = WithExtension(path, wxT("ctp"));
-    if (path.empty()) return;
-    SaveTo(path);
+    if (path.empty()) return false;
+    return SaveTo(path);
 }
 
-void CantorelFrm::SaveTo(const wxString& path) {
+bool CantorelFrm::SaveTo(const wxString& path) {
     if (const Error e = SaveProject(NativePath(path), book_)) {
         Tell(FromUtf8(e.message));
-        return;
+        return false;
     }
     projectPath = path;
-    recoveryDue_ = false;
     history_.MarkSaved();
+    KeepNow();
     if (recent_) recent_->AddFileToHistory(path);
     SaveRecent();
     UpdateTitle();
     Tell(wxT("Succesfully saved on: ") + path);
+    return true;
 }
 
 void CantorelFrm::OnOpen(wxCommandEvent&) {
@@ -598,19 +752,20 @@ void CantorelFrm::OnOpen(wxCommandEvent&) {
 
 void CantorelFrm::OpenProject(const wxString& path) {
     // Reading may empty the list before it turns out broken.
-    if (!RecoveredOrLetGo()) return;
+    if (!SaveOrLetGo()) return;
     const Error e = LoadProject(NativePath(path), book_);
     if (e && e.line == 0) {  // the file could not be read: nothing changed
         Tell(wxT("Could not open ") + path + wxT(": ") + FromUtf8(e.message));
         return;
     }
     projectPath = path;
-    recoveryDue_ = false;
+    ClearFields();
     history_.Reset(book_);
     if (recent_ && !e) recent_->AddFileToHistory(path);
     SaveRecent();
     FillList();
     UpdateTitle();
+    KeepNow();
     if (e) FileError(e);
 }
 

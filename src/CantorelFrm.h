@@ -21,6 +21,11 @@ struct BuildRun;
 struct DownloadRun;
 struct PreviewRun;
 class wxStaticBitmap;
+class TextUndo;
+namespace session {
+class Copy;
+struct Work;
+}  // namespace session
 
 // Control ids of the main window.
 enum {
@@ -85,6 +90,15 @@ public:
     Song* SelectedSong();
     void wxAddSongClick(wxCommandEvent& event);
     void OnListBox(wxCommandEvent& event);
+    // A click on the list: loads the song when the fields hold nothing
+    // unsaved.
+    void OnListSelect(wxCommandEvent& event);
+    // The song being edited in the fields (loaded, or just added), as an
+    // index of the book's songs, or -1.
+    int LoadedIndex() const { return loaded_; }
+    // Whether the fields hold what no song holds: they differ from the
+    // loaded song, or hold text with no song loaded.
+    bool FieldsUnsaved() const;
     void OnDelete(wxCommandEvent& event);
     void OnClear(wxCommandEvent& event);
     void OnEdit(wxCommandEvent& event);
@@ -97,19 +111,32 @@ public:
     // "Ok" of the songbook settings dialog.
     void ApplyBookSettings(const BookSettings& edited);
 
-    // Recovery copies (CantorelFrm.cpp). Whether the songbook changed since
-    // it was last saved, opened or copied to a recovery file.
-    bool RecoveryDue() const { return recoveryDue_; }
-    // When it did: writes a recovery copy (and then it no longer is). An
-    // error only when a copy was needed and could not be written.
-    Error SaveRecoveryCopy();
-    // Before "Clear", "Open" or "New" empties the list: unsaved songs go to a
-    // recovery file; when that fails, the user decides whether to go on
-    // without one. True to go on.
-    bool RecoveredOrLetGo();
+    // Whether anything would be lost now: the songbook changed since it was
+    // saved or opened, or the fields hold what no song holds.
+    bool Unsaved() const;
+    // Before closing, "Open", "New" or "Clear": when anything is unsaved,
+    // asks "Save changes to NAME?" (Save, Don't Save, Cancel). True to go
+    // on: saved, or let go.
+    bool SaveOrLetGo();
+
+    // Copies of unsaved work (CantorelFrm.cpp). A moment after each change
+    // (at most kCopyPause ms), while anything is unsaved, the whole state
+    // (the songbook, its project file, the fields) is written to this
+    // window's copy in the recovery folder; once nothing is unsaved the copy
+    // goes. A window that dies leaves it for the next start.
+    static constexpr int kCopyPause = 1000;
+    void KeepSoon();
+    // At once: the copy written, or removed when nothing is unsaved.
+    void KeepNow();
+    // At start: offers each copy that a window which no longer runs left
+    // ("Restore", "Discard", "Later").
+    void OfferLeftCopies();
+    // Puts a copy's state into the window, unsaved.
+    void Restore(const session::Work& work);
 
     // Editing in place, order, Undo (CantorelFrmEdit.cpp)
-    // "Update Song": the fields into the selected song, its settings kept.
+    // "Update Song": the fields into the loaded song, its settings kept,
+    // whatever the list's selection.
     void OnUpdateSong(wxCommandEvent& event);
     void OnMoveUp(wxCommandEvent& event);
     void OnMoveDown(wxCommandEvent& event);
@@ -227,7 +254,18 @@ public:
     wxString projectPath;
 
 private:
-    void SaveTo(const wxString& path);
+    // "Save" of the question: the fields into the songbook (as Update Song
+    // or Add Song), then the songbook into its project file (or one the
+    // user names). False when something of it was not done.
+    bool SaveEverything();
+    // The file dialog, then SaveTo; false when nothing was saved.
+    bool SaveAs();
+    bool SaveTo(const wxString& path);
+    // "Add Song" and "Update Song"; false when they changed nothing.
+    bool AddFields();
+    bool UpdateLoaded();
+    // Empties the fields and their Undo; no song is loaded.
+    void ClearFields();
     // The song that the title, author and song text fields make: its header
     // takes the title and the author, its switches follow the songbook.
     Song FieldsSong() const;
@@ -236,9 +274,28 @@ private:
     // Whether the fields make a song that a project can keep; when not, says
     // why (`what`: "added", "updated").
     bool FieldsMakeASong(const wxString& what);
+    // Song `index` into the fields, as the song being edited.
+    void LoadSong(int index);
+    // The loaded song again after Undo or Redo put back another list: the
+    // same song where it stands now, or none.
+    void FindLoadedAgain();
+    // The fields' text, and the book's song, as loaded, added or updated.
+    struct FieldsText {
+        wxString title, author, sheet;
+        bool operator==(const FieldsText& o) const {
+            return title == o.title && author == o.author && sheet == o.sheet;
+        }
+    };
+    FieldsText Fields() const;
+    int loaded_ = -1;
+    FieldsText fieldsLoaded_;
+    Song loadedAs_;
+    std::unique_ptr<TextUndo> titleUndo_, authorUndo_, songUndo_;
     Songbook book_;
     History history_;
-    bool recoveryDue_ = false;
+    std::unique_ptr<session::Copy> copy_;
+    wxTimer copyTimer_;
+    bool copyFailed_ = false;    // said once on standard error
     std::vector<size_t> shown_;  // the song index of each entry
     int dragFrom_ = -1;
     wxFileHistory* recent_ = nullptr;

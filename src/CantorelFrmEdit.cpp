@@ -3,6 +3,7 @@
 // count, dropped files, the PDF.
 #include "CantorelFrm.h"
 #include <algorithm>
+#include "Dialogs/TextUndo.h"
 #include <wx/aboutdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/dirdlg.h>
@@ -15,7 +16,6 @@
 #include "Text/text.h"
 #include "Utilities/chordpro.h"
 #include "Utilities/project.h"
-#include "Utilities/recovery.h"
 #include "Utilities/songbook.h"
 #include "Utilities/userconfig.h"
 #include "Utilities/utils.h"
@@ -49,9 +49,10 @@ const char kManual[] =
     "\n"
     "1. Type a title (Titolo), an author (Autore) and a chord sheet (Canzone): chord\n"
     "   names on their own line above the lyric line they belong to.\n"
-    "2. Add Song puts the song at the end of the list. A double click on a list\n"
-    "   entry loads it back into the fields; change them and press Update Song to\n"
-    "   write them into the selected song (its settings stay).\n"
+    "2. Add Song puts the song at the end of the list. A click on a list entry\n"
+    "   loads it back into the fields (a double click asks first when they hold\n"
+    "   unsaved text); change them and press Update Song to write them into the\n"
+    "   loaded song (its settings stay).\n"
     "3. Move Up and Move Down (or Alt+Up, Alt+Down on the list, or dragging an\n"
     "   entry) change the order of the book. Delete removes the selected song,\n"
     "   Clear the whole list. Ctrl+Z undoes each change, Ctrl+Shift+Z or Ctrl+Y\n"
@@ -188,9 +189,9 @@ int CantorelFrm::SelectedIndex() const {
 // ---- changes and the title bar ----
 
 void CantorelFrm::Changed() {
-    recoveryDue_ = true;
     history_.Record(book_);
     UpdateTitle();
+    KeepSoon();
 }
 
 void CantorelFrm::UpdateTitle() {
@@ -239,15 +240,20 @@ bool CantorelFrm::FieldsMakeASong(const wxString& what) {
     return true;
 }
 
-void CantorelFrm::OnUpdateSong(wxCommandEvent&) {
-    const int index = SelectedIndex();
-    if (index < 0) {
-        Tell(wxT("Nothing was updated: select the song to update in the list."));
-        return;
+void CantorelFrm::OnUpdateSong(wxCommandEvent&) { UpdateLoaded(); }
+
+bool CantorelFrm::UpdateLoaded() {
+    if (loaded_ < 0 || static_cast<size_t>(loaded_) >= book_.songs.size()) {
+        Tell(
+            _("Nothing was updated: no song of the list is in the fields. A double click on a "
+              "song loads it."));
+        return false;
     }
-    if (!FieldsMakeASong(wxT("updated"))) return;
-    Song& song = book_.songs[static_cast<size_t>(index)];
+    if (!FieldsMakeASong(wxT("updated"))) return false;
+    // The song loaded, whatever the list's selection.
+    Song& song = book_.songs[static_cast<size_t>(loaded_)];
     const Song typed = FieldsSong();
+    const wxString was = EntryText(song);
     // The header's title and authors follow the song's own where they were
     // the same; set otherwise in the song settings, they stay.
     if (song.header.title == song.title) song.header.title = typed.title;
@@ -255,8 +261,34 @@ void CantorelFrm::OnUpdateSong(wxCommandEvent&) {
     song.title = typed.title;
     song.author = typed.author;
     song.sheet = typed.sheet;
-    FillList(index);
+    loadedAs_ = song;
+    fieldsLoaded_ = Fields();
+    FillList(loaded_);
     Changed();
+    SetStatusText(wxString::Format(_("Updated \"%s\" (song %d of %zu)."), was, loaded_ + 1,
+                                   book_.songs.size()));
+    return true;
+}
+
+void CantorelFrm::ClearFields() {
+    titleCtrl->Clear();
+    authorCtrl->Clear();
+    songCtrl->Clear();
+    for (TextUndo* undo : {titleUndo_.get(), authorUndo_.get(), songUndo_.get()}) undo->Reset();
+    loaded_ = -1;
+}
+
+void CantorelFrm::FindLoadedAgain() {
+    if (loaded_ < 0) return;
+    auto same = [this](const Song& s) {
+        return s.title == loadedAs_.title && s.author == loadedAs_.author &&
+               s.sheet == loadedAs_.sheet;
+    };
+    const std::vector<Song>& songs = book_.songs;
+    if (static_cast<size_t>(loaded_) < songs.size() && same(songs[static_cast<size_t>(loaded_)]))
+        return;
+    const auto it = std::find_if(songs.begin(), songs.end(), same);
+    loaded_ = it == songs.end() ? -1 : static_cast<int>(it - songs.begin());
 }
 
 // ---- order ----
@@ -267,6 +299,13 @@ void CantorelFrm::MoveSong(size_t from, size_t to) {
     Song song = std::move(songs[from]);
     songs.erase(songs.begin() + static_cast<std::ptrdiff_t>(from));
     songs.insert(songs.begin() + static_cast<std::ptrdiff_t>(to), std::move(song));
+    const int f = static_cast<int>(from), t = static_cast<int>(to);
+    if (loaded_ == f)
+        loaded_ = t;
+    else if (f < loaded_ && loaded_ <= t)
+        --loaded_;
+    else if (t <= loaded_ && loaded_ < f)
+        ++loaded_;
     FillList(static_cast<int>(to));
     Changed();
 }
@@ -327,16 +366,18 @@ void CantorelFrm::ListKeysAndDragging() {
 
 void CantorelFrm::OnUndo(wxCommandEvent&) {
     if (!history_.Undo(book_)) return;
-    recoveryDue_ = true;
+    FindLoadedAgain();
     FillList(SelectedIndex());
     UpdateTitle();
+    KeepSoon();
 }
 
 void CantorelFrm::OnRedo(wxCommandEvent&) {
     if (!history_.Redo(book_)) return;
-    recoveryDue_ = true;
+    FindLoadedAgain();
     FillList(SelectedIndex());
     UpdateTitle();
+    KeepSoon();
 }
 
 void CantorelFrm::OnClipboard(wxCommandEvent& event) {
@@ -366,12 +407,11 @@ void CantorelFrm::OnFind(wxCommandEvent&) {
 
 void CantorelFrm::OnNew(wxCommandEvent&) {
     if (RefusedWhileBuilding()) return;
-    if (!RecoveredOrLetGo()) return;
+    if (!SaveOrLetGo()) return;
     projectPath.clear();
-    titleCtrl->Clear();
-    authorCtrl->Clear();
-    songCtrl->Clear();
+    ClearFields();
     initOptions();
+    KeepNow();
 }
 
 void CantorelFrm::OnSaveAgain(wxCommandEvent& event) {

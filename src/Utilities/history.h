@@ -41,6 +41,9 @@ public:
     bool Redo(Songbook& book);
     // The state now is the one in the project file.
     void MarkSaved() { saved_ = now_.id; }
+    // No state is the one in the project file (a songbook brought back from
+    // a copy of unsaved work).
+    void MarkUnsaved() { saved_ = 0; }
     // Whether the state now differs from the saved one (by its steps).
     bool Modified() const { return now_.id != saved_; }
     const SongbookState& Now() const { return now_; }

@@ -14,6 +14,7 @@
 #include "ProjectOutcome.h"
 #include "Utilities/project.h"
 #include "Utilities/recovery.h"
+#include "Utilities/session.h"
 
 namespace {
 
@@ -194,3 +195,66 @@ TEST_F(Recovery, SaveNowWritesIntoTheStateFolderOrSaysWhyNot) {
 }
 
 }  // namespace
+
+// ---- copies of unsaved work ----
+
+// The whole state comes back: the songbook (what a project file cannot hold
+// with blanks for its line breaks), its project file, the fields as typed.
+TEST_F(Recovery, CopyOfUnsavedWorkReadsBack) {
+    session::Work work;
+    work.book.settings = FreshBookSettings();
+    Song song;
+    song.title = "Città";
+    song.author = "Bard";
+    song.sheet = "Am\nsole\nSONG_END\n";
+    song.header.key = "Am";
+    song.transposition = 2;
+    work.book.songs = {song};
+    work.projectPath = "/home/me/My Book.ctp";
+    work.title = "Typed\ntitle";
+    work.author = "";
+    work.sheet = "C\nla 5 \nPROJECT 3\nxyz\n\n";  // what looks like the copy's own lines
+    work.loaded = 0;
+    work.when = 1766000000;
+    session::Work back;
+    ASSERT_FALSE(session::Parse(session::Bytes(work), &back));
+    EXPECT_EQ(back.projectPath, work.projectPath);
+    EXPECT_EQ(back.title + "|" + back.author + "|" + back.sheet,
+              work.title + "|" + work.author + "|" + work.sheet);
+    EXPECT_EQ(back.loaded, 0);
+    EXPECT_EQ(back.when, work.when);
+    ASSERT_EQ(back.book.songs.size(), 1u);
+    EXPECT_EQ(back.book.songs[0].sheet, "Am\nsole\nSONG_END \n");
+    EXPECT_EQ(back.book.songs[0].title, "Città");
+    EXPECT_EQ(back.book.songs[0].transposition, 2);
+
+    // Cut short or not a copy at all: refused.
+    const std::string bytes = session::Bytes(work);
+    for (const std::string& broken :
+         {bytes.substr(0, bytes.size() / 2), std::string("PROJECT_BEGIN\n"), std::string()}) {
+        session::Work none;
+        EXPECT_TRUE(session::Parse(broken, &none)) << broken.size();
+    }
+}
+
+// A copy is offered only once its window is gone; Remove and Discard leave
+// nothing behind.
+TEST_F(Recovery, CopiesOfRunningWindowsAreNotLeftBehind) {
+    session::Work work;
+    work.book.settings = FreshBookSettings();
+    work.title = "typed";
+    {
+        session::Copy running(folder_);
+        ASSERT_FALSE(running.Write(work));
+        EXPECT_TRUE(session::LeftBehind(folder_).empty());
+        session::Copy saved(folder_);
+        ASSERT_FALSE(saved.Write(work));
+        saved.Remove();
+        ASSERT_EQ(Names(folder_).size(), 3u);  // the copy and the lock of each
+    }
+    std::vector<session::Left> left = session::LeftBehind(folder_);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].work.title, "typed");
+    session::Discard(left[0].path);
+    EXPECT_TRUE(Names(folder_).empty());
+}

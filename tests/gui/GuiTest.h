@@ -50,6 +50,16 @@ struct Shown {
     long style = 0;
 };
 
+// Runs code that asks "Save changes to ...?" about unsaved work, and
+// answers "Don't Save".
+#define DONT_SAVE(code)                                                     \
+    {                                                                       \
+        Shown dont_save_asked;                                              \
+        wxTEST_DIALOG(code, ExpectMessage(&dont_save_asked, wxID_NO));      \
+        EXPECT_TRUE(dont_save_asked.message.StartsWith("Save changes to ")) \
+            << dont_save_asked.message;                                     \
+    }
+
 // Expects a message box, records it into *seen and answers `answer`.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
 public:
@@ -139,6 +149,8 @@ protected:
     void AddSong(const wxString& title, const wxString& author, const wxString& text);
     void Select(int index) { frame->listBox->SetSelection(index); }
     void DoubleClickList();
+    // Selects entry `index` as a click on it does.
+    void ClickEntry(int index);
     std::vector<wxString> Entries() const;
     // Song `index` of the window's book, or null; valid until the songs
     // change.
@@ -153,7 +165,8 @@ protected:
         frame->book().settings = plain;
     }
 
-    // The recovery files written so far, oldest first (full paths).
+    // The files of the recovery folder that hold work (copies of unsaved
+    // work, recovery files), by name (full paths).
     std::vector<std::string> RecoveryFiles() const;
 
     std::unique_ptr<TempDir> dir;

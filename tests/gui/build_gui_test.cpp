@@ -619,7 +619,8 @@ TEST_F(GenerateSongbook, ClosingTheMainWindowEndsTheBuild) {
     AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
     SlowPdflatex slow(dir->path());
     bool closed = false;
-    EXPECT_NO_DIALOG({
+    // The song is not saved: closing asks first.
+    DONT_SAVE({
         Click(frame, ID_GEN_SONGBOOK);
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!closed && std::chrono::steady_clock::now() < give_up) {

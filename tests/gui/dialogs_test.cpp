@@ -77,6 +77,7 @@ protected:
 TEST_F(SongSettings, EditWithoutSelectionOpensNothing) {
     EXPECT_NO_DIALOG(Click(frame, ID_EDIT));
     AddSong("Hymn", "Anon", "C");
+    Select(wxNOT_FOUND);
     EXPECT_NO_DIALOG(Click(frame, ID_EDIT));
     EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
 }
@@ -211,9 +212,11 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
         ASSERT_NE(a, nullptr);
         ASSERT_NE(other, nullptr);
         Select(0);
-        Click(frame, how == 0 ? ID_DELETE : ID_CLEAR);
-        EXPECT_FALSE(frame->SaveRecoveryCopy());
-        EXPECT_FALSE(frame->RecoveryDue());
+        if (how == 0)
+            Click(frame, ID_DELETE);
+        else
+            DONT_SAVE(Click(frame, ID_CLEAR));
+        const unsigned long step = frame->history().Now().id;
         const Songbook before = frame->book();
 
         a->keyCtrl->SetValue("A");
@@ -225,7 +228,7 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
                   "This song is no longer in the list: its settings were not changed.");
         EXPECT_EQ(said.caption, "Message");
         EXPECT_TRUE(frame->book() == before);
-        EXPECT_FALSE(frame->RecoveryDue()) << how;
+        EXPECT_EQ(frame->history().Now().id, step) << how;  // no step of Undo
         EXPECT_EQ(OpenWindows<SongOptionsDlg>().size(), 1u);
 
         // The song that is still listed takes its changes.
@@ -238,7 +241,7 @@ TEST_F(SongSettings, OkOfADeletedSongSaysSoAndChangesNothing) {
         }
         Flush();
         EXPECT_TRUE(OpenWindows<SongOptionsDlg>().empty());
-        Click(frame, ID_CLEAR);
+        DONT_SAVE(Click(frame, ID_CLEAR));
     }
 }
 
@@ -267,7 +270,7 @@ TEST_F(SongSettings, OkFindsItsSongWhereverTheListHoldsIt) {
     // Cleared while the dialog is open, brought back by Undo.
     dlg = Edit(0);
     ASSERT_NE(dlg, nullptr);
-    Click(frame, ID_CLEAR);
+    DONT_SAVE(Click(frame, ID_CLEAR));
     wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
     frame->GetEventHandler()->ProcessEvent(undo);
     ASSERT_EQ(frame->book().songs.size(), 2u);
@@ -280,7 +283,7 @@ TEST_F(SongSettings, OkFindsItsSongWhereverTheListHoldsIt) {
     dlg = Edit(0);
     ASSERT_NE(dlg, nullptr);
     wxCommandEvent fresh(wxEVT_MENU, ID_NEW);
-    frame->GetEventHandler()->ProcessEvent(fresh);
+    DONT_SAVE(frame->GetEventHandler()->ProcessEvent(fresh));
     Flush();
     AddSong("Other", "C", "z");
     Shown said;

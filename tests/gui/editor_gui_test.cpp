@@ -59,9 +59,11 @@ protected:
     }
 };
 
-TEST_F(Editor, UpdateSongWritesTheFieldsIntoTheSelectedSongAndKeepsItsSettings) {
+// Update Song writes into the song loaded into the fields, wherever the
+// list's selection stands and wherever that song has moved, and says which.
+TEST_F(Editor, UpdateSongWritesIntoTheLoadedSongAndKeepsItsSettings) {
     AddSong("One", "A", "C\none");
-    AddSong("Two", "B", "G\ntwo");
+    AddSong("Two", "B", "G\ntwo");  // added: the loaded song
     {
         Song& two = *SongAt(1);
         two.header.key = "G";
@@ -69,19 +71,14 @@ TEST_F(Editor, UpdateSongWritesTheFieldsIntoTheSelectedSongAndKeepsItsSettings) 
         two.figures = true;
         two.header.authors = "B and friends";  // set apart from the song's author: stays
     }
-
-    // Nothing selected: it says so and changes nothing.
-    Shown said;
-    wxTEST_DIALOG(Click(frame, ID_UPDATE_SONG), ExpectMessage(&said));
-    EXPECT_EQ(said.message, "Nothing was updated: select the song to update in the list.");
-
-    Select(1);
     frame->titleCtrl->SetValue("Two (live)");
     frame->authorCtrl->SetValue("Bee");
     frame->songCtrl->SetValue("A\ntwo again");
+    ClickEntry(0);  // the fields hold unsaved text: the click only selects
     EXPECT_NO_DIALOG(Click(frame, ID_UPDATE_SONG));
     EXPECT_EQ(Entries(), (std::vector<wxString>{"One - A", "Two (live) - Bee"}));
     ASSERT_EQ(frame->book().songs.size(), 2u);
+    EXPECT_EQ(SongAt(0)->sheet, "C\none");
     const Song& two = *SongAt(1);  // the same song, in its place
     EXPECT_EQ(two.title, "Two (live)");
     EXPECT_EQ(two.sheet, "A\ntwo again");
@@ -92,12 +89,38 @@ TEST_F(Editor, UpdateSongWritesTheFieldsIntoTheSelectedSongAndKeepsItsSettings) 
     EXPECT_EQ(two.transposition, 2);
     EXPECT_EQ(two.figures, true);
     EXPECT_EQ(frame->listBox->GetSelection(), 1);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Updated \"Two - B\" (song 2 of 2).");
+    EXPECT_FALSE(frame->FieldsUnsaved());
 
     // The fields are checked as for Add Song.
+    Shown said;
     frame->authorCtrl->SetValue("");
     wxTEST_DIALOG(Click(frame, ID_UPDATE_SONG), ExpectMessage(&said));
     EXPECT_EQ(said.message, "Nothing was updated: the author (Autore) is empty.");
     EXPECT_EQ(SongAt(1)->author, "Bee");
+
+    // The loaded song moved: Update follows it; Undo of the move too.
+    frame->authorCtrl->SetValue("Bee");
+    Click(frame, ID_MOVE_UP);
+    EXPECT_EQ(frame->LoadedIndex(), 0);
+    Menu(wxID_UNDO);
+    EXPECT_EQ(frame->LoadedIndex(), 1);
+    frame->songCtrl->SetValue("A\nthird take");
+    Select(0);
+    Click(frame, ID_UPDATE_SONG);
+    EXPECT_EQ(SongAt(1)->sheet, "A\nthird take");
+    EXPECT_EQ(SongAt(0)->sheet, "C\none");
+
+    // Deleted: no song is loaded, and Update says so.
+    Select(1);
+    Click(frame, ID_DELETE);
+    EXPECT_EQ(frame->LoadedIndex(), -1);
+    EXPECT_TRUE(frame->FieldsUnsaved());
+    wxTEST_DIALOG(Click(frame, ID_UPDATE_SONG), ExpectMessage(&said));
+    EXPECT_TRUE(
+        said.message.StartsWith("Nothing was updated: no song of the list is in the fields"))
+        << said.message;
+    EXPECT_EQ(Entries(), (std::vector<wxString>{"One - A"}));
 }
 
 // What a project file could not keep is refused at once, and an empty
@@ -177,7 +200,7 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     state();
     AddSong("Two", "B", "y");
     state();
-    Select(0);
+    ClickEntry(0);  // loads "One"
     frame->titleCtrl->SetValue("Uno");
     Click(frame, ID_UPDATE_SONG);
     state();
@@ -212,12 +235,11 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     Select(1);
     Click(frame, ID_DELETE);
     state();
-    Click(frame, ID_CLEAR);
+    DONT_SAVE(Click(frame, ID_CLEAR));
     state();
     ASSERT_EQ(lists.size(), 10u);
-    // (Update Song took the author field too: "B".)
-    EXPECT_EQ(lists[4], (std::vector<wxString>{"Two - B", "Uno - B"}));
-    EXPECT_EQ(lists[7], (std::vector<wxString>{"Two - B", "Uno - B", "Imported - Bard"}));
+    EXPECT_EQ(lists[4], (std::vector<wxString>{"Two - B", "Uno - A"}));
+    EXPECT_EQ(lists[7], (std::vector<wxString>{"Two - B", "Uno - A", "Imported - Bard"}));
     EXPECT_EQ(names[6], "mine.tex");
     EXPECT_TRUE(lists[9].empty());
 
@@ -242,7 +264,7 @@ TEST_F(Editor, UndoAndRedoWalkEveryChange) {
     EXPECT_TRUE(*SongAt(0) == two);  // the same song came back, with its settings
     AddSong("Three", "C", "z");
     Menu(wxID_REDO);
-    EXPECT_EQ(Entries(), (std::vector<wxString>{"Two - B", "Uno - B", "Three - C"}));
+    EXPECT_EQ(Entries(), (std::vector<wxString>{"Two - B", "Uno - A", "Three - C"}));
 }
 
 TEST_F(Editor, MenusHoldTheirItemsWithShortcuts) {
@@ -281,12 +303,13 @@ TEST_F(Editor, MenusHoldTheirItemsWithShortcuts) {
     frame->book().settings.name = "mine.tex";
     Menu(ID_FIND);
     EXPECT_EQ(wxWindow::FindFocus(), frame->searchCtrl);
-    EXPECT_NO_DIALOG(Menu(ID_NEW));
+    Shown asked;
+    wxTEST_DIALOG(Menu(ID_NEW), ExpectMessage(&asked, wxID_NO));
+    EXPECT_EQ(asked.message, "Save changes to Untitled?");
     EXPECT_TRUE(frame->book().songs.empty());
     EXPECT_EQ(frame->listBox->GetCount(), 0u);
     EXPECT_EQ(frame->book().settings.name, "songbook.tex");
     EXPECT_TRUE(frame->titleCtrl->IsEmpty());
-    EXPECT_EQ(RecoveryFiles().size(), 1u);  // the song was not lost
     EXPECT_EQ(frame->GetTitle(), "Cantorel");
 
     // Song settings and Songbook settings open their dialogs.
@@ -407,7 +430,7 @@ TEST_F(Editor, DroppedFilesOpenAProjectOrAddSongs) {
     EXPECT_EQ(Titles(), (std::vector<wxString>{"Blue Moon", "First", "Second"}));
     EXPECT_EQ(SongAt(0)->sheet, "C     G\nla la la\n");
 
-    // A project file opens (the songs before it go to a recovery file).
+    // A project file opens (after the question about the songs before it).
     Songbook one;
     one.settings = FreshBookSettings();
     Song kept;
@@ -418,11 +441,10 @@ TEST_F(Editor, DroppedFilesOpenAProjectOrAddSongs) {
     const std::string project = dir->path() + "/book.ctp";
     ASSERT_FALSE(SaveProject(project, one));
     wxDropFilesEvent open(wxEVT_DROP_FILES, 1, new wxString[1]{project});
-    EXPECT_NO_DIALOG(frame->GetEventHandler()->ProcessEvent(open));
+    DONT_SAVE(frame->GetEventHandler()->ProcessEvent(open));
     EXPECT_EQ(Titles(), std::vector<wxString>{"Kept"});
     EXPECT_EQ(frame->projectPath, project);
     EXPECT_EQ(frame->GetTitle(), "book.ctp - Cantorel");
-    EXPECT_EQ(RecoveryFiles().size(), 1u);
 }
 
 // Open PDF starts the desktop's viewer (xdg-open, found on PATH) with the

@@ -302,6 +302,39 @@ TEST_F(KeyPresses, TabWalksTheToolbarLeftToRightThenTheForm) {
     EXPECT_EQ(Walk(2, wxMOD_SHIFT), (std::vector<wxString>{"Options", "Proxy"}));
 }
 
+// Ctrl+Z in a text field undoes the typing there, a word at a time, and
+// Ctrl+Shift+Z does it again; on the song list it undoes the list's last
+// change.
+TEST_F(KeyPresses, CtrlZUndoesTypingInTheFieldAndListChangesOnTheList) {
+    AddSong("One", "A", "x");
+    AddSong("Two", "B", "y");
+    Click(frame, ID_MOVE_UP);
+    FocusOn(frame, frame->songCtrl);
+    frame->songCtrl->SetInsertionPointEnd();
+    sim.Text("xyz abc");
+    Settle();
+    ASSERT_EQ(frame->songCtrl->GetValue(), "yxyz abc");
+    Press('z', wxMOD_CONTROL);
+    EXPECT_EQ(frame->songCtrl->GetValue(), "yxyz");
+    Press('z', wxMOD_CONTROL);
+    EXPECT_EQ(frame->songCtrl->GetValue(), "y");
+    Press('z', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_EQ(frame->songCtrl->GetValue(), "yxyz");
+    EXPECT_EQ(Entries(), (std::vector<wxString>{"Two - B", "One - A"}));  // the move stays
+
+    FocusOn(frame, frame->titleCtrl);
+    frame->titleCtrl->SetInsertionPointEnd();
+    sim.Text("s");
+    Settle();
+    Press('z', wxMOD_CONTROL);
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "Two");
+
+    FocusOn(frame, frame->listBox);
+    Press('z', wxMOD_CONTROL);
+    EXPECT_EQ(Entries(), (std::vector<wxString>{"One - A", "Two - B"}));
+    EXPECT_EQ(frame->songCtrl->GetValue(), "yxyz");
+}
+
 // The message boxes are the toolkit's own: Escape answers as their close
 // box (the question's Cancel), Enter presses the default button.
 TEST_F(KeyPresses, MessageBoxesTakeEscapeAndEnter) {

@@ -109,7 +109,8 @@ std::vector<std::string> FrameTest::RecoveryFiles() const {
     std::vector<std::string> files;
     if (DIR* d = opendir(folder.c_str())) {
         while (const dirent* e = readdir(d))
-            if (e->d_name[0] != '.') files.push_back(folder + "/" + e->d_name);
+            if (e->d_name[0] != '.' && !wxString(e->d_name).EndsWith(".lock"))
+                files.push_back(folder + "/" + e->d_name);
         closedir(d);
     }
     std::sort(files.begin(), files.end());
@@ -127,6 +128,14 @@ void FrameTest::DoubleClickList() {
     wxCommandEvent ev(wxEVT_LISTBOX_DCLICK, ID_LISTBOX);
     ev.SetEventObject(frame->listBox);
     ev.SetInt(frame->listBox->GetSelection());
+    frame->listBox->GetEventHandler()->ProcessEvent(ev);
+}
+
+void FrameTest::ClickEntry(int index) {
+    frame->listBox->SetSelection(index);
+    wxCommandEvent ev(wxEVT_LISTBOX, ID_LISTBOX);
+    ev.SetEventObject(frame->listBox);
+    ev.SetInt(index);
     frame->listBox->GetEventHandler()->ProcessEvent(ev);
 }
 

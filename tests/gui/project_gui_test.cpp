@@ -1,10 +1,15 @@
 // "Save" and "Open" of a project, and "Save Tex" of one song, through the
 // real file dialogs and message boxes.
 #include "GuiTest.h"
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <wx/filedlg.h>
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
+#include "Utilities/project.h"
 
 namespace {
 
@@ -27,9 +32,18 @@ protected:
         return shown;
     }
     // Clicks "Open" and answers the file dialog with `path`, expecting the
-    // format error message or no message at all.
+    // format error message or no message at all (but "Don't Save" to the
+    // question about unsaved work, when there is some).
     void Open(const wxString& path, Shown* error = nullptr) {
-        if (error) {
+        if (frame->Unsaved()) {
+            Shown asked, none;
+            wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(path), ExpectMessage(&asked, wxID_NO),
+                          ExpectMessage(error ? error : &none).Optional());
+            EXPECT_TRUE(asked.message.StartsWith("Save changes to ")) << asked.message;
+            if (!error) {
+                EXPECT_TRUE(none.message.empty()) << none.message;
+            }
+        } else if (error) {
             wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(path), ExpectMessage(error));
         } else {
             wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(path));
@@ -142,7 +156,7 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
         EXPECT_EQ(b.transposition, a.transposition);
     }
     EXPECT_EQ(SongAt(1)->transposition, 7);
-    EXPECT_EQ(frame->titleCtrl->GetValue(), "typed");  // fields untouched
+    EXPECT_TRUE(frame->titleCtrl->IsEmpty());  // the typed title was let go
 }
 
 TEST_F(OpenSave, SaveRefusesAProjectThatWouldNotReadBack) {
@@ -240,6 +254,7 @@ using SaveTex = OpenSave;
 
 TEST_F(SaveTex, WithoutSelectionShowsNothing) {
     AddSong("Hymn", "Anon", "Am\nsole");
+    Select(wxNOT_FOUND);
     EXPECT_NO_DIALOG(Click(frame, ID_SAVE_TEX));
 }
 
@@ -329,4 +344,43 @@ TEST_F(SaveTex, FailureIsReported) {
     EXPECT_NE(shown.message.Find("no-such-folder/h.tex"), wxNOT_FOUND) << shown.message;
     EXPECT_NE(shown.message.Find("No such file or directory"), wxNOT_FOUND) << shown.message;
     EXPECT_EQ(shown.caption, "Message");
+}
+
+// ---- the command line ----
+
+// The program started with a project file (as a file manager starts it)
+// opens that project and works in its folder.
+TEST(CommandLine, AProjectGivenIsOpenedAndItsFolderIsTheWorkingFolder) {
+    TempDir project, home;
+    const std::string path = project.path() + "/book.ctp";
+    Songbook book{FreshBookSettings(), {Song()}};
+    book.songs[0].title = "Opened";
+    book.songs[0].author = "B";
+    book.songs[0].sheet = "G\nli";
+    ASSERT_FALSE(SaveProject(path, book));
+    EnvVar config("XDG_CONFIG_HOME", (home.path() + "/config").c_str());
+    EnvVar state("XDG_STATE_HOME", (home.path() + "/state").c_str());
+    char* argv[] = {const_cast<char*>(CANTOREL_WINDOW), const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, CANTOREL_WINDOW, nullptr, nullptr, argv, environ), 0);
+    // Opening a project puts it first among the recent ones.
+    const std::string recent = home.path() + "/config/cantorel/recent.conf";
+    bool opened = false, ended = false;
+    int status = 0;
+    for (int i = 0; i < 3000 && !opened && !ended; ++i) {
+        wxMilliSleep(20);
+        opened = ReadFile(recent).find(path) != std::string::npos;
+        ended = waitpid(pid, &status, WNOHANG) == pid;  // it refused the command line
+    }
+    char cwd[4096] = "";
+    const ssize_t n =
+        readlink(("/proc/" + std::to_string(pid) + "/cwd").c_str(), cwd, sizeof cwd - 1);
+    if (n > 0) cwd[n] = '\0';
+    if (!ended) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_FALSE(ended) << "exit status " << status;
+    EXPECT_TRUE(opened) << ReadFile(recent);
+    EXPECT_EQ(std::string(cwd), project.path());
 }

@@ -1,6 +1,6 @@
-// The window never loses work: recovery copies written before closing,
-// "Open" and "Clear"; the file dialogs' patterns and overwrite question; the
-// keys of the main window, pressed for real.
+// The window never drops work unasked: closing, "Open", "New" and "Clear"
+// ask to save what is unsaved; the file dialogs' patterns and overwrite
+// question; the keys of the main window, pressed for real.
 #include "GuiTest.h"
 #include <dlfcn.h>
 #include <unistd.h>
@@ -10,193 +10,278 @@
 #include "Dialogs/SongOptionsDlg.h"
 #include "Dialogs/SongbookOptionsDlg.h"
 #include "Utilities/project.h"
+#include "Utilities/session.h"
 
-namespace {
-
-wxString InDir(const TempDir& dir, const char* name) { return wxString(dir.path()) + "/" + name; }
-
-// Everything of the songbook that a project file keeps, and the list box.
-std::string Snapshot(const CantorelFrm* frame) {
-    std::string out = ProjectBytes(frame->book()) + "--\n";
-    for (unsigned i = 0; i < frame->listBox->GetCount(); ++i)
-        out += frame->listBox->GetString(i).utf8_string() + "\n";
-    return out;
-}
-
-}  // namespace
-
-class RecoveryCopies : public FrameTest {
+class UnsavedWork : public FrameTest {
 protected:
-    // Closes the window as its close box does and starts a new one, as a
-    // new start of the program.
-    void CloseAndRestart() {
-        frame->Close();
+    void Menu(int id) {
+        wxCommandEvent ev(wxEVT_MENU, id);
+        ev.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(ev);
+    }
+    // A window as at a new start of the program.
+    void Restart() {
+        frame->Destroy();
         Flush();
-        // The window may be gone already: only the list of open ones is asked.
-        ASSERT_TRUE(OpenWindows<CantorelFrm>().empty());
         frame = new CantorelFrm(nullptr);
         frame->Show();
         Flush();
     }
-    void Open(const std::string& path, Shown* error = nullptr) {
-        if (error) {
-            wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(wxString::FromUTF8(path)),
-                          ExpectMessage(error));
-        } else {
-            wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(wxString::FromUTF8(path)));
-        }
+    // A project of one song, "Opened - B", in the test's folder.
+    std::string Project(const char* name) {
+        Songbook book{FreshBookSettings(), {Song()}};
+        book.songs[0].title = "Opened";
+        book.songs[0].author = "B";
+        book.songs[0].sheet = "G\nli";
+        WriteFile(name, ProjectBytes(book));
+        return dir->path() + "/" + name;
     }
-    void FillList() {
-        AddSong("Hymn", "Anon", "C G\nla la");
-        AddSong(wxString::FromUTF8("Città"), "Bard", "Am\nsole\n\n");
-        Click(frame, ID_OPTIONS);
-        SongbookOptionsDlg* book = OpenWindows<SongbookOptionsDlg>().at(0);
-        book->nameCtrl->SetValue("mine.tex");
-        book->transpBox->SetSelection(4);
-        Click(book, SongbookOptionsDlg::ID_OKBUTTON);
-        Flush();
+    void Open(const std::string& path) {
+        wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(wxString::FromUTF8(path)));
     }
 };
 
-TEST_F(RecoveryCopies, ClosingWithNewSongsLeavesACopyThatOpenRestores) {
-    FillList();
-    const std::string before = Snapshot(frame);
-    CloseAndRestart();
-    const std::vector<std::string> files = RecoveryFiles();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_NE(files[0].find(stateHome + "/cantorel/recovered/20"), std::string::npos);
-
-    Open(files[0]);
-    EXPECT_EQ(Snapshot(frame), before);
-    CloseAndRestart();  // just opened: nothing new to keep
-    EXPECT_EQ(RecoveryFiles().size(), 1u);
+// Open, Open Recent, a dropped project, New and Clear ask before they drop
+// unsaved work: Cancel keeps everything, the fields too; Don't Save goes on.
+TEST_F(UnsavedWork, EveryWayOfLeavingTheSongbookAsksFirst) {
+    const std::string other = Project("other.ctp");
+    const std::vector<wxString> opened{"Opened - B"};
+    const struct {
+        const char* what;
+        std::function<void(Shown*, int)> act;
+        std::vector<wxString> after;
+    } cases[] = {
+        {"Open",
+         [&](Shown* q, int answer) {
+             wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(wxString::FromUTF8(other)),
+                           ExpectMessage(q, answer));
+         },
+         opened},
+        {"Open Recent",
+         [&](Shown* q, int answer) { wxTEST_DIALOG(Menu(wxID_FILE1), ExpectMessage(q, answer)); },
+         opened},
+        {"a dropped project",
+         [&](Shown* q, int answer) {
+             wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(other)});
+             wxTEST_DIALOG(frame->GetEventHandler()->ProcessEvent(drop), ExpectMessage(q, answer));
+         },
+         opened},
+        {"New",
+         [&](Shown* q, int answer) { wxTEST_DIALOG(Menu(ID_NEW), ExpectMessage(q, answer)); },
+         {}},
+        {"Clear",
+         [&](Shown* q, int answer) {
+             wxTEST_DIALOG(Click(frame, ID_CLEAR), ExpectMessage(q, answer));
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        Restart();
+        Open(other);  // nothing to lose yet: no question
+        AddSong("Hymn", "Anon", "C G\nla la");
+        frame->songCtrl->AppendText("\nmore");
+        Shown q;
+        c.act(&q, wxID_CANCEL);
+        EXPECT_EQ(q.message, "Save changes to other.ctp?") << c.what;
+        EXPECT_EQ(Entries(), (std::vector<wxString>{"Opened - B", "Hymn - Anon"})) << c.what;
+        EXPECT_EQ(frame->songCtrl->GetValue(), "C G\nla la\nmore") << c.what;
+        c.act(&q, wxID_NO);
+        EXPECT_EQ(Entries(), c.after) << c.what;
+    }
 }
 
-TEST_F(RecoveryCopies, OpeningABrokenFileOverAChangedListKeepsACopy) {
-    FillList();
-    const std::string before = Snapshot(frame);
-    WriteFile("broken.ctp", "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nNAME:x\n");
-    Shown error;
-    Open(InDir(*dir, "broken.ctp").utf8_string(), &error);
-    EXPECT_TRUE(error.message.StartsWith("Format error\n\n")) << error.message;
-    EXPECT_EQ(frame->listBox->GetCount(), 0u);
-
-    const std::vector<std::string> files = RecoveryFiles();
-    ASSERT_EQ(files.size(), 1u);
-    Open(files[0]);
-    EXPECT_EQ(Snapshot(frame), before);
-}
-
-TEST_F(RecoveryCopies, ClearKeepsACopyAndLeavesNothingMoreToKeep) {
-    FillList();
-    const std::string before = Snapshot(frame);
-    EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
-    EXPECT_EQ(frame->listBox->GetCount(), 0u);
-    ASSERT_EQ(RecoveryFiles().size(), 1u);
-    const std::string file = RecoveryFiles()[0];
-    CloseAndRestart();
-    EXPECT_EQ(RecoveryFiles().size(), 1u);
-    Open(file);
-    EXPECT_EQ(Snapshot(frame), before);
-}
-
-TEST_F(RecoveryCopies, SavedOrOpenedSongbookLeavesNoneUntilItChanges) {
-    AddSong("Hymn", "Anon", "C G\nla la");
-    Shown saved;
-    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(InDir(*dir, "book.ctp")),
-                  ExpectMessage(&saved));
-    ASSERT_TRUE(saved.message.StartsWith("Succesfully")) << saved.message;
-    Click(frame, ID_CLEAR);
-    Open(InDir(*dir, "book.ctp").utf8_string());
-    ASSERT_EQ(frame->listBox->GetCount(), 1u);
-    CloseAndRestart();
-    EXPECT_TRUE(RecoveryFiles().empty());
-
-    // "Ok" of either settings dialog counts as a change, even with the same
-    // values; so does "Delete".
+// Only what differs from the project as saved or opened asks: a change of
+// the list or the settings, or the fields' text that no song holds.
+TEST_F(UnsavedWork, AsksOnlyWhenSomethingIsUnsaved) {
+    const std::string book = Project("book.ctp");
     const struct {
         const char* what;
         std::function<void()> change;
+        bool asks;
     } changes[] = {
+        {"nothing", [] {}, false},
+        {"a song loaded by a click", [this] { ClickEntry(0); }, false},
+        {"a change undone",
+         [this] {
+             Select(0);
+             Click(frame, ID_DELETE);
+             Menu(wxID_UNDO);
+         },
+         false},
         {"song settings Ok",
          [this] {
              Select(0);
              Click(frame, ID_EDIT);
-             Click(OpenWindows<SongOptionsDlg>().at(0), SongOptionsDlg::ID_OKBUTTON);
-         }},
+             SongOptionsDlg* dlg = OpenWindows<SongOptionsDlg>().at(0);
+             dlg->keyCtrl->SetValue("Am");
+             Click(dlg, SongOptionsDlg::ID_OKBUTTON);
+         },
+         true},
         {"songbook settings Ok",
          [this] {
              Click(frame, ID_OPTIONS);
-             Click(OpenWindows<SongbookOptionsDlg>().at(0), SongbookOptionsDlg::ID_OKBUTTON);
-         }},
+             SongbookOptionsDlg* dlg = OpenWindows<SongbookOptionsDlg>().at(0);
+             dlg->nameCtrl->SetValue("other.tex");
+             Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
+         },
+         true},
         {"Delete",
          [this] {
              Select(0);
              Click(frame, ID_DELETE);
-         }},
+         },
+         true},
+        {"typing into the loaded song",
+         [this] {
+             ClickEntry(0);
+             frame->songCtrl->AppendText("x");
+         },
+         true},
+        {"text with no song loaded", [this] { frame->titleCtrl->SetValue("New"); }, true},
     };
-    size_t expected = 0;
     for (const auto& c : changes) {
-        Open(InDir(*dir, "book.ctp").utf8_string());
+        Restart();
+        Open(book);
         c.change();
         Flush();
-        CloseAndRestart();
-        EXPECT_EQ(RecoveryFiles().size(), ++expected) << c.what;
+        if (c.asks) {
+            Shown q;
+            wxTEST_DIALOG(Click(frame, ID_CLEAR), ExpectMessage(&q, wxID_CANCEL));
+            EXPECT_EQ(q.message, "Save changes to book.ctp?") << c.what;
+            EXPECT_EQ(frame->book().songs.size(), c.what == std::string("Delete") ? 0u : 1u);
+        } else {
+            EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
+            EXPECT_TRUE(frame->book().songs.empty()) << c.what;
+        }
     }
 }
 
-TEST_F(RecoveryCopies, UnwritableStateFolderDoesNotKeepTheWindowOpen) {
-    WriteFile("blocker", "a file where the state folder should be");
-    EnvVar state("XDG_STATE_HOME", (dir->path() + "/blocker").c_str());
+// Save in the question writes the project file, the fields' text in it,
+// then goes on; a songbook without a file asks for one, and cancelling that
+// keeps everything.
+TEST_F(UnsavedWork, SaveInTheQuestionSavesThenGoesOn) {
+    const std::string book = Project("book.ctp");
+    const std::string other = Project("other.ctp");
+    Open(book);
+    ClickEntry(0);
+    frame->songCtrl->SetValue("G\nli la");
+    AddSong("Fresh", "F", "C\nnew");
+    frame->titleCtrl->SetValue("Fresher");  // the added song, renamed
+    Shown q, done;
+    wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(wxString::FromUTF8(other)),
+                  ExpectMessage(&q, wxID_YES), ExpectMessage(&done));
+    EXPECT_TRUE(done.message.EndsWith("book.ctp")) << done.message;
+    EXPECT_EQ(Entries(), std::vector<wxString>{"Opened - B"});
+    EXPECT_EQ(frame->projectPath, wxString::FromUTF8(other));
+    Songbook saved;
+    ASSERT_FALSE(LoadProject(book, saved));
+    ASSERT_EQ(saved.songs.size(), 2u);
+    EXPECT_EQ(saved.songs[0].sheet, "G\nli");  // typed over, then another song added
+    EXPECT_EQ(saved.songs[1].title, "Fresher");
+
+    Menu(ID_NEW);
     AddSong("Hymn", "Anon", "C");
-    EXPECT_NO_DIALOG(frame->Close());
-    Flush();
-    EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
+    wxTEST_DIALOG(Menu(ID_NEW), ExpectMessage(&q, wxID_YES), ExpectFile(""));
+    EXPECT_EQ(q.message, "Save changes to Untitled?");
+    EXPECT_EQ(Entries(), std::vector<wxString>{"Hymn - Anon"});
 }
 
-// A recovery copy that cannot be made (the folder is a link): "Clear" and
-// "Open" ask before the unsaved songs go, "No" keeps the list; nothing of
-// the linked folder is deleted; closing still closes.
-TEST_F(RecoveryCopies, LinkedFolderMakesClearAndOpenAsk) {
-    const std::string elsewhere = dir->path() + "/elsewhere";
-    ASSERT_EQ(std::system(("mkdir -p '" + elsewhere + "' '" + stateHome + "/cantorel'").c_str()),
-              0);
-    for (int i = 0; i < 25; ++i)
-        WriteFile(elsewhere + wxString::Format("/2023-01-01_00-00-%02d.ctp", i).utf8_string(), "x");
-    const std::string folder = stateHome + "/cantorel/recovered";
-    ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
-    Songbook opened{frame->book().settings, {Song()}};
-    opened.songs[0].title = "Opened";
-    opened.songs[0].author = "B";
-    opened.songs[0].sheet = "G\nli";
-    WriteFile("book.ctp", ProjectBytes(opened));
-    AddSong("Hymn", "Anon", "C G\nla la");
-    const wxString question = "The songbook could not be saved to a recovery file (the folder " +
-                              wxString::FromUTF8(folder) +
-                              " is a link; recovery files are written only into a folder of "
-                              "their own). Continue and lose the unsaved songs?";
+// ---- copies of unsaved work ----
 
-    Shown clear, open;
-    wxTEST_DIALOG(Click(frame, ID_CLEAR), ExpectMessage(&clear, wxID_NO));
-    EXPECT_EQ(clear.message, question);
-    EXPECT_TRUE(clear.style & wxYES_NO);
-    wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(InDir(*dir, "book.ctp")),
-                  ExpectMessage(&open, wxID_NO));
-    EXPECT_EQ(open.message, question);
-    EXPECT_EQ(Entries(), std::vector<wxString>{"Hymn - Anon"});
+class UnsavedCopies : public UnsavedWork {
+protected:
+    // Waits until the window has written its copy (or removed it).
+    bool WaitForCopies(size_t n) {
+        for (int i = 0; i < 1500 && RecoveryFiles().size() != n; ++i) {
+            Flush();
+            wxMilliSleep(20);
+        }
+        return RecoveryFiles().size() == n;
+    }
+    session::Work CopyOnDisk() {
+        session::Work work;
+        const std::vector<std::string> files = RecoveryFiles();
+        EXPECT_EQ(files.size(), 1u);
+        if (files.size() != 1) return work;
+        EXPECT_NE(files[0].find("/cantorel/recovered/unsaved-"), std::string::npos) << files[0];
+        EXPECT_FALSE(session::Parse(ReadFile(files[0]), &work));
+        return work;
+    }
+};
 
-    wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(InDir(*dir, "book.ctp")),
-                  ExpectMessage(&open, wxID_YES));
-    EXPECT_EQ(Entries(), std::vector<wxString>{"Opened - B"});
-    AddSong("Hymn", "Anon", "C G\nla la");
-    wxTEST_DIALOG(Click(frame, ID_CLEAR), ExpectMessage(&clear, wxID_YES));
-    EXPECT_TRUE(Entries().empty());
+// A moment after a change the whole state is on disk, the fields' text
+// too; Save and Don't Save remove it.
+TEST_F(UnsavedCopies, TypedWorkIsKeptUntilSavedOrLetGo) {
+    const std::string book = Project("book.ctp");
+    Open(book);
+    ClickEntry(0);
+    frame->songCtrl->AppendText("\ntyped");
+    ASSERT_TRUE(WaitForCopies(1));
+    session::Work work = CopyOnDisk();
+    EXPECT_EQ(work.sheet, "G\nli\ntyped");
+    EXPECT_EQ(work.title, "Opened");
+    EXPECT_EQ(work.loaded, 0);
+    EXPECT_EQ(work.projectPath, book);
+    ASSERT_EQ(work.book.songs.size(), 1u);
+    EXPECT_EQ(work.book.songs[0].sheet, "G\nli");
 
-    AddSong("Hymn", "Anon", "C G\nla la");
-    EXPECT_NO_DIALOG(frame->Close());
+    // Another change is written too.
+    AddSong("Hymn", "Anon", "C\nla");
+    frame->KeepNow();
+    EXPECT_EQ(CopyOnDisk().book.songs.size(), 2u);
+
+    Shown saved;
+    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(wxString::FromUTF8(book)),
+                  ExpectMessage(&saved));
+    EXPECT_TRUE(RecoveryFiles().empty());
+
+    frame->titleCtrl->AppendText("!");
+    ASSERT_TRUE(WaitForCopies(1));
+    DONT_SAVE(frame->Close());
     Flush();
-    EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
-    EXPECT_EQ(FolderContents(elsewhere).size(), 25u);
+    EXPECT_TRUE(RecoveryFiles().empty());
+}
+
+// A window that dies leaves its copy; the next start offers it: Later
+// keeps it for the start after, Restore brings the songbook back unsaved
+// with the fields as typed, Discard removes it. A copy whose window still
+// runs, and an older recovery file, are never offered.
+TEST_F(UnsavedCopies, ACopyLeftByAWindowThatDiedIsOfferedAtTheNextStart) {
+    const std::string book = Project("book.ctp");
+    Open(book);
+    ClickEntry(0);
+    frame->songCtrl->AppendText("\ntyped");
+    frame->KeepNow();
+    WriteFile(stateHome + "/cantorel/recovered/2023-01-01_00-00-00.ctp", ReadFile(book));
+    CantorelFrm* running = frame;
+    frame = new CantorelFrm(nullptr);
+    EXPECT_NO_DIALOG(frame->OfferLeftCopies());  // its window runs
+
+    running->Destroy();  // dies without a word
+    Flush();
+    Shown q;
+    wxTEST_DIALOG(frame->OfferLeftCopies(), ExpectMessage(&q, wxID_CANCEL));
+    EXPECT_TRUE(q.message.StartsWith(
+        "Cantorel did not close properly. Restore the songbook book.ctp as of "))
+        << q.message;
+    EXPECT_TRUE(Entries().empty());
+    wxTEST_DIALOG(frame->OfferLeftCopies(), ExpectMessage(&q, wxID_YES));
+    EXPECT_EQ(Entries(), std::vector<wxString>{"Opened - B"});
+    EXPECT_EQ(frame->songCtrl->GetValue(), "G\nli\ntyped");
+    EXPECT_EQ(frame->LoadedIndex(), 0);
+    EXPECT_TRUE(frame->Unsaved());
+    EXPECT_EQ(frame->GetTitle(), "*book.ctp - Cantorel");
+    // The copy is the new window's own now.
+    EXPECT_EQ(RecoveryFiles().size(), 2u);
+    EXPECT_NO_DIALOG(frame->OfferLeftCopies());
+
+    frame->Destroy();
+    Flush();
+    frame = new CantorelFrm(nullptr);
+    wxTEST_DIALOG(frame->OfferLeftCopies(), ExpectMessage(&q, wxID_NO));
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_NO_DIALOG(frame->OfferLeftCopies());
+    EXPECT_EQ(RecoveryFiles().size(), 1u);  // the older recovery file only
 }
 
 // ---- file dialogs ----
@@ -291,7 +376,7 @@ TEST_F(FileDialogs, PatternsMatchBothCasesAndSaveDialogsAskBeforeReplacing) {
 
 // ---- keys, pressed on the real window ----
 
-class Keys : public RecoveryCopies {
+class Keys : public UnsavedWork {
 protected:
     // A real click in the middle of a window, or at `at` inside it.
     void ClickOn(wxWindow* w, wxPoint at = wxDefaultPosition) {
@@ -338,7 +423,33 @@ TEST_F(Keys, DeleteOnTheListCtrlSOCtrlQ) {
     // The keys are those of the File menu's items.
     EXPECT_NE(frame->GetMenuBar()->FindItem(ID_SAVE_AGAIN), nullptr);
 
-    Press('q', wxMOD_CONTROL);
+    DONT_SAVE(Press('q', wxMOD_CONTROL));  // as the close box does
     EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
-    EXPECT_EQ(RecoveryFiles().size(), 1u);  // closed as by the close box
+}
+
+// A real click on an entry loads its song while the fields hold nothing
+// unsaved, and only selects it while they do; Enter then asks first.
+TEST_F(Keys, AClickOnTheListLoadsAndEnterAsksFirst) {
+    AddSong("One", "A", "x");
+    AddSong("Two", "B", "y");
+    frame->Raise();
+    Flush();
+    auto row = [this](int item) {
+        for (int y = 1; y < frame->listBox->GetClientSize().y; ++y)
+            if (frame->listBox->HitTest(wxPoint(20, y)) == item) return wxPoint(20, y + 3);
+        return wxPoint(20, 8);
+    };
+    ClickOn(frame->listBox, row(0));
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "One");
+    EXPECT_EQ(frame->LoadedIndex(), 0);
+
+    frame->titleCtrl->AppendText("!");
+    ClickOn(frame->listBox, row(1));
+    ASSERT_EQ(frame->listBox->GetSelection(), 1);
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "One!");
+    Shown q;
+    wxTEST_DIALOG(Press(WXK_RETURN), ExpectMessage(&q, wxID_YES));
+    EXPECT_EQ(q.message, "Replace the song in the fields?");
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "Two");
+    EXPECT_EQ(frame->LoadedIndex(), 1);
 }

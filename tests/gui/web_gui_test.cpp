@@ -662,7 +662,7 @@ TEST_F(ProxyDialog, OkAfterTheMainWindowClosedKeepsTheSettingsForTheNextStart) {
     EnvVar noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
     ProxySettingsDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
-    frame->Close();
+    frame->Close();  // nothing unsaved: no question
     Flush();
     ASSERT_TRUE(OpenWindows<CantorelFrm>().empty());
     ASSERT_EQ(OpenWindows<ProxySettingsDlg>().size(), 1u);

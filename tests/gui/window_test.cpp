@@ -2,6 +2,7 @@
 // close request.
 #include "GuiTest.h"
 #include "Dialogs/Accessible.h"
+#include "Utilities/project.h"
 #include <wx/toolbar.h>
 
 using MainWindow = FrameTest;
@@ -126,7 +127,9 @@ void ExpectNoOverlap(CantorelFrm* frame, const std::string& when) {
     const wxRect client(frame->GetClientSize());
     for (size_t i = 0; i < controls.size(); ++i) {
         wxWindow* a = controls[i];
-        if (dynamic_cast<wxToolBar*>(a) || dynamic_cast<wxMenuBar*>(a)) continue;
+        if (dynamic_cast<wxToolBar*>(a) || dynamic_cast<wxMenuBar*>(a) ||
+            dynamic_cast<wxStatusBar*>(a))
+            continue;
         const wxRect r = InWindow(frame, a);
         const wxString name = a->GetLabel().empty() ? a->GetName() : a->GetLabel();
         if (r.IsEmpty()) continue;  // the empty labels of the grid
@@ -134,7 +137,9 @@ void ExpectNoOverlap(CantorelFrm* frame, const std::string& when) {
         EXPECT_GE(r.width, 20) << name << " " << when;
         for (size_t j = i + 1; j < controls.size(); ++j) {
             wxWindow* b = controls[j];
-            if (dynamic_cast<wxToolBar*>(b) || dynamic_cast<wxMenuBar*>(b)) continue;
+            if (dynamic_cast<wxToolBar*>(b) || dynamic_cast<wxMenuBar*>(b) ||
+                dynamic_cast<wxStatusBar*>(b))
+                continue;
             const wxRect q = InWindow(frame, b);
             if (q.IsEmpty()) continue;
             EXPECT_FALSE(r.Intersects(q))
@@ -203,15 +208,44 @@ TEST_F(MainWindow, FieldsAreNamedByTheirLabelsForScreenReaders) {
     EXPECT_EQ(AccessibleName(frame->songCtrl), "Canzone");
 }
 
-TEST_F(MainWindow, CloseDestroysTheWindowWithoutAsking) {
-    AddSong("Hymn", "Anon", "C G\nla la");
+// Closing with unsaved work asks "Save changes to NAME?": Cancel keeps
+// the window, Don't Save closes it, Save writes the songbook (the fields'
+// text in it) and closes. Nothing unsaved: it closes at once.
+TEST_F(MainWindow, CloseAsksBeforeDroppingUnsavedWork) {
     EXPECT_NO_DIALOG(frame->Close());
-    EXPECT_TRUE(Closing(frame));
     Flush();
     EXPECT_TRUE(OpenWindows<CantorelFrm>().empty());
-    // Not saved, not asked about: the song went to a recovery file only.
-    EXPECT_TRUE(FolderContents(dir->path()).empty());
-    EXPECT_EQ(RecoveryFiles().size(), 1u);
+
+    const std::string saved = dir->path() + "/book.ctp";
+    const struct {
+        int answer;
+        bool closes;
+    } cases[] = {{wxID_CANCEL, false}, {wxID_NO, true}, {wxID_YES, true}};
+    for (const auto& c : cases) {
+        frame = new CantorelFrm(nullptr);
+        frame->Show();
+        AddSong("Hymn", "Anon", "C G\nla la");
+        frame->songCtrl->AppendText("\nmore");  // typed, not updated
+        Shown q;
+        if (c.answer == wxID_YES) {
+            Shown done;
+            wxTEST_DIALOG(frame->Close(), ExpectMessage(&q, c.answer),
+                          ExpectFile(wxString::FromUTF8(saved)), ExpectMessage(&done));
+        } else {
+            wxTEST_DIALOG(frame->Close(), ExpectMessage(&q, c.answer));
+        }
+        Flush();
+        EXPECT_EQ(q.message, "Save changes to Untitled?");
+        EXPECT_TRUE(q.style & wxCANCEL);
+        EXPECT_EQ(OpenWindows<CantorelFrm>().empty(), c.closes) << c.answer;
+        if (!c.closes) DONT_SAVE(frame->Close());
+        Flush();
+    }
+    Songbook book;
+    ASSERT_FALSE(LoadProject(saved, book));
+    ASSERT_EQ(book.songs.size(), 1u);
+    EXPECT_EQ(book.songs[0].sheet, "C G\nla la\nmore");
+    EXPECT_TRUE(RecoveryFiles().empty());
 }
 
 // ---- song list editing ----
@@ -233,13 +267,17 @@ TEST_F(MainWindow, AddSongAppendsAnEntryAndASongThatLeavesItsOptionsToTheSongboo
     EXPECT_FALSE(song.textLines.has_value());
     EXPECT_FALSE(song.transposition.has_value());
 
-    // The fields keep the song, so a second click adds it again.
+    // The fields keep the song, which is the one being edited and the one
+    // selected; a second click adds it again.
     EXPECT_EQ(frame->titleCtrl->GetValue(), "Hymn - two");
-    EXPECT_EQ(frame->listBox->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(frame->listBox->GetSelection(), 0);
+    EXPECT_EQ(frame->LoadedIndex(), 0);
+    EXPECT_FALSE(frame->FieldsUnsaved());
     Click(frame, ID_ADD_SONG);
     EXPECT_EQ(Entries(), (std::vector<wxString>{"Hymn - two - Anon", "Hymn - two - Anon"}));
     ASSERT_EQ(frame->book().songs.size(), 2u);
     EXPECT_TRUE(*SongAt(0) == *SongAt(1));
+    EXPECT_EQ(frame->listBox->GetSelection(), 1);
 }
 
 // (What it says: editor_gui_test.)
@@ -257,45 +295,56 @@ TEST_F(MainWindow, AddSongWithAnEmptyFieldAddsNothing) {
     EXPECT_EQ(frame->book().songs.size(), 1u);
 }
 
-TEST_F(MainWindow, DoubleClickLoadsTheSelectedSongOnlyOnYes) {
+// A click loads the song when the fields hold nothing unsaved; a double
+// click (or Enter) asks first when they do.
+TEST_F(MainWindow, ClickLoadsASongUnlessTheFieldsHoldUnsavedText) {
     AddSong("First", "A", "C\none");
     AddSong("Second", "B", "G\ntwo");
+    ASSERT_EQ(frame->LoadedIndex(), 1);
+    EXPECT_NO_DIALOG(ClickEntry(0));
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "First");
+    EXPECT_EQ(frame->songCtrl->GetValue(), "C\none");
+    EXPECT_EQ(frame->LoadedIndex(), 0);
+
+    // Typed into: a click only selects.
+    frame->songCtrl->AppendText("\nmore");
+    EXPECT_TRUE(frame->FieldsUnsaved());
+    EXPECT_NO_DIALOG(ClickEntry(1));
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "First");
+    EXPECT_EQ(frame->songCtrl->GetValue(), "C\none\nmore");
+    EXPECT_EQ(frame->LoadedIndex(), 0);
+
     const struct {
         int answer;
         bool loads;
     } cases[] = {{wxID_NO, false}, {wxID_CANCEL, false}, {wxID_YES, true}};
     for (const auto& c : cases) {
-        AddSong("typed", "by hand", "text");
-        frame->book().songs.pop_back();  // keep only the fields
-        frame->listBox->Delete(2);
-        Select(0);
         Shown q;
         wxTEST_DIALOG(DoubleClickList(), ExpectMessage(&q, c.answer));
-        EXPECT_EQ(q.message, "Are you sure?");
-        EXPECT_EQ(q.caption, "You will loose the actual content of the textarea");
+        EXPECT_EQ(q.message, "Replace the song in the fields?");
         EXPECT_TRUE(q.style & wxNO_DEFAULT);
-        EXPECT_TRUE(q.style & wxCANCEL);
-        EXPECT_TRUE(q.style & wxICON_INFORMATION);
-        EXPECT_EQ(frame->titleCtrl->GetValue(), c.loads ? "First" : "typed");
-        EXPECT_EQ(frame->authorCtrl->GetValue(), c.loads ? "A" : "by hand");
-        EXPECT_EQ(frame->songCtrl->GetValue(), c.loads ? "C\none" : "text");
+        EXPECT_EQ(frame->titleCtrl->GetValue(), c.loads ? "Second" : "First");
+        EXPECT_EQ(frame->authorCtrl->GetValue(), c.loads ? "B" : "A");
+        EXPECT_EQ(frame->songCtrl->GetValue(), c.loads ? "G\ntwo" : "C\none\nmore");
+        EXPECT_EQ(frame->LoadedIndex(), c.loads ? 1 : 0);
     }
-    EXPECT_EQ(frame->book().songs.size(), 2u);  // loading changes no song
-}
-
-TEST_F(MainWindow, DoubleClickWithoutSelectionAsksAndChangesNothing) {
-    AddSong("First", "A", "C\none");
-    Shown q;
-    wxTEST_DIALOG(DoubleClickList(), ExpectMessage(&q, wxID_YES));
-    EXPECT_EQ(q.message, "Are you sure?");
+    // Nothing unsaved now: a double click loads without a question, and
+    // with nothing selected does nothing.
+    Select(0);
+    EXPECT_NO_DIALOG(DoubleClickList());
     EXPECT_EQ(frame->titleCtrl->GetValue(), "First");
-    EXPECT_EQ(frame->songCtrl->GetValue(), "C\none");
+    Select(wxNOT_FOUND);
+    frame->titleCtrl->SetValue("typed");
+    EXPECT_NO_DIALOG(DoubleClickList());
+    EXPECT_EQ(frame->titleCtrl->GetValue(), "typed");
+    EXPECT_EQ(frame->book().songs.size(), 2u);  // loading changes no song
 }
 
 TEST_F(MainWindow, DeleteRemovesTheSelectedSongFromBothLists) {
     AddSong("One", "A", "x");
     AddSong("Two", "B", "y");
     AddSong("Three", "C", "z");
+    Select(wxNOT_FOUND);
     EXPECT_NO_DIALOG(Click(frame, ID_DELETE));  // nothing selected
     EXPECT_EQ(frame->book().songs.size(), 3u);
 
@@ -308,12 +357,15 @@ TEST_F(MainWindow, DeleteRemovesTheSelectedSongFromBothLists) {
     EXPECT_EQ(frame->titleCtrl->GetValue(), "Three");  // fields untouched
 }
 
-TEST_F(MainWindow, ClearEmptiesBothListsWithoutAsking) {
+TEST_F(MainWindow, ClearEmptiesBothListsAskingAboutUnsavedWork) {
     EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
     AddSong("One", "A", "x");
     AddSong("Two", "B", "y");
     frame->book().settings.name = "mine.tex";
-    EXPECT_NO_DIALOG(Click(frame, ID_CLEAR));
+    Shown q;
+    wxTEST_DIALOG(Click(frame, ID_CLEAR), ExpectMessage(&q, wxID_CANCEL));
+    EXPECT_EQ(frame->book().songs.size(), 2u);
+    DONT_SAVE(Click(frame, ID_CLEAR));
     EXPECT_EQ(frame->listBox->GetCount(), 0u);
     EXPECT_TRUE(frame->book().songs.empty());
     EXPECT_EQ(frame->titleCtrl->GetValue(), "Two");
