@@ -34,11 +34,17 @@ extern "C" void askToStop(int signal) {
     stopAsked.store(true);
 }
 
+// A signal that the tool was started with ignored (SIGHUP under nohup,
+// SIGINT in a shell's background job) stays ignored.
 void stopOnSignals() {
     struct sigaction action = {};
     action.sa_handler = askToStop;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old = {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 // Ends the tool by the signal that stopped the build, as the signal would
