@@ -29,9 +29,9 @@ bool SongHeader::operator==(const SongHeader& o) const {
 
 bool Song::operator==(const Song& o) const {
     return std::tie(title, author, sheet, header, textLines, chordLines, figures, transposition,
-                    capo, notes) == std::tie(o.title, o.author, o.sheet, o.header, o.textLines,
-                                             o.chordLines, o.figures, o.transposition, o.capo,
-                                             o.notes);
+                    capo, notes, printNotes) ==
+           std::tie(o.title, o.author, o.sheet, o.header, o.textLines, o.chordLines, o.figures,
+                    o.transposition, o.capo, o.notes, o.printNotes);
 }
 
 EffectiveOptions ResolveOptions(const Song& song, const BookSettings& book) {
@@ -45,7 +45,7 @@ EffectiveOptions ResolveOptions(const Song& song, const BookSettings& book) {
     e.layout = book.layout;
     e.diagrams = book.diagrams;
     e.spelling = book.spelling;
-    e.printNotes = book.printNotes;
+    e.printNotes = song.printNotes.value_or(book.printNotes);
     e.capoSounding = book.capoSounding;
     e.capo = song.capo.value_or(0);
     e.key = song.header.key;

@@ -89,6 +89,9 @@ struct Song {
     // The note names of this song's sheet ("NOTES:", after the capo); none
     // when it follows the songbook.
     std::optional<NoteNames> notes;
+    // The note names this song's chords print in ("PRINTNOTES:", after its
+    // note names); none when it follows the songbook.
+    std::optional<PrintNotes> printNotes;
 
     bool operator==(const Song& o) const;
     bool operator!=(const Song& o) const { return !(*this == o); }

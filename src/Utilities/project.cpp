@@ -377,6 +377,22 @@ const ProjectKey<Song> kSongNotes = {"NOTES:",
                                      },
                                      [](Song& r) { r.notes.reset(); }};
 
+// A song's own "Print chords in", "PRINTNOTES:written" to "numbers";
+// nothing when it follows the songbook.
+const ProjectKey<Song> kSongPrintNotes = {"PRINTNOTES:",
+                                          [](const Song& r, std::string& out) {
+                                              if (!r.printNotes) return false;
+                                              out += PrintNotesWord(*r.printNotes);
+                                              return true;
+                                          },
+                                          [](Song& r, const ProjectValue& v) {
+                                              PrintNotes p;
+                                              if (!ParsePrintNotes(v.bytes, &p)) return false;
+                                              r.printNotes = p;
+                                              return true;
+                                          },
+                                          [](Song& r) { r.printNotes.reset(); }};
+
 using SB = BookSettings;
 using SH = SongHeader;
 
@@ -406,6 +422,7 @@ const ProjectKey<Song> kSongKeys[] = {
     kSongTransposition,
     kSongCapo,
     kSongNotes,
+    kSongPrintNotes,
     HeaderText<&SH::title>("TITLE:"),
     HeaderText<&SH::copyright>("COPY:"),
     HeaderText<&SH::key>("KEY:"),

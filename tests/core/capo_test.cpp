@@ -164,6 +164,16 @@ TEST(SongNoteNames, OwnNotesAndTheHintForLinesReadAsLyrics) {
     Songbook back;
     ASSERT_FALSE(LoadProjectBytes(bytes, back));
     EXPECT_EQ(back.songs.at(0).notes, NoteNames::German);
+
+    // "Print chords in" of the song wins over the book's, and is kept.
+    song.printNotes = PrintNotes::Numbers;
+    book.printNotes = PrintNotes::Solfege;
+    ASSERT_FALSE(ProcessSong(song, book, "a.tex"));
+    EXPECT_NE(ReadFile("a.tex").find("\\Ch{6m}"), std::string::npos) << ReadFile("a.tex");
+    const std::string own = ProjectBytes(Songbook{book, {song}});
+    EXPECT_NE(own.find("\nNOTES:german\nPRINTNOTES:numbers\nTITLE:"), std::string::npos) << own;
+    ASSERT_FALSE(LoadProjectBytes(own, back));
+    EXPECT_EQ(back.songs.at(0).printNotes, PrintNotes::Numbers);
 }
 
 }  // namespace

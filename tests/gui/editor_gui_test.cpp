@@ -335,7 +335,7 @@ TEST_F(Editor, TitleBarAndCtrlS) {
     // Ctrl+S without a project file asks for a name, as Save does.
     wxTEST_DIALOG(Menu(ID_SAVE_AGAIN), ExpectFile(base, &seen), ExpectMessage(&said));
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(said.message, "Succesfully saved on: " + base + ".ctp");
+    EXPECT_EQ(said.message, "Successfully saved on: " + base + ".ctp");
     EXPECT_EQ(frame->projectPath, base + ".ctp");
     struct stat st;
     EXPECT_NE(stat(base.c_str(), &st), 0);  // no file without the extension

@@ -110,7 +110,7 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
     wxString path = InDir(*dir, "book.ctp");
     WriteFile("book.ctp", "an older file, replaced once the dialog has asked");
     Shown saved = Save(path);
-    EXPECT_EQ(saved.message, "Succesfully saved on: " + path);
+    EXPECT_EQ(saved.message, "Successfully saved on: " + path);
     EXPECT_EQ(saved.caption, "Message");
     std::string bytes = ReadFile("book.ctp");
     const std::string head =
@@ -171,7 +171,7 @@ TEST_F(OpenSave, SaveRefusesAProjectThatWouldNotReadBack) {
 
     WriteFile("book.ctp", "kept");
     Shown refused = Save(InDir(*dir, "book.ctp"));
-    EXPECT_FALSE(refused.message.StartsWith("Succesfully")) << refused.message;
+    EXPECT_FALSE(refused.message.StartsWith("Successfully")) << refused.message;
     EXPECT_TRUE(refused.message.Contains("Hymn")) << refused.message;
     EXPECT_EQ(refused.caption, "Message");
     EXPECT_EQ(ReadFile("book.ctp"), "kept");
@@ -181,7 +181,7 @@ TEST_F(OpenSave, FailedSaveIsReportedNotCelebrated) {
     AddSong("Hymn", "Anon", "C G\nla la");
     Shown failed = Save(InDir(*dir, "no-such-folder/book.ctp"));
     EXPECT_FALSE(failed.message.empty());
-    EXPECT_FALSE(failed.message.StartsWith("Succesfully")) << failed.message;
+    EXPECT_FALSE(failed.message.StartsWith("Successfully")) << failed.message;
     EXPECT_FALSE(FileExists("no-such-folder"));
 }
 
