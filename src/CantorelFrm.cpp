@@ -699,6 +699,9 @@ void CantorelFrm::TakeSettings(Song& song, const Song& from) {
     song.chordLines = from.chordLines;
     song.figures = from.figures;
     song.transposition = from.transposition;
+    song.capo = from.capo;
+    song.notes = from.notes;
+    song.printNotes = from.printNotes;
 }
 
 void CantorelFrm::OnOptions(wxCommandEvent&) {

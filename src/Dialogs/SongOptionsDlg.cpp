@@ -43,6 +43,24 @@ void SongOptionsDlg::CreateGUIControls() {
     transpBox =
         new wxComboBox(this, ID_TRANSPBOX, wxT("semitones"), wxDefaultPosition, wxSize(168, 23),
                        TranspositionChoices(), 0, wxDefaultValidator, "transpBox");
+    capoText = NewLabel(this, ID_CAPOTEXT, _("Capo"), "capoText");
+    wxArrayString frets;
+    frets.Add(_("none"));
+    for (int f = 1; f <= 12; ++f) frets.Add(wxString::Format("%d", f));
+    capoChoice = new wxChoice(this, ID_CAPOCHOICE, wxDefaultPosition, wxSize(168, 23), frets, 0,
+                              wxDefaultValidator, "capoChoice");
+    notesText = NewLabel(this, ID_NOTESTEXT, _("Note names"), "notesText");
+    // "as the songbook", then in the order of NoteNames' values.
+    const wxString notes[] = {_("as the songbook"), wxT("C D E"), wxT("Do Re Mi"), wxT("C D E H"),
+                              _("auto")};
+    notesChoice = new wxChoice(this, ID_NOTESCHOICE, wxDefaultPosition, wxSize(168, 23), 5, notes,
+                               0, wxDefaultValidator, "notesChoice");
+    printText = NewLabel(this, ID_PRINTTEXT, _("Print chords in"), "printText");
+    // "as the songbook", then in the order of PrintNotes' values.
+    const wxString prints[] = {_("as the songbook"), _("as written"), _("letters"),
+                               _("solfège"),         _("German"),     _("numbers")};
+    printChoice = new wxChoice(this, ID_PRINTCHOICE, wxDefaultPosition, wxSize(168, 23), 6, prints,
+                               0, wxDefaultValidator, "printChoice");
     DeleteButton = NewButton(this, ID_DELETEBUTTON, wxT("Delete"), 100, "DeleteButton");
     OkButton = NewButton(this, ID_OKBUTTON, wxT("Ok"), 100, "OkButton");
     // Three states: on, off, and (a dash) as the songbook says.
@@ -74,14 +92,20 @@ void SongOptionsDlg::CreateGUIControls() {
                                   {autText, autCtrl},
                                   {scriptText, scriptCtrl},
                                   {licText, licCtrl},
-                                  {transpText, transpBox}})
+                                  {transpText, transpBox},
+                                  {capoText, capoChoice},
+                                  {notesText, notesChoice},
+                                  {printText, printChoice}})
         LabelControl(label, control);
 
     int grown = PlaceFixed({
         {transpText, 25, 235, -1, -1},       {transpBox, 143, 231, 168, 23},
-        {DeleteButton, 189, 362, 100, 26},   {OkButton, 65, 361, 100, 26},
-        {OnlyWBox, 99, 289, 181, 36, true},  {onlyChBox, 99, 259, 179, 36, true},
-        {figureBox, 99, 319, 181, 36, true}, {licCtrl, 143, 197, 168, 27},
+        {capoText, 25, 269, -1, -1},         {capoChoice, 143, 265, 168, 23},
+        {notesText, 25, 303, -1, -1},        {notesChoice, 143, 299, 168, 23},
+        {printText, 25, 337, -1, -1},        {printChoice, 143, 333, 168, 23},
+        {DeleteButton, 189, 464, 100, 26},   {OkButton, 65, 463, 100, 26},
+        {OnlyWBox, 99, 391, 181, 36, true},  {onlyChBox, 99, 361, 179, 36, true},
+        {figureBox, 99, 421, 181, 36, true}, {licCtrl, 143, 197, 168, 27},
         {scriptCtrl, 143, 163, 168, 27},     {autCtrl, 143, 128, 168, 27},
         {copyCtrl, 143, 96, 168, 27},        {keyCtrl, 143, 61, 168, 27},
         {titleCtrl, 143, 24, 168, 27},       {licText, 25, 200, -1, -1},
@@ -92,7 +116,7 @@ void SongOptionsDlg::CreateGUIControls() {
 
     SetTitle(wxT("Song settings"));
     SetIcon(wxNullIcon);
-    SizeFixedDialog(this, 8, 8, 366, 440, grown);
+    SizeFixedDialog(this, 8, 8, 366, 542, grown);
 }
 
 void SongOptionsDlg::initValues() {
@@ -110,6 +134,9 @@ void SongOptionsDlg::initValues() {
     figureBox->Set3StateValue(SwitchState(song.figures));
     onlyChBox->Set3StateValue(SwitchState(song.chordLines));
     OnlyWBox->Set3StateValue(SwitchState(song.textLines));
+    capoChoice->SetSelection(song.capo ? *song.capo : 0);
+    notesChoice->SetSelection(song.notes ? 1 + static_cast<int>(*song.notes) : 0);
+    printChoice->SetSelection(song.printNotes ? 1 + static_cast<int>(*song.printNotes) : 0);
 }
 
 void SongOptionsDlg::OnClose(wxCloseEvent&) { Destroy(); }
@@ -122,6 +149,16 @@ void SongOptionsDlg::OkButtonClick(wxCommandEvent&) {
     song.textLines = SwitchValue(OnlyWBox->Get3StateValue());
     if (transpBox->GetSelection() != wxNOT_FOUND)
         song.transposition = AtoiLike(transpBox->GetValue());
+    const int capo = capoChoice->GetSelection();
+    song.capo = capo >= 1 && capo <= 12 ? std::optional<int>(capo) : std::nullopt;
+    const int notes = notesChoice->GetSelection();
+    song.notes = notes >= 1 && notes <= 4
+                     ? std::optional<NoteNames>(static_cast<NoteNames>(notes - 1))
+                     : std::nullopt;
+    const int print = printChoice->GetSelection();
+    song.printNotes = print >= 1 && print <= 5
+                          ? std::optional<PrintNotes>(static_cast<PrintNotes>(print - 1))
+                          : std::nullopt;
     SongHeader& h = song.header;
     h.title = ToUtf8(titleCtrl->GetValue());
     h.authors = ToUtf8(autCtrl->GetValue());

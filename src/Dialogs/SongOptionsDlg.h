@@ -36,6 +36,12 @@ public:
         ID_DELETEBUTTON = 1030,
         ID_TRANSPBOX = 1032,
         ID_TRANSPTEXT = 1033,
+        ID_CAPOTEXT = 1034,
+        ID_CAPOCHOICE = 1035,
+        ID_NOTESTEXT = 1036,
+        ID_NOTESCHOICE = 1037,
+        ID_PRINTTEXT = 1038,
+        ID_PRINTCHOICE = 1039,
     };
 
     using Apply = std::function<bool(const Song& edited)>;
@@ -55,6 +61,15 @@ public:
 
     wxStaticText* transpText = nullptr;
     wxComboBox* transpBox = nullptr;
+    // The song's capo ("none", 1 to 12), its own note names and the names
+    // its chords print in (each first "as the songbook"), below the
+    // transposition.
+    wxStaticText* capoText = nullptr;
+    wxChoice* capoChoice = nullptr;
+    wxStaticText* notesText = nullptr;
+    wxChoice* notesChoice = nullptr;
+    wxStaticText* printText = nullptr;
+    wxChoice* printChoice = nullptr;
     wxButton* DeleteButton = nullptr;
     wxButton* OkButton = nullptr;
     wxCheckBox* OnlyWBox = nullptr;

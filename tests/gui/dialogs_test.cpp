@@ -166,6 +166,38 @@ TEST_F(SongSettings, OkWritesEveryFieldIntoTheRecord) {
     EXPECT_EQ(o.title, "Hymn");  // the song itself keeps its title
 }
 
+// The song's capo, note names and printed names: "as the songbook" (or
+// "none") follows the book; a choice is the song's own.
+TEST_F(SongSettings, CapoAndNoteNamesShowAndWriteBack) {
+    AddSong("Hymn", "Anon", "C G\nla la");
+    SongOptionsDlg* dlg = Edit();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->capoChoice->GetStringSelection(), "none");
+    EXPECT_EQ(dlg->notesChoice->GetStringSelection(), "as the songbook");
+    EXPECT_EQ(dlg->printChoice->GetStringSelection(), "as the songbook");
+    dlg->capoChoice->SetSelection(3);
+    dlg->notesChoice->SetSelection(3);  // C D E H
+    dlg->printChoice->SetSelection(5);  // numbers
+    Click(dlg, SongOptionsDlg::ID_OKBUTTON);
+    Flush();
+    EXPECT_EQ(SongAt(0)->capo, 3);
+    EXPECT_EQ(SongAt(0)->notes, NoteNames::German);
+    EXPECT_EQ(SongAt(0)->printNotes, PrintNotes::Numbers);
+    dlg = Edit();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->capoChoice->GetStringSelection(), "3");
+    EXPECT_EQ(dlg->notesChoice->GetStringSelection(), "C D E H");
+    EXPECT_EQ(dlg->printChoice->GetStringSelection(), "numbers");
+    dlg->capoChoice->SetSelection(0);
+    dlg->notesChoice->SetSelection(0);
+    dlg->printChoice->SetSelection(0);
+    Click(dlg, SongOptionsDlg::ID_OKBUTTON);
+    Flush();
+    EXPECT_FALSE(SongAt(0)->capo);
+    EXPECT_FALSE(SongAt(0)->notes);
+    EXPECT_FALSE(SongAt(0)->printNotes);
+}
+
 TEST_F(SongSettings, TranspositionWithoutMatchingItemShowsNoSelectionAndIsKept) {
     AddSong("Hymn", "Anon", "C");
     for (int tr : {12, -3}) {
@@ -298,10 +330,12 @@ TEST_F(SongSettings, ControlsAreReadableInOrderWithTheirIds) {
     ASSERT_NE(dlg, nullptr);
     ExpectReadableLayout(dlg);
     EXPECT_EQ(ScreenOrder(dlg),
-              (std::vector<wxString>{"titleText", "titleCtrl", "keyText", "keyCtrl", "copyText",
-                                     "copyCtrl", "autText", "autCtrl", "scriptText", "scriptCtrl",
-                                     "licText", "licCtrl", "transpText", "transpBox", "onlyChBox",
-                                     "OnlyWBox", "figureBox", "OkButton", "DeleteButton"}));
+              (std::vector<wxString>{
+                  "titleText",  "titleCtrl", "keyText",     "keyCtrl",    "copyText",
+                  "copyCtrl",   "autText",   "autCtrl",     "scriptText", "scriptCtrl",
+                  "licText",    "licCtrl",   "transpText",  "transpBox",  "capoText",
+                  "capoChoice", "notesText", "notesChoice", "printText",  "printChoice",
+                  "onlyChBox",  "OnlyWBox",  "figureBox",   "OkButton",   "DeleteButton"}));
     const struct {
         wxWindow* w;
         int id;
