@@ -54,6 +54,9 @@ struct BookSettings {
     // in the heading) or as sounding ("CAPOCHORDS:sounding": moved up by
     // the capo, no capo printed).
     bool capoSounding = false;
+    // The key every song is printed in (the command line's --to-key; empty:
+    // none). No project line keeps it.
+    std::string toKey;
 
     bool operator==(const BookSettings& o) const;
     bool operator!=(const BookSettings& o) const { return !(*this == o); }

@@ -803,7 +803,7 @@ std::string ExportChordPro(const Song& listed, const BookSettings& book) {
         if (!value.empty()) out += std::string("{") + key + ": " + OneLine(value) + "}\n";
     };
     const Song song = BookSong(listed, book);
-    EffectiveOptions eff = ResolveOptions(song, book);
+    EffectiveOptions eff = SongOptions(song, book);
     const chordname::Notation notation = SheetNotation(eff.notes, song.sheet);
     const int tr = MovedBy(eff);
     header("title", song.header.title);

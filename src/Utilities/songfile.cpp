@@ -45,6 +45,30 @@ int MovedBy(const EffectiveOptions& opt) {
     return opt.transposition + (opt.capoSounding ? opt.capo : 0);
 }
 
+int SemitonesToKey(const std::string& key, std::string_view sheet, chordname::Notation n,
+                   const std::string& to) {
+    spelling::Key from = spelling::KeyOf(key, n);
+    if (!from.known()) from = spelling::KeyOf(key);
+    if (!from.known()) from = spelling::KeyOf(FirstChordOf(sheet, n), n);
+    spelling::Key target = spelling::KeyOf(to, n);
+    if (!target.known()) target = spelling::KeyOf(to);
+    if (!from.known() || !target.known()) return 0;
+    // A minor song to a major key (or the other way) lands on its relative.
+    int tonic = target.tonic;
+    if (from.minor != target.minor) tonic += from.minor ? -3 : 3;
+    const int up = ((tonic - from.tonic) % 12 + 12) % 12;
+    return up > 6 ? up - 12 : up;
+}
+
+EffectiveOptions SongOptions(const Song& song, const BookSettings& book) {
+    EffectiveOptions opt = ResolveOptions(song, book);
+    if (!book.toKey.empty())
+        opt.transposition = SemitonesToKey(song.header.key, song.sheet,
+                                           SheetNotation(opt.notes, song.sheet), book.toKey) -
+                            (opt.capoSounding ? opt.capo : 0);
+    return opt;
+}
+
 Song BookSong(const Song& song, const BookSettings& book) {
     SheetHead head =
         ReadSheetHead(song.sheet, SheetNotation(song.notes.value_or(book.notes), song.sheet));
@@ -288,7 +312,7 @@ std::string HeaderOf(const Song& song, const EffectiveOptions& opt) {
 Error ProcessSong(const Song& listed, const BookSettings& book, const std::string& path,
                   std::string* warning, std::vector<std::string>* leftOut) {
     const Song song = BookSong(listed, book);
-    const EffectiveOptions opt = ResolveOptions(song, book);
+    const EffectiveOptions opt = SongOptions(song, book);
     return WriteSong(song.sheet, HeaderOf(song, opt), opt, path, warning, nullptr, leftOut,
                      song.title);
 }
@@ -296,7 +320,7 @@ Error ProcessSong(const Song& listed, const BookSettings& book, const std::strin
 Error PreviewSongFile(const Song& listed, const BookSettings& book, const std::string& path,
                       std::vector<std::string>* leftOut) {
     const Song song = BookSong(listed, book);
-    const EffectiveOptions opt = ResolveOptions(song, book);
+    const EffectiveOptions opt = SongOptions(song, book);
     SheetText sheet(song.sheet);
     sheet.mend_start_and_line_ends();
     sheet.append("\n", 1);

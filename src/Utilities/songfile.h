@@ -15,6 +15,16 @@
 // the book prints the chords as sounding.
 int MovedBy(const EffectiveOptions& opt);
 
+// The semitones from a song's key (its heading's, else its sheet's first
+// chord, read in the notation) to the key `to` names, from -5 to 6; 0 when
+// either is no key.
+int SemitonesToKey(const std::string& key, std::string_view sheet, chordname::Notation n,
+                   const std::string& to);
+
+// What a song (as BookSong gives it) is written with: ResolveOptions, and
+// the transposition to the book's --to-key when it has one.
+EffectiveOptions SongOptions(const Song& song, const BookSettings& book);
+
 // The song as the book prints it: the heading lines of its sheet (front
 // matter, "Key: D", "Capo 2"...) fill its empty heading fields and capo and
 // are no lines of its body.

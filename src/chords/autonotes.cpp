@@ -16,6 +16,19 @@ void chords_of(std::string_view text, chordname::Notation n, layout::Line& l, Ea
 
 }  // namespace
 
+std::string FirstChordOf(std::string_view sheet, chordname::Notation n) {
+    if (!IsUtf8(sheet)) return std::string();
+    size_t pos = 0;
+    layout::Line l;
+    std::string_view line;
+    std::string first;
+    while (first.empty() && NextLine(sheet, &pos, &line))
+        chords_of(line, n, l, [&](std::string_view c) {
+            if (first.empty()) first = std::string(c);
+        });
+    return first;
+}
+
 int ChordLinesOnlyIn(std::string_view sheet, chordname::Notation read, chordname::Notation other) {
     if (read == other || !IsUtf8(sheet)) return 0;
     int count = 0;

@@ -6,6 +6,7 @@
 #include "Utilities/folderlock.h"
 #include "Utilities/project.h"
 #include "Utilities/songbook.h"
+#include "chords/spelling.h"
 #include "cli/commands.h"
 
 namespace {
@@ -78,6 +79,7 @@ int cmd_build(int argc, char** argv) {
     std::optional<Spelling> spelling;
     std::optional<PrintNotes> printNotes;
     std::optional<bool> capoSounding;
+    std::string toKey;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--no-pdf") {
@@ -98,6 +100,9 @@ int cmd_build(int argc, char** argv) {
             PrintNotes p;
             if (i + 1 >= argc || !ParsePrintNotes(argv[++i], &p)) return usage();
             printNotes = p;
+        } else if (a == "--to-key" && i + 1 < argc) {
+            toKey = argv[++i];
+            if (!spelling::KeyOf(toKey).known()) return usage();
         } else if (a == "--capo-chords") {
             bool sounding = false;
             if (i + 1 >= argc || !ParseCapoChords(argv[++i], &sounding)) return usage();
@@ -140,6 +145,7 @@ int cmd_build(int argc, char** argv) {
     if (spelling) book.spelling = *spelling;
     if (printNotes) book.printNotes = *printNotes;
     if (capoSounding) book.capoSounding = *capoSounding;
+    book.toKey = toKey;
     const SongSource songs = [&bytes](const SongVisitor& visit) {
         ProjectReader reader(bytes);
         BookSettings again;  // as read above

@@ -11,6 +11,7 @@
 #include "Utilities/songfile.h"
 #include "Text/text.h"
 #include "chords/chords.h"
+#include "chords/spelling.h"
 #include "chords/fingerpos.h"
 #include "chords/trace.h"
 #include "cli/commands.h"
@@ -55,6 +56,7 @@ int cmd_song(int argc, char** argv) {
     std::string header = "{}{}{}{}{}{}";
     EffectiveOptions opt;
     bool verbose = false;
+    std::string toKey;
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--header" && i + 1 < argc) {
@@ -77,6 +79,9 @@ int cmd_song(int argc, char** argv) {
             if (!DiagramsFromWord(argv[++i], &opt.diagrams)) return usage();
         } else if (a == "--spelling") {
             if (i + 1 >= argc || !ParseSpelling(argv[++i], &opt.spelling)) return usage();
+        } else if (a == "--to-key" && i + 1 < argc) {
+            toKey = argv[++i];
+            if (!spelling::KeyOf(toKey).known()) return usage();
         } else if (a == "--print-notes") {
             if (i + 1 >= argc || !ParsePrintNotes(argv[++i], &opt.printNotes)) return usage();
         } else if (a == "--verbose") {
@@ -142,6 +147,10 @@ int cmd_song(int argc, char** argv) {
         }
         first = EncodeText(DecodeFileText(first));
     }
+    // --to-key: the semitones from the song's key (the header's, else the
+    // sheet's first chord) to that key.
+    if (!toKey.empty())
+        opt.transposition = SemitonesToKey(opt.key, first, SheetNotation(opt.notes, first), toKey);
     FolderLock lock;
     if (!lock.held()) {
         std::fclose(sheet);

@@ -220,3 +220,45 @@ TEST(Cli, Fingering) {
 }
 
 }  // namespace
+
+namespace {
+
+// --to-key: the semitones follow from the song's key, the header's or the
+// first chord's; a minor song goes to the relative of a major key.
+TEST(Cli, TransposeToAKey) {
+    TempDir dir;
+    WriteFile("g.txt", "G    C    D7\nla   la   la\n");
+    struct {
+        std::string args;
+        const char* chords;
+    } cases[] = {
+        {"--to-key A", "A D E7"},
+        {"--to-key Eb --spelling key", "Eb Ab Bb7"},
+        {"--to-key F#m --spelling key", "A D E7"},
+        {"--to-key D --header '{T}{C}{}{}{}{}'", "A D E7"},
+    };
+    for (auto& c : cases) {
+        ASSERT_EQ(Cli("song g.txt g.tex " + c.args), 0) << c.args << last.err;
+        const std::string out = ReadFile("g.tex");
+        std::string names;
+        for (size_t at = out.find("\\Ch{"); at != std::string::npos;
+             at = out.find("\\Ch{", at + 1)) {
+            const size_t end = out.find('}', at);
+            names += (names.empty() ? "" : " ") + out.substr(at + 4, end - at - 4);
+        }
+        EXPECT_EQ(names, c.chords) << c.args;
+    }
+    EXPECT_EQ(Cli("song g.txt g.tex --to-key Q"), 2);
+    // build: every song to the key, its heading's key with it.
+    WriteFile("b.ctp",
+              "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nONLYC:1\nONLYW:0\nNAME:b.tex\nTRANSP:0\n"
+              "OPTIONS_END\nSONG_BEGIN\nOPTIONS_BEGIN\nCH:-1\nONLYC:-1\nONLYW:-1\nTRANSP:-1\n"
+              "TITLE:t\nCOPY:\nKEY:G\nAUT:\nLIC:\nSCRIPT:\nOPTIONS_END\nTITLE:t\nAUTHOR:a\n"
+              "TEXT:G    C\nla   la\nSONG_END\nPROJECT_END\n");
+    ASSERT_EQ(Cli("build b.ctp --no-pdf --to-key Bb --spelling key"), 0) << last.err;
+    const std::string song = ReadFile("a - t.tex");
+    EXPECT_NE(song.find("{t}{Bb}"), std::string::npos) << song;
+    EXPECT_NE(song.find("\\Ch{Bb}{la}   \\Ch{Eb}{la}"), std::string::npos) << song;
+}
+
+}  // namespace
