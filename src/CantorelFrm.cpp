@@ -740,7 +740,7 @@ bool CantorelFrm::SaveTo(const wxString& path) {
     if (recent_) recent_->AddFileToHistory(path);
     SaveRecent();
     UpdateTitle();
-    Tell(wxT("Succesfully saved on: ") + path);
+    SetStatusText(wxString::Format(_("Successfully saved on: %s"), path));
     return true;
 }
 

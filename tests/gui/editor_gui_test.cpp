@@ -333,9 +333,9 @@ TEST_F(Editor, TitleBarAndCtrlS) {
     FileDialogSeen seen;
     Shown said;
     // Ctrl+S without a project file asks for a name, as Save does.
-    wxTEST_DIALOG(Menu(ID_SAVE_AGAIN), ExpectFile(base, &seen), ExpectMessage(&said));
+    wxTEST_DIALOG(Menu(ID_SAVE_AGAIN), ExpectFile(base, &seen));
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(said.message, "Succesfully saved on: " + base + ".ctp");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Successfully saved on: " + base + ".ctp");
     EXPECT_EQ(frame->projectPath, base + ".ctp");
     struct stat st;
     EXPECT_NE(stat(base.c_str(), &st), 0);  // no file without the extension
@@ -343,7 +343,9 @@ TEST_F(Editor, TitleBarAndCtrlS) {
 
     AddSong("Two", "B", "y");
     EXPECT_EQ(frame->GetTitle(), "*mybook.ctp - Cantorel");
-    wxTEST_DIALOG(Menu(ID_SAVE_AGAIN), ExpectMessage(&said));  // no file dialog
+    frame->SetStatusText("");
+    Menu(ID_SAVE_AGAIN);  // no file dialog, no message
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Successfully saved on: " + base + ".ctp");
     EXPECT_EQ(frame->GetTitle(), "mybook.ctp - Cantorel");
     EXPECT_NE(ReadAll(base + ".ctp").find("TITLE:Two"), std::string::npos);
 
