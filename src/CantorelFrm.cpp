@@ -427,6 +427,18 @@ void CantorelFrm::CreateGUIControls() {
     titleUndo_ = std::make_unique<TextUndo>(titleCtrl);
     authorUndo_ = std::make_unique<TextUndo>(authorCtrl);
     songUndo_ = std::make_unique<TextUndo>(songCtrl);
+    // Ctrl+Enter in the sheet adds the song, as the menu says, instead of
+    // breaking the line.
+    songCtrl->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& key) {
+        const int code = key.GetKeyCode();
+        if ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER) &&
+            key.GetModifiers() == wxMOD_CONTROL) {
+            wxCommandEvent add(wxEVT_MENU, ID_ADD_SONG);
+            wxAddSongClick(add);
+        } else {
+            key.Skip();
+        }
+    });
     LabelControl(titleText, titleCtrl);
     LabelControl(authorText, authorCtrl);
     LabelControl(songText, songCtrl);

@@ -339,6 +339,8 @@ void CantorelFrm::ListKeysAndDragging() {
             OnMoveUp(click);
         else if ((code == WXK_DOWN || code == WXK_NUMPAD_DOWN) && key.GetModifiers() == wxMOD_ALT)
             OnMoveDown(click);
+        else if (code == 'F' && key.GetModifiers() == wxMOD_CONTROL)
+            OnFind(click);  // the list's own type-ahead search would take it
         else
             key.Skip();
     });
