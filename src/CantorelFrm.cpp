@@ -422,7 +422,7 @@ void CantorelFrm::CreateGUIControls() {
                                 wxDefaultValidator, wxT("text"));
     songText = label(wxT("Canzone"));
     songCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, 1),
-                              wxTE_MULTILINE, wxDefaultValidator, wxT("text"));
+                              wxTE_MULTILINE | wxTE_DONTWRAP, wxDefaultValidator, wxT("text"));
     // Ctrl+Z in a field undoes the typing there.
     titleUndo_ = std::make_unique<TextUndo>(titleCtrl);
     authorUndo_ = std::make_unique<TextUndo>(authorCtrl);

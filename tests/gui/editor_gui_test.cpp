@@ -449,6 +449,25 @@ TEST_F(Editor, DroppedFilesOpenAProjectOrAddSongs) {
     EXPECT_EQ(frame->GetTitle(), "book.ctp - Cantorel");
 }
 
+// The sheet field never wraps a line: a chord far right on a long line stands
+// over the same column of the lyric line below it, which scrolls sideways.
+TEST_F(Editor, SheetFieldKeepsLongLinesWhole) {
+    const int col = 150;
+    const wxString chords = wxString(' ', col) + "G";
+    const wxString lyrics = wxString('a', col + 20);
+    frame->songCtrl->SetValue(chords + "\n" + lyrics);
+    Flush();
+    const long below = chords.length() + 1 + col;
+    const wxPoint first = frame->songCtrl->PositionToCoords(0);
+    const wxPoint chord = frame->songCtrl->PositionToCoords(col);
+    const wxPoint syllable = frame->songCtrl->PositionToCoords(below);
+    ASSERT_NE(chord, wxDefaultPosition);
+    EXPECT_EQ(chord.y, first.y);  // on the first line
+    EXPECT_GT(chord.x, frame->songCtrl->GetClientSize().x);
+    EXPECT_EQ(syllable.x, chord.x);
+    EXPECT_GT(syllable.y, chord.y);
+}
+
 // Open PDF starts the desktop's viewer (xdg-open, found on PATH) with the
 // PDF's full path as its one argument.
 TEST_F(Editor, OpenPdfStartsTheViewerWithThePdf) {
