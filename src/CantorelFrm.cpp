@@ -66,9 +66,11 @@ wxString AnyCase(const wxString& wildcard) {
 
 // A modal file dialog without a parent; returns the chosen path, or an empty
 // text when the user cancels.
-wxString ChooseFile(const wxString& wildcard, long style) {
-    wxFileDialog dlg(nullptr, wxT("Choose a file"), wxEmptyString, wxEmptyString, AnyCase(wildcard),
-                     style, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+wxString ChooseFile(const wxString& wildcard, long style,
+                    const wxString& proposed = wxEmptyString) {
+    const wxFileName start(proposed);
+    wxFileDialog dlg(nullptr, wxT("Choose a file"), start.GetPath(), start.GetFullName(),
+                     AnyCase(wildcard), style, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
     if (dlg.ShowModal() != wxID_OK) return wxString();
     wxString path = dlg.GetPath();
     // A path given to the dialog before it was shown is known only as its
@@ -734,7 +736,9 @@ bool CantorelFrm::SaveAs() {
         Tell(wxT("Nothing to save"));
         return false;
     }
-    wxString path = ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // The project's own file is proposed, to be kept or renamed.
+    wxString path =
+        ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, projectPath);
     if (path.empty()) return false;
     path = WithExtension(path, wxT("ctp"));
     if (path.empty()) return false;

@@ -335,6 +335,7 @@ TEST_F(Editor, TitleBarAndCtrlS) {
     // Ctrl+S without a project file asks for a name, as Save does.
     wxTEST_DIALOG(Menu(ID_SAVE_AGAIN), ExpectFile(base, &seen));
     EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.name.empty()) << seen.name;  // no name yet
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Successfully saved on: " + base + ".ctp");
     EXPECT_EQ(frame->projectPath, base + ".ctp");
     struct stat st;
@@ -370,10 +371,14 @@ TEST_F(Editor, TitleBarAndCtrlS) {
     Flush();
     EXPECT_EQ(frame->GetTitle(), "*mybook.ctp - Cantorel");
 
-    // Save As to an existing name without its extension: asked first.
+    // Save As proposes the project's file; to an existing name without its
+    // extension: asked first.
     WriteFile(dir->path() + "/other.ctp", "keep");
-    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(dir->path() + "/other"),
+    FileDialogSeen again;
+    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(dir->path() + "/other", &again),
                   ExpectMessage(&said, wxID_NO));
+    EXPECT_EQ(again.directory, dir->path());
+    EXPECT_EQ(again.name, "mybook.ctp");
     EXPECT_NE(said.message.find("other.ctp"), wxString::npos);
     EXPECT_EQ(ReadAll(dir->path() + "/other.ctp"), "keep");
     EXPECT_EQ(frame->projectPath, base + ".ctp");
