@@ -499,6 +499,20 @@ TEST_F(Editor, OpenPdfStartsTheViewerWithThePdf) {
         wxMilliSleep(10);
     }
     EXPECT_EQ(ReadAll(seen), dir->path() + "/my book.pdf|");
+
+    // No program for PDF files (xdg-open fails): said, naming the PDF.
+    WriteFile(bin + "/xdg-open", "#!/bin/sh\nexit 3\n");
+    Shown none;
+    const auto openAndWait = [&] {
+        Click(frame, ID_OPEN_PDF);
+        for (int i = 0; i < 6000 && none.message.empty(); ++i) {
+            Flush();
+            wxMilliSleep(10);
+        }
+    };
+    wxTEST_DIALOG(openAndWait(), ExpectMessage(&none));
+    EXPECT_TRUE(none.message.StartsWith("No program could open " + dir->path() + "/my book.pdf"))
+        << none.message;
 }
 
 // The "Preview" panel shows the song being typed as its page prints, made
