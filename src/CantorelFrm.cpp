@@ -66,9 +66,11 @@ wxString AnyCase(const wxString& wildcard) {
 
 // A modal file dialog without a parent; returns the chosen path, or an empty
 // text when the user cancels.
-wxString ChooseFile(const wxString& wildcard, long style) {
-    wxFileDialog dlg(nullptr, wxT("Choose a file"), wxEmptyString, wxEmptyString, AnyCase(wildcard),
-                     style, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
+wxString ChooseFile(const wxString& wildcard, long style,
+                    const wxString& proposed = wxEmptyString) {
+    const wxFileName start(proposed);
+    wxFileDialog dlg(nullptr, wxT("Choose a file"), start.GetPath(), start.GetFullName(),
+                     AnyCase(wildcard), style, wxDefaultPosition, wxDefaultSize, wxT("filedlg"));
     if (dlg.ShowModal() != wxID_OK) return wxString();
     wxString path = dlg.GetPath();
     // A path given to the dialog before it was shown is known only as its
@@ -422,11 +424,23 @@ void CantorelFrm::CreateGUIControls() {
                                 wxDefaultValidator, wxT("text"));
     songText = label(wxT("Canzone"));
     songCtrl = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(1, 1),
-                              wxTE_MULTILINE, wxDefaultValidator, wxT("text"));
+                              wxTE_MULTILINE | wxTE_DONTWRAP, wxDefaultValidator, wxT("text"));
     // Ctrl+Z in a field undoes the typing there.
     titleUndo_ = std::make_unique<TextUndo>(titleCtrl);
     authorUndo_ = std::make_unique<TextUndo>(authorCtrl);
     songUndo_ = std::make_unique<TextUndo>(songCtrl);
+    // Ctrl+Enter in the sheet adds the song, as the menu says, instead of
+    // breaking the line.
+    songCtrl->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& key) {
+        const int code = key.GetKeyCode();
+        if ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER) &&
+            key.GetModifiers() == wxMOD_CONTROL) {
+            wxCommandEvent add(wxEVT_MENU, ID_ADD_SONG);
+            wxAddSongClick(add);
+        } else {
+            key.Skip();
+        }
+    });
     LabelControl(titleText, titleCtrl);
     LabelControl(authorText, authorCtrl);
     LabelControl(songText, songCtrl);
@@ -725,7 +739,9 @@ bool CantorelFrm::SaveAs() {
         Tell(wxT("Nothing to save"));
         return false;
     }
-    wxString path = ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // The project's own file is proposed, to be kept or renamed.
+    wxString path =
+        ChooseFile(wxT("CTP files *.CTP"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, projectPath);
     if (path.empty()) return false;
     path = WithExtension(path, wxT("ctp"));
     if (path.empty()) return false;
@@ -743,7 +759,7 @@ bool CantorelFrm::SaveTo(const wxString& path) {
     if (recent_) recent_->AddFileToHistory(path);
     SaveRecent();
     UpdateTitle();
-    Tell(wxT("Successfully saved on: ") + path);
+    SetStatusText(wxString::Format(_("Successfully saved on: %s"), path));
     return true;
 }
 

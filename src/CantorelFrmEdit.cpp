@@ -12,6 +12,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/process.h>
 #include <wx/utils.h>
 #include "Text/text.h"
 #include "Utilities/chordpro.h"
@@ -25,6 +26,23 @@ namespace {
 void Tell(const wxString& text) { wxMessageBox(text, wxT("Message"), wxOK | wxCENTRE, nullptr); }
 
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+
+// Starts the desktop's viewer for a PDF; when the starter ends in failure
+// (no program for PDF files), the user is told, with the PDF's path.
+class ViewerStart : public wxProcess {
+public:
+    explicit ViewerStart(const wxString& pdf) : pdf_(pdf) {}
+    void OnTerminate(int, int status) override {
+        if (status != 0)
+            Tell(wxString::Format(_("No program could open %s: install a PDF viewer, or open "
+                                    "the file with one."),
+                                  pdf_));
+        delete this;
+    }
+
+private:
+    wxString pdf_;
+};
 
 wxString EntryText(const Song& song) { return FromUtf8(song.title + " - " + song.author); }
 
@@ -339,6 +357,8 @@ void CantorelFrm::ListKeysAndDragging() {
             OnMoveUp(click);
         else if ((code == WXK_DOWN || code == WXK_NUMPAD_DOWN) && key.GetModifiers() == wxMOD_ALT)
             OnMoveDown(click);
+        else if (code == 'F' && key.GetModifiers() == wxMOD_CONTROL)
+            OnFind(click);  // the list's own type-ahead search would take it
         else
             key.Skip();
     });
@@ -548,9 +568,12 @@ void CantorelFrm::OnOpenPdf(wxCommandEvent&) {
     // one argument whatever it holds.
     const wxScopedCharBuffer file = pdf.utf8_str();
     const char* argv[] = {"xdg-open", file.data(), nullptr};
-    if (wxExecute(argv, wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE) <= 0)
+    ViewerStart* viewer = new ViewerStart(pdf);
+    if (wxExecute(argv, wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE, viewer) <= 0) {
+        delete viewer;
         Tell(wxT("Could not open ") + pdf +
              wxT(": xdg-open could not be started. Is it installed (package xdg-utils)?"));
+    }
 }
 
 // ---- help ----

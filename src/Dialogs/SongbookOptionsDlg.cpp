@@ -34,6 +34,16 @@ SongbookOptionsDlg::SongbookOptionsDlg(wxWindow* parent, BookSettings edited, Ap
     spellingChoice->SetSelection(settings.spelling == Spelling::Key ? 1 : 0);
     printChoice->SetSelection(static_cast<int>(settings.printNotes));
     capoChoice->SetSelection(settings.capoSounding ? 1 : 0);
+    // Diagrams are drawn only with chord figures: greyed out without them.
+    const auto diagramsFollowFigures = [this] {
+        diagramsText->Enable(WxCheckBox1->IsChecked());
+        diagramsChoice->Enable(WxCheckBox1->IsChecked());
+    };
+    diagramsFollowFigures();
+    WxCheckBox1->Bind(wxEVT_CHECKBOX, [diagramsFollowFigures](wxCommandEvent& ev) {
+        diagramsFollowFigures();
+        ev.Skip();
+    });
 }
 
 void SongbookOptionsDlg::CreateGUIControls() {

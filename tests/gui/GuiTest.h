@@ -82,6 +82,7 @@ private:
 // (OK) or, with an empty path, cancels it.
 struct FileDialogSeen {
     wxString message, wildcard;
+    wxString directory, name;  // proposed before it is shown
     long style = 0;
     bool shown = false;
 };
@@ -97,6 +98,8 @@ protected:
             seen_->message = dlg->GetMessage();
             seen_->wildcard = dlg->GetWildcard();
             seen_->style = dlg->GetWindowStyle();
+            seen_->directory = dlg->GetDirectory();
+            seen_->name = dlg->GetFilename();
         }
         if (path_.empty()) return wxID_CANCEL;
         dlg->SetPath(path_);

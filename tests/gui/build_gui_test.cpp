@@ -241,9 +241,8 @@ TEST_F(GenerateSongbook, FailedSongLeavesTheProgressWindowOnItsLine) {
 TEST_F(GenerateSongbook, NameOfTheProjectOrTheDictionaryIsRefused) {
     const std::string here = dir->path();
     AddSong(wxT("Hymn"), wxT("Anon"), wxT("C G\nla la"));
-    Shown saved;
-    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(here + "/book.ctp"), ExpectMessage(&saved));
-    ASSERT_TRUE(FileExists("book.ctp")) << saved.message;
+    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(here + "/book.ctp"));
+    ASSERT_TRUE(FileExists("book.ctp"));
     WriteFile("chords.txt", "m | 1 3b 5\n");
     const auto before = FolderContents();
     for (const char* name : {"book.ctp", "chords.txt", "input.txt"}) {

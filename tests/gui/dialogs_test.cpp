@@ -574,6 +574,25 @@ TEST_F(SongbookSettings, ChordDiagramsChoiceShowsAndWritesBack) {
     }
 }
 
+// The diagrams choice is greyed out while "Chord figures" is unchecked.
+TEST_F(SongbookSettings, DiagramsChoiceOnlyWithChordFigures) {
+    for (const bool figures : {false, true}) {
+        frame->book().settings.figures = figures;
+        SongbookOptionsDlg* dlg = Options();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->diagramsChoice->IsEnabled(), figures);
+        dlg->WxCheckBox1->SetValue(!figures);
+        wxCommandEvent ev(wxEVT_CHECKBOX, SongbookOptionsDlg::ID_WXCHECKBOX1);
+        ev.SetEventObject(dlg->WxCheckBox1);
+        ev.SetInt(!figures);
+        dlg->WxCheckBox1->GetEventHandler()->ProcessEvent(ev);
+        EXPECT_EQ(dlg->diagramsChoice->IsEnabled(), !figures);
+        Click(dlg, SongbookOptionsDlg::ID_OKBUTTON);
+        Flush();
+        EXPECT_EQ(frame->book().settings.figures, !figures);
+    }
+}
+
 // The spelling of transposed chords: shown as stored, written by "Ok".
 TEST_F(SongbookSettings, SpellingChoiceShowsAndWritesBack) {
     // "Print chords in" and "Chords with a capo" the same way.

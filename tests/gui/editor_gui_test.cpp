@@ -333,9 +333,10 @@ TEST_F(Editor, TitleBarAndCtrlS) {
     FileDialogSeen seen;
     Shown said;
     // Ctrl+S without a project file asks for a name, as Save does.
-    wxTEST_DIALOG(Menu(ID_SAVE_AGAIN), ExpectFile(base, &seen), ExpectMessage(&said));
+    wxTEST_DIALOG(Menu(ID_SAVE_AGAIN), ExpectFile(base, &seen));
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(said.message, "Successfully saved on: " + base + ".ctp");
+    EXPECT_TRUE(seen.name.empty()) << seen.name;  // no name yet
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Successfully saved on: " + base + ".ctp");
     EXPECT_EQ(frame->projectPath, base + ".ctp");
     struct stat st;
     EXPECT_NE(stat(base.c_str(), &st), 0);  // no file without the extension
@@ -343,7 +344,9 @@ TEST_F(Editor, TitleBarAndCtrlS) {
 
     AddSong("Two", "B", "y");
     EXPECT_EQ(frame->GetTitle(), "*mybook.ctp - Cantorel");
-    wxTEST_DIALOG(Menu(ID_SAVE_AGAIN), ExpectMessage(&said));  // no file dialog
+    frame->SetStatusText("");
+    Menu(ID_SAVE_AGAIN);  // no file dialog, no message
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Successfully saved on: " + base + ".ctp");
     EXPECT_EQ(frame->GetTitle(), "mybook.ctp - Cantorel");
     EXPECT_NE(ReadAll(base + ".ctp").find("TITLE:Two"), std::string::npos);
 
@@ -368,10 +371,14 @@ TEST_F(Editor, TitleBarAndCtrlS) {
     Flush();
     EXPECT_EQ(frame->GetTitle(), "*mybook.ctp - Cantorel");
 
-    // Save As to an existing name without its extension: asked first.
+    // Save As proposes the project's file; to an existing name without its
+    // extension: asked first.
     WriteFile(dir->path() + "/other.ctp", "keep");
-    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(dir->path() + "/other"),
+    FileDialogSeen again;
+    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(dir->path() + "/other", &again),
                   ExpectMessage(&said, wxID_NO));
+    EXPECT_EQ(again.directory, dir->path());
+    EXPECT_EQ(again.name, "mybook.ctp");
     EXPECT_NE(said.message.find("other.ctp"), wxString::npos);
     EXPECT_EQ(ReadAll(dir->path() + "/other.ctp"), "keep");
     EXPECT_EQ(frame->projectPath, base + ".ctp");
@@ -447,6 +454,25 @@ TEST_F(Editor, DroppedFilesOpenAProjectOrAddSongs) {
     EXPECT_EQ(frame->GetTitle(), "book.ctp - Cantorel");
 }
 
+// The sheet field never wraps a line: a chord far right on a long line stands
+// over the same column of the lyric line below it, which scrolls sideways.
+TEST_F(Editor, SheetFieldKeepsLongLinesWhole) {
+    const int col = 150;
+    const wxString chords = wxString(' ', col) + "G";
+    const wxString lyrics = wxString('a', col + 20);
+    frame->songCtrl->SetValue(chords + "\n" + lyrics);
+    Flush();
+    const long below = chords.length() + 1 + col;
+    const wxPoint first = frame->songCtrl->PositionToCoords(0);
+    const wxPoint chord = frame->songCtrl->PositionToCoords(col);
+    const wxPoint syllable = frame->songCtrl->PositionToCoords(below);
+    ASSERT_NE(chord, wxDefaultPosition);
+    EXPECT_EQ(chord.y, first.y);  // on the first line
+    EXPECT_GT(chord.x, frame->songCtrl->GetClientSize().x);
+    EXPECT_EQ(syllable.x, chord.x);
+    EXPECT_GT(syllable.y, chord.y);
+}
+
 // Open PDF starts the desktop's viewer (xdg-open, found on PATH) with the
 // PDF's full path as its one argument.
 TEST_F(Editor, OpenPdfStartsTheViewerWithThePdf) {
@@ -473,6 +499,20 @@ TEST_F(Editor, OpenPdfStartsTheViewerWithThePdf) {
         wxMilliSleep(10);
     }
     EXPECT_EQ(ReadAll(seen), dir->path() + "/my book.pdf|");
+
+    // No program for PDF files (xdg-open fails): said, naming the PDF.
+    WriteFile(bin + "/xdg-open", "#!/bin/sh\nexit 3\n");
+    Shown none;
+    const auto openAndWait = [&] {
+        Click(frame, ID_OPEN_PDF);
+        for (int i = 0; i < 6000 && none.message.empty(); ++i) {
+            Flush();
+            wxMilliSleep(10);
+        }
+    };
+    wxTEST_DIALOG(openAndWait(), ExpectMessage(&none));
+    EXPECT_TRUE(none.message.StartsWith("No program could open " + dir->path() + "/my book.pdf"))
+        << none.message;
 }
 
 // The "Preview" panel shows the song being typed as its page prints, made

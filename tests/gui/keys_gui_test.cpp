@@ -338,6 +338,29 @@ TEST_F(KeyPresses, CtrlZUndoesTypingInTheFieldAndListChangesOnTheList) {
     EXPECT_EQ(frame->songCtrl->GetValue(), "yxyz");
 }
 
+// Ctrl+Enter in the sheet adds the song as Add Song does, with no line
+// break; Ctrl+F on the song list goes to "Find song".
+TEST_F(KeyPresses, CtrlEnterInTheSheetAddsAndCtrlFOnTheListFinds) {
+    frame->titleCtrl->SetValue("One");
+    frame->authorCtrl->SetValue("A");
+    frame->songCtrl->SetValue("C\nla");
+    FocusOn(frame, frame->songCtrl);
+    frame->songCtrl->SetInsertionPointEnd();
+    Press(WXK_RETURN, wxMOD_CONTROL);
+    EXPECT_EQ(Entries(), std::vector<wxString>{"One - A"});
+    ASSERT_EQ(frame->book().songs.size(), 1u);
+    EXPECT_EQ(frame->book().songs[0].sheet, "C\nla");
+    EXPECT_EQ(frame->songCtrl->GetValue(), "C\nla");
+
+    FocusOn(frame, frame->listBox);
+    Press('f', wxMOD_CONTROL);
+    EXPECT_EQ(wxWindow::FindFocus(), frame->searchCtrl) << Called(wxWindow::FindFocus());
+    sim.Text("zz");
+    Settle();
+    EXPECT_EQ(frame->searchCtrl->GetValue(), "zz");
+    EXPECT_TRUE(Entries().empty());
+}
+
 // The message boxes are the toolkit's own: Escape answers as their close
 // box (the question's Cancel), Enter presses the default button.
 TEST_F(KeyPresses, MessageBoxesTakeEscapeAndEnter) {

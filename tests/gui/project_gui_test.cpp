@@ -25,10 +25,10 @@ const char kOneSong[] =
 class OpenSave : public FrameTest {
 protected:
     // Clicks "Save" and answers the file dialog with `path`; returns the
-    // message shown afterwards.
+    // message shown afterwards, if any (a save that works shows none).
     Shown Save(const wxString& path) {
         Shown shown;
-        wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(path), ExpectMessage(&shown));
+        wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(path), ExpectMessage(&shown).Optional());
         return shown;
     }
     // Clicks "Open" and answers the file dialog with `path`, expecting the
@@ -110,8 +110,8 @@ TEST_F(OpenSave, SavedProjectOpensWithTheSameSongsAndOptions) {
     wxString path = InDir(*dir, "book.ctp");
     WriteFile("book.ctp", "an older file, replaced once the dialog has asked");
     Shown saved = Save(path);
-    EXPECT_EQ(saved.message, "Successfully saved on: " + path);
-    EXPECT_EQ(saved.caption, "Message");
+    EXPECT_TRUE(saved.message.empty()) << saved.message;
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Successfully saved on: " + path);
     std::string bytes = ReadFile("book.ctp");
     const std::string head =
         "PROJECT_BEGIN\nOPTIONS_BEGIN\nCH:0\nONLYC:1\nONLYW:0\nNAME:mine.tex\nTRANSP:2\n"
@@ -171,7 +171,7 @@ TEST_F(OpenSave, SaveRefusesAProjectThatWouldNotReadBack) {
 
     WriteFile("book.ctp", "kept");
     Shown refused = Save(InDir(*dir, "book.ctp"));
-    EXPECT_FALSE(refused.message.StartsWith("Successfully")) << refused.message;
+    EXPECT_FALSE(refused.message.empty());
     EXPECT_TRUE(refused.message.Contains("Hymn")) << refused.message;
     EXPECT_EQ(refused.caption, "Message");
     EXPECT_EQ(ReadFile("book.ctp"), "kept");
@@ -181,7 +181,7 @@ TEST_F(OpenSave, FailedSaveIsReportedNotCelebrated) {
     AddSong("Hymn", "Anon", "C G\nla la");
     Shown failed = Save(InDir(*dir, "no-such-folder/book.ctp"));
     EXPECT_FALSE(failed.message.empty());
-    EXPECT_FALSE(failed.message.StartsWith("Successfully")) << failed.message;
+    EXPECT_FALSE(frame->GetStatusBar()->GetStatusText().StartsWith("Successfully"));
     EXPECT_FALSE(FileExists("no-such-folder"));
 }
 

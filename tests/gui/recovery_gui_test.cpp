@@ -167,10 +167,11 @@ TEST_F(UnsavedWork, SaveInTheQuestionSavesThenGoesOn) {
     frame->songCtrl->SetValue("G\nli la");
     AddSong("Fresh", "F", "C\nnew");
     frame->titleCtrl->SetValue("Fresher");  // the added song, renamed
-    Shown q, done;
+    Shown q;
     wxTEST_DIALOG(Click(frame, ID_OPEN), ExpectFile(wxString::FromUTF8(other)),
-                  ExpectMessage(&q, wxID_YES), ExpectMessage(&done));
-    EXPECT_TRUE(done.message.EndsWith("book.ctp")) << done.message;
+                  ExpectMessage(&q, wxID_YES));
+    const wxString said = frame->GetStatusBar()->GetStatusText();
+    EXPECT_TRUE(said.EndsWith("book.ctp")) << said;
     EXPECT_EQ(Entries(), std::vector<wxString>{"Opened - B"});
     EXPECT_EQ(frame->projectPath, wxString::FromUTF8(other));
     Songbook saved;
@@ -230,9 +231,7 @@ TEST_F(UnsavedCopies, TypedWorkIsKeptUntilSavedOrLetGo) {
     frame->KeepNow();
     EXPECT_EQ(CopyOnDisk().book.songs.size(), 2u);
 
-    Shown saved;
-    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(wxString::FromUTF8(book)),
-                  ExpectMessage(&saved));
+    wxTEST_DIALOG(Click(frame, ID_SAVE), ExpectFile(wxString::FromUTF8(book)));
     EXPECT_TRUE(RecoveryFiles().empty());
 
     frame->titleCtrl->AppendText("!");

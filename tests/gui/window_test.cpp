@@ -228,9 +228,8 @@ TEST_F(MainWindow, CloseAsksBeforeDroppingUnsavedWork) {
         frame->songCtrl->AppendText("\nmore");  // typed, not updated
         Shown q;
         if (c.answer == wxID_YES) {
-            Shown done;
             wxTEST_DIALOG(frame->Close(), ExpectMessage(&q, c.answer),
-                          ExpectFile(wxString::FromUTF8(saved)), ExpectMessage(&done));
+                          ExpectFile(wxString::FromUTF8(saved)));
         } else {
             wxTEST_DIALOG(frame->Close(), ExpectMessage(&q, c.answer));
         }
