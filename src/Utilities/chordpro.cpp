@@ -809,9 +809,8 @@ std::string ExportChordPro(const Song& listed, const BookSettings& book) {
     header("title", song.header.title);
     header("artist", song.header.authors);
     // The key as the PDF prints it: moved with the chords, in letters.
-    const std::string key = TransposedKey(song.header.key, tr, eff.extended, eff.spelling);
-    const std::string letters = PrintedName(key, notation, PrintNotes::Letters);
-    header("key", spelling::KeyOf(key, notation).known() ? letters : key);
+    header("key", PrintedName(TransposedKey(song.header.key, tr, eff.extended, eff.spelling),
+                              notation, PrintNotes::Letters));
     header("copyright", song.header.copyright);
     if (eff.capo > 0 && !eff.capoSounding) header("capo", std::to_string(eff.capo));
     out += "\n";

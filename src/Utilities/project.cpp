@@ -29,9 +29,9 @@ void AppendNumber(std::string& out, int value) {
 
 // One keyed line of an options block, for the reader and the writer alike.
 // An optional key is written only when `put` says so and may be missing
-// from a file, which gives its record the fresh value (`clear`); the
-// optional keys of a block come after the others, each at most once, in
-// any order (written in the table's).
+// from a file, which gives its record the fresh value (`clear`); a run of
+// optional keys between the others is read in any order, each at most
+// once (and written in the table's).
 template <typename Record>
 struct ProjectKey {
     const char* key;
@@ -40,6 +40,8 @@ struct ProjectKey {
     // Stores the value; false when the key cannot hold it.
     bool (*take)(Record&, const ProjectValue& value);
     void (*clear)(Record&);  // null for a key that every file holds
+    // The values `take` accepts, for the message of one it refuses.
+    const char* accepted = nullptr;
 };
 
 namespace {
@@ -152,7 +154,7 @@ constexpr ProjectKey<BookSettings> OptionalSwitch(const char* key) {
                 o.*Field = v.bytes == "1";
                 return true;
             },
-            [](BookSettings& o) { o.*Field = false; }};
+            [](BookSettings& o) { o.*Field = false; }, "0 or 1"};
 }
 
 bool SameLetters(std::string_view a, const char* b) {
@@ -188,7 +190,23 @@ const ProjectKey<BookSettings> kPaperKey = {"PAPER:",
                                                     return false;
                                                 return true;
                                             },
-                                            [](BookSettings& o) { o.paper = Paper::Letter; }};
+                                            [](BookSettings& o) { o.paper = Paper::Letter; },
+                                            "letter, a4 or a5"};
+
+}  // namespace
+
+namespace {
+
+// The value of `values` whose word is `text`, in any case.
+template <typename T, size_t N>
+bool ParseWord(std::string_view text, const T (&values)[N], const char* (*word)(T), T* out) {
+    for (const T v : values)
+        if (SameLetters(text, word(v))) {
+            *out = v;
+            return true;
+        }
+    return false;
+}
 
 }  // namespace
 
@@ -207,17 +225,9 @@ const char* NoteNamesWord(NoteNames n) {
 }
 
 bool ParseNoteNames(std::string_view text, NoteNames* names) {
-    if (SameLetters(text, "letters"))
-        *names = NoteNames::Letters;
-    else if (SameLetters(text, "solfege"))
-        *names = NoteNames::Solfege;
-    else if (SameLetters(text, "german"))
-        *names = NoteNames::German;
-    else if (SameLetters(text, "auto"))
-        *names = NoteNames::Auto;
-    else
-        return false;
-    return true;
+    const NoteNames all[] = {NoteNames::Letters, NoteNames::Solfege, NoteNames::German,
+                             NoteNames::Auto};
+    return ParseWord(text, all, NoteNamesWord, names);
 }
 
 const char* PrintNotesWord(PrintNotes p) {
@@ -237,114 +247,63 @@ const char* PrintNotesWord(PrintNotes p) {
 }
 
 bool ParsePrintNotes(std::string_view text, PrintNotes* p) {
-    for (PrintNotes k : {PrintNotes::AsWritten, PrintNotes::Letters, PrintNotes::Solfege,
-                         PrintNotes::German, PrintNotes::Numbers})
-        if (SameLetters(text, PrintNotesWord(k))) {
-            *p = k;
-            return true;
-        }
-    return false;
+    const PrintNotes all[] = {PrintNotes::AsWritten, PrintNotes::Letters, PrintNotes::Solfege,
+                              PrintNotes::German, PrintNotes::Numbers};
+    return ParseWord(text, all, PrintNotesWord, p);
 }
 
+namespace {
+const char* CapoChordsWord(bool sounding) { return sounding ? "sounding" : "played"; }
+const char* SpellingWord(Spelling s) { return s == Spelling::Key ? "key" : "degree"; }
+}  // namespace
+
 bool ParseCapoChords(std::string_view text, bool* sounding) {
-    if (SameLetters(text, "sounding"))
-        *sounding = true;
-    else if (SameLetters(text, "played"))
-        *sounding = false;
-    else
-        return false;
-    return true;
+    const bool all[] = {false, true};
+    return ParseWord(text, all, CapoChordsWord, sounding);
 }
 
 bool ParseSpelling(std::string_view text, Spelling* spelling) {
-    if (SameLetters(text, "key"))
-        *spelling = Spelling::Key;
-    else if (SameLetters(text, "degree"))
-        *spelling = Spelling::Degree;
-    else
-        return false;
-    return true;
+    const Spelling all[] = {Spelling::Degree, Spelling::Key};
+    return ParseWord(text, all, SpellingWord, spelling);
 }
 
 namespace {
 
-// "NOTES:solfege" or "NOTES:german"; nothing for the letters.
-const ProjectKey<BookSettings> kNotesKey = {"NOTES:",
-                                            [](const BookSettings& o, std::string& out) {
-                                                switch (o.notes) {
-                                                    case NoteNames::Solfege:
-                                                        out += "solfege";
-                                                        return true;
-                                                    case NoteNames::German:
-                                                        out += "german";
-                                                        return true;
-                                                    case NoteNames::Auto:
-                                                        out += "auto";
-                                                        return true;
-                                                    case NoteNames::Letters:
-                                                        break;
-                                                }
-                                                return false;
-                                            },
-                                            [](BookSettings& o, const ProjectValue& v) {
-                                                NoteNames n;
-                                                if (!ParseNoteNames(v.bytes, &n)) return false;
-                                                o.notes = n;
-                                                return true;
-                                            },
-                                            [](BookSettings& o) { o.notes = NoteNames::Letters; }};
+// An optional line of the songbook that holds a word: written only when
+// the setting is not `Fresh` ("NOTES:german", "FIG:play", "SPELL:key",
+// "PRINTNOTES:numbers", "CAPOCHORDS:sounding").
+template <typename T, T BookSettings::*Field, T Fresh, const char* (*Word)(T),
+          bool (*Parse)(std::string_view, T*)>
+constexpr ProjectKey<BookSettings> BookWord(const char* key, const char* accepted) {
+    return {key,
+            [](const BookSettings& o, std::string& out) {
+                if (o.*Field == Fresh) return false;
+                out += Word(o.*Field);
+                return true;
+            },
+            [](BookSettings& o, const ProjectValue& v) { return Parse(v.bytes, &(o.*Field)); },
+            [](BookSettings& o) { o.*Field = Fresh; }, accepted};
+}
 
-// "FIG:play", "FIG:ukulele" or "FIG:left"; nothing for first fit.
-const ProjectKey<BookSettings> kDiagramsKey = {
-    "FIG:",
-    [](const BookSettings& o, std::string& out) {
-        if (o.diagrams == Diagrams::FirstFit) return false;
-        out += DiagramsWord(o.diagrams);
-        return true;
-    },
-    [](BookSettings& o, const ProjectValue& v) {
-        Diagrams d = Diagrams::FirstFit;
-        if (!DiagramsFromWord(v.bytes, &d)) return false;
-        o.diagrams = d;
-        return true;
-    },
-    [](BookSettings& o) { o.diagrams = Diagrams::FirstFit; }};
-
-// "SPELL:key"; nothing for the spelling by degree.
-const ProjectKey<BookSettings> kSpellingKey = {
-    "SPELL:",
-    [](const BookSettings& o, std::string& out) {
-        if (o.spelling != Spelling::Key) return false;
-        out += "key";
-        return true;
-    },
-    [](BookSettings& o, const ProjectValue& v) { return ParseSpelling(v.bytes, &o.spelling); },
-    [](BookSettings& o) { o.spelling = Spelling::Degree; }};
-
-// "PRINTNOTES:letters", "solfege", "german" or "numbers"; nothing for the
-// names as written.
-const ProjectKey<BookSettings> kPrintNotesKey = {
-    "PRINTNOTES:",
-    [](const BookSettings& o, std::string& out) {
-        if (o.printNotes == PrintNotes::AsWritten) return false;
-        out += PrintNotesWord(o.printNotes);
-        return true;
-    },
-    [](BookSettings& o, const ProjectValue& v) { return ParsePrintNotes(v.bytes, &o.printNotes); },
-    [](BookSettings& o) { o.printNotes = PrintNotes::AsWritten; }};
-
-// "CAPOCHORDS:sounding"; nothing for the chords as played.
-const ProjectKey<BookSettings> kCapoChordsKey = {"CAPOCHORDS:",
-                                                 [](const BookSettings& o, std::string& out) {
-                                                     if (!o.capoSounding) return false;
-                                                     out += "sounding";
-                                                     return true;
-                                                 },
-                                                 [](BookSettings& o, const ProjectValue& v) {
-                                                     return ParseCapoChords(v.bytes,
-                                                                            &o.capoSounding);
-                                                 },
-                                                 [](BookSettings& o) { o.capoSounding = false; }};
+// A song's own word ("NOTES:auto", "PRINTNOTES:numbers"); nothing when it
+// follows the songbook.
+template <typename T, std::optional<T> Song::*Field, const char* (*Word)(T),
+          bool (*Parse)(std::string_view, T*)>
+constexpr ProjectKey<Song> SongWord(const char* key, const char* accepted) {
+    return {key,
+            [](const Song& r, std::string& out) {
+                if (!(r.*Field)) return false;
+                out += Word(*(r.*Field));
+                return true;
+            },
+            [](Song& r, const ProjectValue& v) {
+                T value;
+                if (!Parse(v.bytes, &value)) return false;
+                r.*Field = value;
+                return true;
+            },
+            [](Song& r) { (r.*Field).reset(); }, accepted};
+}
 
 // A song's capo, "CAPO:1" to "CAPO:12"; nothing without one.
 const ProjectKey<Song> kSongCapo = {"CAPO:",
@@ -359,39 +318,10 @@ const ProjectKey<Song> kSongCapo = {"CAPO:",
                                         r.capo = n;
                                         return true;
                                     },
-                                    [](Song& r) { r.capo.reset(); }};
+                                    [](Song& r) { r.capo.reset(); }, "a fret from 1 to 12"};
 
-// A song's own note names, "NOTES:letters" to "NOTES:auto"; nothing when
-// it follows the songbook.
-const ProjectKey<Song> kSongNotes = {"NOTES:",
-                                     [](const Song& r, std::string& out) {
-                                         if (!r.notes) return false;
-                                         out += NoteNamesWord(*r.notes);
-                                         return true;
-                                     },
-                                     [](Song& r, const ProjectValue& v) {
-                                         NoteNames n;
-                                         if (!ParseNoteNames(v.bytes, &n)) return false;
-                                         r.notes = n;
-                                         return true;
-                                     },
-                                     [](Song& r) { r.notes.reset(); }};
-
-// A song's own "Print chords in", "PRINTNOTES:written" to "numbers";
-// nothing when it follows the songbook.
-const ProjectKey<Song> kSongPrintNotes = {"PRINTNOTES:",
-                                          [](const Song& r, std::string& out) {
-                                              if (!r.printNotes) return false;
-                                              out += PrintNotesWord(*r.printNotes);
-                                              return true;
-                                          },
-                                          [](Song& r, const ProjectValue& v) {
-                                              PrintNotes p;
-                                              if (!ParsePrintNotes(v.bytes, &p)) return false;
-                                              r.printNotes = p;
-                                              return true;
-                                          },
-                                          [](Song& r) { r.printNotes.reset(); }};
+const char* const kNoteNamesAccepted = "letters, solfege, german or auto";
+const char* const kPrintNotesAccepted = "written, letters, solfege, german or numbers";
 
 using SB = BookSettings;
 using SH = SongHeader;
@@ -406,12 +336,17 @@ const ProjectKey<SB> kBookKeys[] = {
     OptionalSwitch<&SB::extended>("EXT:"),
     OptionalSwitch<&SB::index>("INDEX:"),
     kPaperKey,
-    kNotesKey,
+    BookWord<NoteNames, &SB::notes, NoteNames::Letters, NoteNamesWord, ParseNoteNames>(
+        "NOTES:", kNoteNamesAccepted),
     OptionalSwitch<&SB::layout>("LAYOUT:"),
-    kDiagramsKey,
-    kSpellingKey,
-    kPrintNotesKey,
-    kCapoChordsKey,
+    BookWord<Diagrams, &SB::diagrams, Diagrams::FirstFit, DiagramsWord, DiagramsFromWord>(
+        "FIG:", "first-fit, play, ukulele or left"),
+    BookWord<Spelling, &SB::spelling, Spelling::Degree, SpellingWord, ParseSpelling>(
+        "SPELL:", "degree or key"),
+    BookWord<PrintNotes, &SB::printNotes, PrintNotes::AsWritten, PrintNotesWord, ParsePrintNotes>(
+        "PRINTNOTES:", kPrintNotesAccepted),
+    BookWord<bool, &SB::capoSounding, false, CapoChordsWord, ParseCapoChords>("CAPOCHORDS:",
+                                                                              "played or sounding"),
 };
 
 // A song's own settings block, in the file's order.
@@ -421,8 +356,9 @@ const ProjectKey<Song> kSongKeys[] = {
     SongSwitch<&Song::textLines, false>("ONLYW:"),
     kSongTransposition,
     kSongCapo,
-    kSongNotes,
-    kSongPrintNotes,
+    SongWord<NoteNames, &Song::notes, NoteNamesWord, ParseNoteNames>("NOTES:", kNoteNamesAccepted),
+    SongWord<PrintNotes, &Song::printNotes, PrintNotesWord, ParsePrintNotes>("PRINTNOTES:",
+                                                                             kPrintNotesAccepted),
     HeaderText<&SH::title>("TITLE:"),
     HeaderText<&SH::copyright>("COPY:"),
     HeaderText<&SH::key>("KEY:"),
@@ -494,32 +430,12 @@ void AppendValue(std::string& out, std::string_view bytes, bool utf8) {
 
 const char* const kFormatError = "Format error";
 
-// What a key of the settings blocks takes, for the message of a value it
-// cannot hold.
-std::string Accepted(const char* key) {
-    static const std::pair<const char*, const char*> kAccepted[] = {
-        {"EXT:", "0 or 1"},
-        {"INDEX:", "0 or 1"},
-        {"LAYOUT:", "0 or 1"},
-        {"PAPER:", "letter, a4 or a5"},
-        {"NOTES:", "letters, solfege, german or auto"},
-        {"FIG:", "first-fit, play, ukulele or left"},
-        {"SPELL:", "degree or key"},
-        {"PRINTNOTES:", "written, letters, solfege, german or numbers"},
-        {"CAPOCHORDS:", "played or sounding"},
-        {"CAPO:", "a fret from 1 to 12"},
-    };
-    for (const auto& a : kAccepted)
-        if (std::strcmp(a.first, key) == 0) return a.second;
-    return std::string();
-}
-
 // The message of a value that its key cannot hold.
-std::string BadValue(const char* key, std::string_view line) {
-    const std::string accepted = Accepted(key);
+template <typename Record>
+std::string BadValue(const ProjectKey<Record>& key, std::string_view line) {
     std::string m = "\"" + std::string(line.substr(0, 60)) + "\"";
-    if (!accepted.empty())
-        m += ": " + std::string(key, std::strlen(key) - 1) + " takes " + accepted;
+    if (key.accepted)
+        m += ": " + std::string(key.key, std::strlen(key.key) - 1) + " takes " + key.accepted;
     return m;
 }
 
@@ -562,7 +478,7 @@ bool ProjectReader::ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record
     for (size_t k = 0; k < N;) {
         if (!keys[k].clear) {
             if (!Expect(keys[k].key, &line)) return false;
-            if (!take(k)) return Fail(count_, BadValue(keys[k].key, line));
+            if (!take(k)) return Fail(count_, BadValue(keys[k], line));
             ++k;
             continue;
         }
@@ -581,7 +497,7 @@ bool ProjectReader::ReadKeys(const ProjectKey<Record> (&keys)[N], Record& record
                 break;
             }
             if (seen[o]) return Fail(count_, "\"" + std::string(keys[o].key) + "\" given twice");
-            if (!take(o)) return Fail(count_, BadValue(keys[o].key, line));
+            if (!take(o)) return Fail(count_, BadValue(keys[o], line));
             seen[o] = true;
         }
         for (size_t o = k; o < end; ++o)

@@ -1,6 +1,6 @@
 #include "Utilities/songfile.h"
 #include <sys/stat.h>
-#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -48,10 +48,8 @@ int MovedBy(const EffectiveOptions& opt) {
 int SemitonesToKey(const std::string& key, std::string_view sheet, chordname::Notation n,
                    const std::string& to) {
     spelling::Key from = spelling::KeyOf(key, n);
-    if (!from.known()) from = spelling::KeyOf(key);
     if (!from.known()) from = spelling::KeyOf(FirstChordOf(sheet, n), n);
-    spelling::Key target = spelling::KeyOf(to, n);
-    if (!target.known()) target = spelling::KeyOf(to);
+    const spelling::Key target = spelling::KeyOf(to, n);
     if (!from.known() || !target.known()) return 0;
     // A minor song to a major key (or the other way) lands on its relative.
     int tonic = target.tonic;
@@ -70,9 +68,15 @@ EffectiveOptions SongOptions(const Song& song, const BookSettings& book) {
 }
 
 Song BookSong(const Song& song, const BookSettings& book) {
-    SheetHead head =
-        ReadSheetHead(song.sheet, SheetNotation(song.notes.value_or(book.notes), song.sheet));
+    const NoteNames names = song.notes.value_or(book.notes);
+    const chordname::Notation notation = SheetNotation(names, song.sheet);
+    SheetHead head = ReadSheetHead(song.sheet, notation);
     Song out = song;
+    // Note names found once, for the song's file and its heading alike.
+    if (names == NoteNames::Auto)
+        out.notes = notation == chordname::Notation::Solfege  ? NoteNames::Solfege
+                    : notation == chordname::Notation::German ? NoteNames::German
+                                                              : NoteNames::Letters;
     out.sheet = std::move(head.body);
     if (out.header.title.empty()) out.header.title = head.title;
     if (out.header.authors.empty()) out.header.authors = head.artist;
@@ -219,19 +223,16 @@ Error Translate(const SheetText& sheet, const std::string& header, const Effecti
             *leftOut =
                 left_out_report(translation->lines(), songName, opt.textLines, opt.chordLines,
                                 opt.extended || t.notation != chordname::Notation::Letters);
-        // Chord lines that another notation would read are said with it
-        // (looked for in the first 64 KB: the lines of any song).
-        const std::string_view text(sheet.data(), std::min<size_t>(sheet.size(), 1 << 16));
-        for (const auto& [other, word] : {std::pair{chordname::Notation::German, "german"},
-                                          std::pair{chordname::Notation::Solfege, "solfege"},
-                                          std::pair{chordname::Notation::Letters, "letters"}}) {
-            const int n = ChordLinesOnlyIn(text, t.notation, other);
-            if (n > 0)
+        // Chord lines that another notation would read are said with it.
+        const std::array<int, 3> others =
+            ChordLinesOnlyIn(std::string_view(sheet.data(), sheet.size()), t.notation);
+        const char* const words[] = {"letters", "solfege", "german"};
+        for (size_t k = 0; k < others.size(); ++k)
+            if (const int n = others[k]; n > 0)
                 leftOut->push_back(songName + ": " + std::to_string(n) +
                                    (n == 1 ? " chord line is" : " chord lines are") +
-                                   " read as lyrics; the note names " + word +
+                                   " read as lyrics; the note names " + words[k] +
                                    " (or auto) would read " + (n == 1 ? "it" : "them"));
-        }
         // So is each chord drawn without a diagram, when the dictionary
         // holds something (otherwise its warning says so for all of them).
         if (opt.figures && translation->dictionary().chords)

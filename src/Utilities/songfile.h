@@ -27,7 +27,7 @@ EffectiveOptions SongOptions(const Song& song, const BookSettings& book);
 
 // The song as the book prints it: the heading lines of its sheet (front
 // matter, "Key: D", "Capo 2"...) fill its empty heading fields and capo and
-// are no lines of its body.
+// are no lines of its body; note names "auto" become those its sheet uses.
 Song BookSong(const Song& song, const BookSettings& book);
 
 // The note names of the chord code (the letters for auto).

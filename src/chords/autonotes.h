@@ -1,6 +1,7 @@
 #pragma once
 // The note names a chord sheet writes its chords in, found from its chord
-// lines.
+// lines (those of its first 64 KB).
+#include <array>
 #include <string>
 #include <string_view>
 #include "chords/chordname.h"
@@ -13,6 +14,6 @@ chordname::Notation NotationOfSheet(std::string_view sheet);
 // empty when it has none.
 std::string FirstChordOf(std::string_view sheet, chordname::Notation n);
 
-// The lines of `sheet` that are chord lines in the notation `other` but not
-// in `read` (the one the sheet is read in).
-int ChordLinesOnlyIn(std::string_view sheet, chordname::Notation read, chordname::Notation other);
+// For each notation (indexed by its value), the lines of `sheet` that are
+// chord lines in it but not in `read`, the one the sheet is read in.
+std::array<int, 3> ChordLinesOnlyIn(std::string_view sheet, chordname::Notation read);

@@ -344,10 +344,10 @@ const char* const kMasterTail = "\\end{document}";
 // a few dozen chords draws each picture once instead of thousands of times.
 const char* const kDiagramsOnce = R"TEX(\makeatletter
 \let\cantorel@chord\chord
-\renewcommand\chord[3]{\expandafter\ifx\csname cantorel@d@\detokenize{#1|#2|#3}\endcsname\relax
-\expandafter\newbox\csname cantorel@d@\detokenize{#1|#2|#3}\endcsname
-\global\setbox\csname cantorel@d@\detokenize{#1|#2|#3}\endcsname=\cantorel@chord{#1}{#2}{#3}\fi
-\copy\csname cantorel@d@\detokenize{#1|#2|#3}\endcsname}
+\renewcommand\chord[3]{\expandafter\cantorel@once\csname cantorel@d@\detokenize{#1|#2|#3}\endcsname
+{#1}{#2}{#3}}
+\def\cantorel@once#1#2#3#4{\ifx#1\relax\newbox#1\global\setbox#1=\cantorel@chord{#2}{#3}{#4}\fi
+\copy#1}
 \makeatother
 )TEX";
 

@@ -209,26 +209,19 @@ size_t repeat_word(const uchar* p, const uchar* e) {
 // Chords glued together in one piece, the first of two characters or more
 // ("EmC", "HmHmHm", "GmD#"): the piece's length, or 0 when it is none.
 size_t glued_chords(const uchar* p, const uchar* e, bool extended, chordname::Notation notation) {
-    if (e - p > 48) return 0;
-    // Each chord is read alone, from a copy that ends where it ends.
-    auto chord_of = [&](const uchar* q, size_t len, size_t* chars) {
-        std::string one(reinterpret_cast<const char*>(q), len);
-        one.append(4, '\0');
-        const uchar* b = reinterpret_cast<const uchar*>(one.data());
-        const size_t n = extended ? chordgrammar::match(b, b + len, chars, notation)
-                                  : chordname::match(b, chars);
-        return n == len;
-    };
     const uchar* q = p;
     int count = 0;
-    while (q < e) {
-        size_t len = static_cast<size_t>(e - q), chars = 0;
-        while (len > 0 && !chord_of(q, len, &chars)) --len;
-        if (!len || (count == 0 && chars < 2)) return 0;
-        q += len;
+    while (q < e && chordgrammar::can_start(*q, notation)) {
+        // The longest chord at q: a piece ends in a blank, where every chord
+        // ends.
+        size_t chars = 0;
+        const size_t n =
+            extended ? chordgrammar::match(q, e, &chars, notation) : chordname::match(q, &chars);
+        if (!n || q + n > e || (count == 0 && chars < 2)) return 0;
+        q += n;
         ++count;
     }
-    return count >= 2 ? static_cast<size_t>(e - p) : 0;
+    return q == e && count >= 2 ? static_cast<size_t>(e - p) : 0;
 }
 
 // Whether a repeat mark may start with the byte c.
@@ -346,7 +339,10 @@ bool chords_and_marks(const Chars& c, size_t from, bool extended, chordname::Not
             const unsigned off = static_cast<unsigned>(p - base);
             size_t n = may_repeat(*p) ? repeat_mark(p, e) : 0;
             // A repeat count in words ("(bis)", "раза"): the piece as a mark.
-            if (!n && p == base + c.off(piece.b)) n = repeat_word(p, e);
+            // (Chords start with a capital letter.)
+            if (!n && p == base + c.off(piece.b) && e - p <= 18 &&
+                (*p == '(' || *p >= 0x80 || (*p >= 'a' && *p <= 'z')))
+                n = repeat_word(p, e);
             bool mark = n > 0;
             if (!n) {
                 size_t chars = 0;

@@ -1,7 +1,6 @@
 #include "chords/sheethead.h"
 #include <utf8proc.h>
 #include <cctype>
-#include <vector>
 #include "Text/text.h"
 #include "chords/layout.h"
 
@@ -114,6 +113,18 @@ Field heading(std::string_view line, std::string_view* value) {
     return Field::None;
 }
 
+// The first number of a text, as a fret from 1 to 12; 0 for none.
+int fret_in(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
+        int fret = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && fret < 100)
+            fret = fret * 10 + (text[i++] - '0');
+        return fret >= 1 && fret <= 12 ? fret : 0;
+    }
+    return 0;
+}
+
 bool chord_line(std::string_view text, chordname::Notation n, layout::Line& l) {
     if (!IsUtf8(text)) return false;
     layout::classify(text, true, l, n);
@@ -128,98 +139,61 @@ int CapoOfLine(std::string_view line) {
     size_t word = 0;
     while (word < low.size() && std::isalpha(static_cast<unsigned char>(low[word]))) ++word;
     if (field_of(low.substr(0, word)) != Field::Capo) return 0;
-    // The first number after the word, as the fret.
-    for (size_t i = word; i < line.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(line[i]))) continue;
-        int fret = 0;
-        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
-            fret = fret * 10 + (line[i++] - '0');
-        return fret >= 1 && fret <= 12 ? fret : 0;
-    }
-    return 0;
+    return fret_in(line.substr(word));
 }
 
 SheetHead ReadSheetHead(std::string_view sheet, chordname::Notation n) {
     SheetHead head;
-    struct Span {
-        size_t begin, end;  // the line with its line end
-        std::string_view text;
-    };
-    std::vector<Span> lines;
-    size_t pos = 0;
-    std::string_view text;
-    while (pos < sheet.size()) {
-        const size_t begin = pos;
-        if (!NextLine(sheet, &pos, &text)) break;
-        lines.push_back({begin, pos, text});
-    }
-    std::vector<bool> drop(lines.size(), false);
     auto take = [&head](Field f, std::string_view value) {
-        switch (f) {
-            case Field::Title:
-                if (head.title.empty()) head.title = std::string(value);
-                break;
-            case Field::Artist:
-                if (head.artist.empty()) head.artist = std::string(value);
-                break;
-            case Field::Key:
-                if (head.key.empty()) head.key = std::string(value);
-                break;
-            case Field::Capo:
-                if (!head.capo) {
-                    int fret = 0;
-                    for (char c : value) {
-                        if (std::isdigit(static_cast<unsigned char>(c))) {
-                            fret = fret * 10 + (c - '0');
-                        } else if (fret) {
-                            break;
-                        }
-                    }
-                    head.capo = fret >= 1 && fret <= 12 ? fret : 0;
-                }
-                break;
-            case Field::None:
-                break;
-        }
+        std::string* field = f == Field::Title    ? &head.title
+                             : f == Field::Artist ? &head.artist
+                             : f == Field::Key    ? &head.key
+                                                  : nullptr;
+        if (field && field->empty()) *field = std::string(value);
+        if (f == Field::Capo && !head.capo) head.capo = fret_in(value);
     };
-    size_t i = 0;
+    bool dropped = false;
+    size_t pos = 0;
+    std::string_view line;
     // Front matter: "---" first, up to the next "---".
-    if (!lines.empty() && trim(lines[0].text) == "---") {
-        size_t end = 1;
-        while (end < lines.size() && trim(lines[end].text) != "---") ++end;
-        if (end < lines.size()) {
-            for (size_t k = 0; k <= end; ++k) {
-                drop[k] = true;
-                std::string_view value;
-                const Field f = k > 0 && k < end ? heading(lines[k].text, &value) : Field::None;
-                if (f != Field::None) take(f, value);
-            }
-            i = end + 1;
+    if (NextLine(sheet, &pos, &line) && trim(line) == "---") {
+        size_t end = pos;
+        bool closed = false;
+        while (!closed && NextLine(sheet, &end, &line)) closed = trim(line) == "---";
+        if (closed) {
+            std::string_view value;
+            while (NextLine(sheet, &pos, &line) && pos < end)
+                if (const Field f = heading(line, &value); f != Field::None) take(f, value);
+            dropped = true;
         }
+        pos = closed ? end : 0;
+    } else {
+        pos = 0;
     }
-    // Heading lines up to the first chord line.
+    // Heading lines up to the first chord line; the other lines before it
+    // stay, but for the blank lines that would lead the body.
+    std::string kept;
     layout::Line l;
-    for (; i < lines.size(); ++i) {
+    size_t rest = sheet.size();
+    for (size_t at = pos; NextLine(sheet, &pos, &line); at = pos) {
         // "Key: D" reads as a labelled chord line too: the heading word wins.
         std::string_view value;
-        const Field f = heading(lines[i].text, &value);
-        if (f == Field::None) {
-            if (chord_line(lines[i].text, n, l)) break;
-            continue;
+        const Field f = heading(line, &value);
+        if (f != Field::None) {
+            take(f, value);
+            dropped = true;
+        } else if (chord_line(line, n, l)) {
+            rest = at;
+            break;
+        } else if (!kept.empty() || !trim(line).empty()) {
+            kept.append(sheet.substr(at, pos - at));
         }
-        drop[i] = true;
-        take(f, value);
     }
-    // The lines kept, with blank lines that led the sheet dropped too.
-    size_t k = 0;
-    while (k < lines.size() && (drop[k] || trim(lines[k].text).empty())) ++k;
-    bool any = false;
-    for (size_t d = 0; d < lines.size(); ++d) any = any || drop[d];
-    if (!any) {
+    if (!dropped) {
         head.body = std::string(sheet);
         return head;
     }
-    for (; k < lines.size(); ++k)
-        if (!drop[k]) head.body.append(sheet.substr(lines[k].begin, lines[k].end - lines[k].begin));
+    head.body = std::move(kept);
+    head.body.append(sheet.substr(rest));
     return head;
 }

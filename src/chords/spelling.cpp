@@ -41,7 +41,8 @@ Key KeyOf(std::string_view name, chordname::Notation n) {
     const std::string plain = chordname::plain_accidentals(name);
     const chordname::Parts parts = chordname::split(plain, chordname::Reading::Notes, n);
     const std::string note = chordname::note_of(parts.letter, parts.alteration, n);
-    if (note.empty()) return k;
+    if (note.empty())
+        return n == chordname::Notation::Letters ? k : KeyOf(name, chordname::Notation::Letters);
     k.tonic = pitch_class(note.c_str());
     if (k.tonic >= 0) k.minor = minor_rest(parts.rest);
     return k;

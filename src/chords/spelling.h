@@ -15,7 +15,8 @@ struct Key {
 };
 
 // The key a chord name or a heading key names ("Am", "F#", "LA-", "Eb
-// minor"), read in the notation; unknown when it names no root.
+// minor"), read in the notation, else in the letters (a heading's key is
+// often typed so); unknown when it names no root.
 Key KeyOf(std::string_view name, chordname::Notation n = chordname::Notation::Letters);
 
 // The key `from` moved by tr semitones (any sign).

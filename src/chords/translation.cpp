@@ -337,9 +337,7 @@ Error Translation::translate(const SheetText& sheet, const std::string& songPath
     scanner_.notation = opt.notation;
     transposition_.notation = opt.notation;
     transposition_.in_key = opt.spell_in_key;
-    // A heading's key in the sheet's notation, or in the letters.
     transposition_.key = spelling::KeyOf(opt.key, opt.notation);
-    if (!transposition_.key.known()) transposition_.key = spelling::KeyOf(opt.key);
     transposition_.print = opt.figures && opt.print_notes != PrintNotes::AsWritten
                                ? PrintNotes::Letters
                                : opt.print_notes;

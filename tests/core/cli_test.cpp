@@ -18,6 +18,16 @@ int Cli(const std::string& args) {
 
 const std::string FIXTURES = CANTOREL_FIXTURES;
 
+// The names of a song file's chords ("\\Ch{NAME}"), in order, a blank between.
+std::string ChordNames(const std::string& song) {
+    std::string names;
+    for (size_t at = song.find("\\Ch{"); at != std::string::npos; at = song.find("\\Ch{", at + 1)) {
+        const size_t end = song.find('}', at);
+        names += (names.empty() ? "" : " ") + song.substr(at + 4, end - at - 4);
+    }
+    return names;
+}
+
 TEST(Cli, SongEndToEnd) {
     TempDir dir;
     WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
@@ -70,14 +80,7 @@ TEST(Cli, TransposedChordsAreSpelledInTheKey) {
     };
     for (auto& c : cases) {
         ASSERT_EQ(Cli("song e.txt e.tex --transpose -1 " + c.args), 0) << c.args << last.err;
-        const std::string out = ReadFile("e.tex");
-        std::string names;
-        for (size_t at = out.find("\\Ch{"); at != std::string::npos;
-             at = out.find("\\Ch{", at + 1)) {
-            const size_t end = out.find('}', at);
-            names += (names.empty() ? "" : " ") + out.substr(at + 4, end - at - 4);
-        }
-        EXPECT_EQ(names, c.chords) << c.args;
+        EXPECT_EQ(ChordNames(ReadFile("e.tex")), c.chords) << c.args;
     }
     EXPECT_EQ(Cli("song e.txt e.tex --spelling sideways"), 2);
 }
@@ -103,14 +106,7 @@ TEST(Cli, ChordsArePrintedInTheBooksNotation) {
     };
     for (auto& c : cases) {
         ASSERT_EQ(Cli("song it.txt it.tex " + c.args), 0) << c.args << last.err;
-        const std::string out = ReadFile("it.tex");
-        std::string names;
-        for (size_t at = out.find("\\Ch{"); at != std::string::npos;
-             at = out.find("\\Ch{", at + 1)) {
-            const size_t end = out.find('}', at);
-            names += (names.empty() ? "" : " ") + out.substr(at + 4, end - at - 4);
-        }
-        EXPECT_EQ(names, c.chords) << c.args;
+        EXPECT_EQ(ChordNames(ReadFile("it.tex")), c.chords) << c.args;
     }
     // With diagrams every label is in letters, and every chord is drawn.
     WriteFile("chords.txt", ReadFile(std::string(CANTOREL_EXAMPLES) + "/chords.txt"));
@@ -239,14 +235,7 @@ TEST(Cli, TransposeToAKey) {
     };
     for (auto& c : cases) {
         ASSERT_EQ(Cli("song g.txt g.tex " + c.args), 0) << c.args << last.err;
-        const std::string out = ReadFile("g.tex");
-        std::string names;
-        for (size_t at = out.find("\\Ch{"); at != std::string::npos;
-             at = out.find("\\Ch{", at + 1)) {
-            const size_t end = out.find('}', at);
-            names += (names.empty() ? "" : " ") + out.substr(at + 4, end - at - 4);
-        }
-        EXPECT_EQ(names, c.chords) << c.args;
+        EXPECT_EQ(ChordNames(ReadFile("g.tex")), c.chords) << c.args;
     }
     EXPECT_EQ(Cli("song g.txt g.tex --to-key Q"), 2);
     // build: every song to the key, its heading's key with it.
