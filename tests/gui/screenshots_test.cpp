@@ -28,7 +28,8 @@ TEST_F(Screenshots, DISABLED_MainWindowAndSettingsDialogs) {
             "D          A          G     A    D\n"
             "singing of the places we have passed by\n");
     Select(3);
-    wxTEST_DIALOG(DoubleClickList(), wxExpectModal<wxMessageDialog>(wxYES));
+    // The fields hold the song added last, unchanged: no question.
+    EXPECT_NO_DIALOG(DoubleClickList());
     // With the song's page in the preview (a minute at most).
     for (int i = 0; i < 6000 && frame->PreviewsShown() == 0; ++i) {
         Flush();
